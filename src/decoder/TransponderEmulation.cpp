@@ -109,20 +109,18 @@ void AddRaceRowLines(int Row)
             State().Lines.push_back({Row, Slot, false, EntryName(Row, Slot)});
 }
 
+// The race the window lists, named as the next race's headings name it; a row without a race of
+// the running order by its class and group.
 QString RaceHeadingText(int Row)
 {
-    const QChar Method = RaceData->Method.GetValue(Row);
-    QString Text = RaceData->Name.GetValue(Row) + QLatin1Char(' ') + RaceData->Name.GetValue(Row);
+    const int Races = OverallRaces->RacePointer.GetLength();
+    if (OverallRaceNumber > 0 && OverallRaceNumber <= Races && OverallRaces->RacePointer.GetValue(OverallRaceNumber) == Row)
+        if (const QString Title = TestServices().RaceTitle(OverallRaceNumber).simplified(); !Title.isEmpty())
+            return Title;
+    QString Text = RaceData->Name.GetValue(Row).trimmed();
     const QChar Group = RaceData->Group.GetValue(Row);
     if (!Group.isSpace() && !Group.isNull())
-        Text += QStringLiteral(" Group ") + Group;
-    const QString MethodText = RaceMethodDescription(Method);
-    if (!MethodText.isEmpty())
-        Text += QStringLiteral(", ") + MethodText;
-    if (RaceData->SuperPole.GetValue(Row))
-        Text += QStringLiteral(", Super Pole");
-    if (OverallRaceNumber > 0)
-        Text += QStringLiteral(", Round ") + QString::number(OverallRaces->RoundNo.GetValue(OverallRaceNumber));
+        Text += QLatin1Char(' ') + Group;
     return Text;
 }
 

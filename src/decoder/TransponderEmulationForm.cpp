@@ -165,6 +165,8 @@ void TTransponderEmulationForm::Attach()
 QListWidget* TTransponderEmulationForm::DriverList() const { return SelectDriverListBox; }
 QListWidget* TTransponderEmulationForm::InfoList() const { return InfoListBox; }
 QString TTransponderEmulationForm::DriverGroupCaption() const { return DriverGroupBox->title(); }
+QString TTransponderEmulationForm::RaceCaption() const { return NextRaceLabel->text(); }
+QString TTransponderEmulationForm::TransponderCaption() const { return TranNoLabel->text(); }
 
 void TTransponderEmulationForm::DriversChanged()
 {
@@ -177,6 +179,12 @@ void TTransponderEmulationForm::DriversChanged()
     if (SelectDriverListBox->count() > 0) {
         const int Row = std::clamp(EmulationState->SelectedLine, 1, SelectDriverListBox->count()) - 1;
         SelectDriverListBox->setCurrentRow(Row);
+        // The driver shown is one of the race listed now, not of the race before.
+        SelectDriverListBoxClick();
+    } else {
+        DriverGroupBox->setTitle(SelectDriverCaption);
+        TranNoLabel->setText(QStringLiteral("0"));
+        CarIdLabel->setText(QStringLiteral("0"));
     }
 }
 

@@ -52,6 +52,9 @@ public:
     QComboBox* DecoderBox() const { return DecoderComboBox; }
     QTimer* Timer() const { return EmulationTimer; }
     QString DriverGroupCaption() const;
+    // The race shown at the top and the selected driver's transponder, as they read.
+    QString RaceCaption() const;
+    QString TransponderCaption() const;
 
 protected:
     void FormClose(TCloseAction& Action) override;

@@ -45,6 +45,12 @@ QString TTransponderTestServices::RaceGroupText(int Row)
     return QString();
 }
 
+QString TTransponderTestServices::RaceTitle(int OverallRace)
+{
+    RecordBoundaryCall(QStringLiteral("NextRaceTitle"), OverallRace);
+    return QString();
+}
+
 bool TTransponderTestServices::OpenPreferencesPage(const QString& PageCaption)
 {
     RecordBoundaryCall(QStringLiteral("OpenPreferencesPage"), PageCaption);

@@ -30,6 +30,9 @@ public:
     virtual void RefreshMeetingScreen();
     // The group of race row Row in the next race's round as the lists show it ("A", "Super Pole").
     virtual QString RaceGroupText(int Row);
+    // Race OverallRace of the running order as the next race's headings name it: class, group,
+    // race in its round and round ("Buggy A Race 1 Final").
+    virtual QString RaceTitle(int OverallRace);
     // Opens the preferences window at the page with that caption; false when it did not open.
     virtual bool OpenPreferencesPage(const QString& PageCaption);
     // Cancels the preferences window opened from a test window.

@@ -18,6 +18,7 @@
 #include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "race/Countdown.h"
+#include "setup/TurnDialFrequency.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "output/OutputDestination.h"
@@ -40,6 +41,9 @@ void ApplyPreferencesToGlobals()
         return;
     const TPreferences& P = *LivePreferences;
     FormsMaximised = P.MaximizeAllForms;
+    // Frequencies show in the form the settings force from the start, not only once the setup
+    // screen has been opened: a meeting resumed after a fault shows them as before.
+    FrequencyDisplayMode = uint8_t(P.FreqConvScreen);
     FormsOnTaskbar = P.AllFormsOnTaskbar;
     DialogsOnTaskbar = P.AllDialogsOnTaskbar;
     SetFormBackgroundColour(P.WindowBackgroundColour);

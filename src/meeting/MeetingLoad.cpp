@@ -24,6 +24,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/MeetingProgress.h"
+#include "progression/NextRaceChoice.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/RaceResultFile.h"
@@ -73,13 +74,29 @@ QStringList ResultFileNames()
     return Names;
 }
 
-// Set when the operator chose the next race himself because the newest result matched no race:
-// OverallRaceNumber then already names the race to run next, not the race last run.
+// Set when OverallRaceNumber already names the race to run next, not the race last run: the
+// operator chose it because the newest result matched no race, or a choice kept in the meeting
+// folder was taken up.
 bool NextRaceChosen = false;
 
-// Points OverallRaceNumber at the race of the newest result file and tells the operator which
-// race comes next.
-void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
+// Tells the operator which race comes next after the reload; Method is the loaded race's.
+void TellNextRaceAfterReload(QChar Method)
+{
+    const int Next = NextRaceChosen ? OverallRaceNumber : OverallRaceNumber + 1;
+    if (Next > RunningOrderLength()) {
+        ShowMeetingNotice(MessageMeetingReloaded, QStringLiteral(" None: meeting concluded"));
+        return;
+    }
+    const int NextRow = OverallRaces->RacePointer.GetValue(Next);
+    ShowMeetingNotice(MessageMeetingReloaded,
+                      QLatin1Char(' ') + TrimText(RaceData->Name.GetValue(NextRow)) + QStringLiteral(" Group ") +
+                          ConvertOverallGroup(Next, false) + QLatin1Char(' ') +
+                          GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Method));
+}
+
+// Points OverallRaceNumber at the race of the newest result file; false when no race row
+// matches it (the operator was then asked for the next race).
+bool FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
 {
     const QString ClassName = TrimUpper(Race->Name);
     const QChar Group = Race->Group.toUpper();
@@ -99,7 +116,7 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
             SelectJumpToRace();
             NextRaceChosen = OverallRaceNumber != 0;
         }
-        return;
+        return false;
     }
     OverallRaceNumber = 0;
     // The file knows its place in its round: where the running order lists this row more than
@@ -112,18 +129,20 @@ void FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
         if (OverallRaces->RacePointer.GetValue(n) == Row && OverallRaces->RoundNo.GetValue(n) == Race->RndNo)
             OverallRaceNumber = uint16_t(n);
     LogText(ReloadLog, QStringLiteral("Race row=%1 OverallRaceNumber=%2").arg(Row).arg(OverallRaceNumber));
-    if (Quiet || WasRestarted)
-        return;
-    const int Next = OverallRaceNumber + 1;
-    if (OverallRaceNumber == RunningOrderLength()) {
-        ShowMeetingNotice(MessageMeetingReloaded, QStringLiteral(" None: meeting concluded"));
-        return;
-    }
-    const int NextRow = OverallRaces->RacePointer.GetValue(Next);
-    ShowMeetingNotice(MessageMeetingReloaded,
-                      QLatin1Char(' ') + TrimText(RaceData->Name.GetValue(NextRow)) + QStringLiteral(" Group ") +
-                          ConvertOverallGroup(Next, false) + QLatin1Char(' ') +
-                          GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Race->Method));
+    return true;
+}
+
+// A next race chosen by hand and kept in the meeting folder (a race set back to be run again, or
+// one the master named) is the next race, not the race after the newest result.
+bool TakeUpNextRaceChoice()
+{
+    const uint16_t Chosen = RecordedNextRaceChoice();
+    if (Chosen == 0)
+        return false;
+    OverallRaceNumber = Chosen;
+    NextRaceChosen = true;
+    LogText(ReloadLog, QStringLiteral("next race chosen before: OverallRaceNumber=%1").arg(Chosen));
+    return true;
 }
 
 // The newest result file of the meeting could not be read: a backup copy of it, where the
@@ -378,8 +397,16 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
         MeetingLoadResults(Parts, Newest, SecondNewest, Quiet, true);
         return;
     }
-    if (Full && NewestRace)
-        FindLastRaceRun(NewestRace.get(), Quiet);
+    if (Full) {
+        const bool Matched = NewestRace && FindLastRaceRun(NewestRace.get(), Quiet);
+        // The operator who just chose the next race himself needs no word of it.
+        const bool TakenUp = !NextRaceChosen && TakeUpNextRaceChoice();
+        if ((Matched || TakenUp) && !Quiet && !WasRestarted) {
+            const int Shown = NextRaceChosen ? OverallRaceNumber : OverallRaceNumber + 1;
+            TellNextRaceAfterReload(NewestRace ? NewestRace->Method
+                                               : RaceData->Method.GetValue(OverallRaces->RacePointer.GetValue(Shown)));
+        }
+    }
     if (Full)
         CheckForDuplicateRaces();
     Tell(QStringLiteral("Finished."));

@@ -27,6 +27,7 @@
 #include "progression/RaceChooser.h"
 #include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
+#include "progression/NextRaceDisplay.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceTexts.h"
 #include "progression/RequestData.h"
@@ -109,6 +110,7 @@ public:
     {
         return ::LoadRaceResult(Race, FileName, false, false);
     }
+    QStringList SetResultsAside(const QString& Folder) override { return SetResultFilesAside(Folder); }
     QString GroupDisplay(int Row, int Round) override
     {
         return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row), Round,
@@ -225,6 +227,7 @@ public:
         return ConvertGroup(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row), RaceData->Method.GetValue(Row),
                             OverallRaces->RoundNo.GetValue(OverallRaceNumber), RaceData->SuperPole.GetValue(Row), false);
     }
+    QString RaceTitle(int OverallRace) override { return NextRaceTitle(OverallRace); }
     bool OpenPreferencesPage(const QString& PageCaption) override
     {
         const TPreferencesPageOpener Open = PreferencesPageOpener.Get();

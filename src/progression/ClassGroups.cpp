@@ -74,6 +74,15 @@ QString JoinLetters(const std::vector<QChar>& Letters)
     return Texts.join(u',');
 }
 
+// The running order's position of race row Row in round Round; 0 when it has none.
+int PositionOfRun(int Row, int Round)
+{
+    for (int Race = 1; OverallRaces->RacePointer.GetValue(Race) != 0; ++Race)
+        if (OverallRaces->RacePointer.GetValue(Race) == Row && OverallRaces->RoundNo.GetValue(Race) == Round)
+            return Race;
+    return 0;
+}
+
 // Orders the class's races of each final round by group letter, in place in the running order.
 void OrderFinals(int Row, const std::vector<int>& Rows)
 {
@@ -108,6 +117,16 @@ void OrderFinals(int Row, const std::vector<int>& Rows)
                     QStringLiteral("%1=%2").arg(Positions[i]).arg(RaceData->Group.GetValue(Pointers[i])));
         }
     }
+    // A leg never runs before the leg it follows. Grouped finals spread a row's legs out, so the
+    // order of the groups may have put its first leg behind its second: the later leg then runs
+    // right after the earlier one.
+    for (int Race : Rows)
+        for (int Leg = 2; Leg <= NumberOfFinalRounds; ++Leg) {
+            const int Earlier = PositionOfRun(Race, NumberOfHeatRounds + Leg - 1);
+            const int Later = PositionOfRun(Race, NumberOfHeatRounds + Leg);
+            if (Earlier > 0 && Later > 0 && Later < Earlier)
+                MoveOverallEntry(Later, Earlier);
+        }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/DataFileDescriptions.h"
 #include "progression/JumpToRaceForm.h"
+#include "progression/NextRaceChoice.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RaceTexts.h"
 #include "results/ResultLists.h"
@@ -155,10 +156,18 @@ bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)
 {
     if (Position < 1 || Position > Items.size())
         return false;
-    if (Items[Position - 1].Run && !SetStoredFileAside(Items[Position - 1]))
+    const bool RunAgain = Items[Position - 1].Run;
+    if (RunAgain && !SetStoredFileAside(Items[Position - 1]))
         return false;
     OverallRaceNumber = uint16_t(Position);
     LogTextNumber(JumpToRaceUnit, QStringLiteral("OverallRaceNumber="), Position);
+    // A race to be run again has no result left to point a reload of the meeting (after a fault,
+    // or from the setup screen) at it: the choice is kept for the reload. Any other choice is
+    // found from the results as before, so a choice kept earlier goes.
+    if (RunAgain)
+        RecordNextRaceChoice(OverallRaceNumber);
+    else
+        ForgetNextRaceChoice();
     RefreshAfterChangeNextRace();
     if (LivePreferences != nullptr && LivePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER)
         if (const auto Tell = SlaveRaceChange.Get())

@@ -226,7 +226,9 @@ QString MarshalFrequencyText(int s)
     if (Band1 != 0)
         return LivePreferences->FreqTurnDialBands.GetValue(
             LivePreferences->FreqTurnDialBandData.GetValue(Band1, MarshalList.Band2.GetValue(s)));
-    return MarshalList.Frequency.GetValue(s);
+    // In the form the next race's grid shows frequencies, whether taken from a result file or
+    // the entries.
+    return DisplayedFrequencyText(MarshalList.Frequency.GetValue(s));
 }
 
 void CallMarshals(int Slot)

@@ -72,15 +72,13 @@ QString FrequencyCell(int Row, int Slot)
         return QString();
     const int Band = RaceEntries->FreqBand1.GetValue(Row, Slot);
     if (Band == OpenRadioBand)
-        return ConvertFrequencyText(OpenRadioFrequencyText, FrequencyDisplayMode);
+        return DisplayedFrequencyText(OpenRadioFrequencyText);
     if (Band > 0)
-        return ConvertFrequencyText(GetDriverTurnDialFrequency(Band, RaceEntries->FreqBand2.GetValue(Row, Slot),
-                                                               RaceEntries->FreqUsed.GetValue(Row, Slot), 0),
-                                    FrequencyDisplayMode);
+        return DisplayedFrequencyText(GetDriverTurnDialFrequency(Band, RaceEntries->FreqBand2.GetValue(Row, Slot),
+                                                                 RaceEntries->FreqUsed.GetValue(Row, Slot), 0));
     if (RaceEntries->FreqUsed.GetValue(Row, Slot) <= 0)
         RaceEntries->FreqUsed.SetValue(Row, Slot, 1);
-    return ConvertFrequencyText(RaceEntries->Frequencies.GetValue(Row, Slot, RaceEntries->FreqUsed.GetValue(Row, Slot)),
-                                FrequencyDisplayMode);
+    return DisplayedFrequencyText(RaceEntries->Frequencies.GetValue(Row, Slot, RaceEntries->FreqUsed.GetValue(Row, Slot)));
 }
 
 QString TransponderCell(int Row, int Slot)

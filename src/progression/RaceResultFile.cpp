@@ -20,6 +20,7 @@
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
 #include "progression/DriverEntries.h"
+#include "progression/NextRaceChoice.h"
 #include "progression/RaceTexts.h"
 #include "results/IndividualResults.h"
 #include "results/PersonalBests.h"
@@ -397,6 +398,9 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
     }
     if (Source != QChar(SAVE_INTERIM))
         LastResultFile = FileName;
+    // With a race run the meeting goes on from it: a next race chosen by hand before is done.
+    if (Source == QChar(SAVE_AFTER_RACE))
+        ForgetNextRaceChoice();
 
     LoggingCopyToLogFile(FileName);
     CopyFileToBackupDataArea(QLatin1Char('R'), FileName);
@@ -853,4 +857,32 @@ TKeptDecoderZero InterimDecoderZero(const QString& FileName)
     TKeptDecoderZero Zero;
     ReadInterimCopyLines(FileName, [&Zero](const QString& Line) { ReadDecoderZeroLine(Line, Zero); });
     return Zero;
+}
+
+QStringList SetResultFilesAside(const QString& Folder)
+{
+    LogText(QStringLiteral("SetResultFilesAside"), Folder);
+    QStringList NotSetAside;
+    const QDir Dir(Folder);
+    if (Folder.isEmpty() || !Dir.exists())
+        return NotSetAside;
+    for (const QString& Name : Dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
+        if (!Name.startsWith(RaceResultsMain, Qt::CaseInsensitive))
+            continue;
+        const bool Result = Name.endsWith(RaceResultsExt, Qt::CaseInsensitive);
+        const bool Interim = Name.endsWith(InterimResultExt, Qt::CaseInsensitive);
+        if (!Result && !Interim)
+            continue;
+        const QString From = Dir.filePath(Name);
+        const QString To = Result ? ChangeExtension(From, SetAsideResultExt) : From + SetAsideResultExt;
+        if (QFileInfo(To).isFile())
+            CopyFileToBackupDataArea(QLatin1Char('R'), To);
+        QString Error;
+        if (!RenameOverFile(From, To, &Error))
+            NotSetAside << Name + QStringLiteral(": ") + Error;
+        else
+            LogText(QStringLiteral("SetResultFilesAside"), Name + QStringLiteral(" set aside"));
+    }
+    ForgetNextRaceChoice(Folder);
+    return NotSetAside;
 }

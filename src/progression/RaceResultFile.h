@@ -8,6 +8,7 @@
 #include "decoder/DecoderState.h"
 
 #include <QChar>
+#include <QStringList>
 #include <QString>
 #include <memory>
 
@@ -53,6 +54,13 @@ TKeptDecoderZero InterimDecoderZero(const QString& FileName);
 // after its last line; 0 when it keeps none (another start, a clock not started yet, an older
 // program's copy).
 int32_t InterimRollingStartMs(const QString& FileName);
+
+// Sets every race result file and interim copy of meeting folder Folder aside: a result under
+// its name with ".BRS", an interim copy under its whole name followed by ".BRS" (its number may be
+// that of a result). An older set-aside file of the same name goes to the backup data area
+// first. The next race kept for the folder is dropped. Gives the files not set aside, each with
+// the reason.
+QStringList SetResultFilesAside(const QString& Folder);
 
 // The first free result file name (RaceResults) or practice session name of the meeting folder,
 // counting from 1; its number goes to ResultSaveNumber or PracticeSaveNumber. Empty when no

@@ -24,6 +24,7 @@
 #include "model/ShellServices.h"
 #include "platform/WindowMessages.h"
 #include "progression/MeetingProgress.h"
+#include "progression/NextRaceChoice.h"
 #include "progression/RaceResultFile.h"
 #include "race/MasterSlaveDialogs.h"
 #include "race/MasterSlaveProtocol.h"
@@ -1609,6 +1610,10 @@ void TakeNextRaceFromMaster(uint16_t Race)
     if (Turn.Busy || Turn.LoadWaiting) {
         LogText(Name, QStringLiteral("taken once the file in hand is done: OverallRaceNumber=%1").arg(Race));
         Turn.NextRaceWaiting = Race;
+        // The meeting loaded from that file takes the master's choice up, and tells it as the
+        // next race, rather than the race after its newest result.
+        if (Race >= 1 && OverallRaces != nullptr && OverallRaces->RacePointer.GetValue(Race) != 0)
+            RecordNextRaceChoice(Race);
         return;
     }
     Turn.NextRaceWaiting = 0;
@@ -1620,6 +1625,7 @@ void TakeNextRaceFromMaster(uint16_t Race)
     }
     OverallRaceNumber = Race;
     LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
+    RecordNextRaceChoice(Race);
     RefreshAfterChangeNextRace();
 }
 

@@ -192,7 +192,7 @@ void TDriverFrequencyPanel::ConvertEntryTexts(int Row, int Slot)
     if (E.FreqBand1.GetValue(Row, Slot) != FixedFrequenciesBand)
         return;
     for (int i = 1; i <= LivePreferences->NumberFrequencies; ++i)
-        E.Frequencies.SetValue(Row, Slot, i, ConvertFrequencyText(E.Frequencies.GetValue(Row, Slot, i), FrequencyDisplayMode));
+        E.Frequencies.SetValue(Row, Slot, i, DisplayedFrequencyText(E.Frequencies.GetValue(Row, Slot, i)));
 }
 
 void TDriverFrequencyPanel::BuildSelectedFrequencyList()
@@ -220,14 +220,14 @@ void TDriverFrequencyPanel::BuildSelectedFrequencyList()
         if (Band > 0 && Band <= BandData.GetLength2())
             for (int i = 1; i <= BandData.GetLength(Band); ++i)
                 if (BandData.GetValue(Band, i) != 0)
-                    SelectedFrequencyComboBox->addItem(ConvertFrequencyText(
-                        PlainFrequencyText(LivePreferences->FreqConv1.GetValue(i)), FrequencyDisplayMode));
+                    SelectedFrequencyComboBox->addItem(DisplayedFrequencyText(
+                        PlainFrequencyText(LivePreferences->FreqConv1.GetValue(i))));
     } else {
         SpecialFrequencyLabel->hide();
         for (int i = 1; i <= FFrequencyEdits.size(); ++i)
             SelectedFrequencyComboBox->addItem(QString::number(i) + QStringLiteral(" ") + E.Frequencies.GetValue(Row, Slot, i));
         for (int i = 1; i <= FFrequencyEdits.size(); ++i) {
-            E.Frequencies.SetValue(Row, Slot, i, ConvertFrequencyText(E.Frequencies.GetValue(Row, Slot, i), FrequencyDisplayMode));
+            E.Frequencies.SetValue(Row, Slot, i, DisplayedFrequencyText(E.Frequencies.GetValue(Row, Slot, i)));
             FFrequencyEdits[i - 1]->Setup(TtvBinding(E.Frequencies, Row, Slot, i), TV_LONG_STRING);
             FFrequencyEdits[i - 1]->show();
         }

@@ -455,7 +455,8 @@ QString EntryFrequencyText(int Row, int Slot)
         return GetDriverTurnDialFrequency(Band, E.FreqBand2.GetValue(Row, Slot), E.FreqUsed.GetValue(Row, Slot), 0);
     if (E.FreqUsed.GetValue(Row, Slot) <= 0)
         E.FreqUsed.SetValue(Row, Slot, 1);
-    return E.Frequencies.GetValue(Row, Slot, E.FreqUsed.GetValue(Row, Slot));
+    // Shown in the screen's form: after a save and a load the entry holds the number.
+    return DisplayedFrequencyText(E.Frequencies.GetValue(Row, Slot, E.FreqUsed.GetValue(Row, Slot)));
 }
 
 void KeepFrequencies(int Row)

@@ -152,6 +152,12 @@ bool TMeetingSetupServices::LoadRaceResult(std::unique_ptr<TResizeRunRace>&, con
     return false;
 }
 
+QStringList TMeetingSetupServices::SetResultsAside(const QString& Folder)
+{
+    RecordBoundaryCall(QStringLiteral("SetResultsAside"), Folder);
+    return {};
+}
+
 QString TMeetingSetupServices::GroupDisplay(int Row, int Round)
 {
     RecordBoundaryCall(QStringLiteral("ConvertGroup"), Row, Round);

@@ -90,6 +90,10 @@ public:
     // Reads race result file FileName into a new race, which Race takes; false when it could
     // not be read whole.
     virtual bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName);
+    // Sets every race result and interim copy of meeting folder Folder aside under a ".BRS" name,
+    // and drops the folder's kept next race: a meeting set up anew there starts with no race run.
+    // The files that could not be set aside, each with the reason; empty when all were.
+    virtual QStringList SetResultsAside(const QString& Folder);
     // The main window's command that calculates the meeting schedule.
     virtual void SetupMeetingSchedule();
     // The group of race row Row as shown in Round ("A", "Super Pole", "A Main").

@@ -104,6 +104,14 @@ bool SetupTestMeeting(bool DeveloperMode)
                           QStringLiteral("The folder already holds a meeting, replace it with the test meeting?\r\n")
                               + Folder))
         return false;
+    // The meeting replaced takes its races with it: left in the folder they would be read back as
+    // races of the test meeting, and its standings and next race with them.
+    if (const QStringList NotSetAside = SetupServices().SetResultsAside(Folder); !NotSetAside.isEmpty()) {
+        PopupError(QStringLiteral("The race results of the meeting in the folder could not be set aside, the test "
+                                  "meeting is not set up:\r\n")
+                   + NotSetAside.join(QStringLiteral("\r\n")));
+        return false;
+    }
     PopupDisplay(TestMeetingText(*LivePreferences));
     SetMeetingFolders(Folder);
     SetupServices().InitEnt(false);

@@ -9,6 +9,16 @@ uint8_t FrequencyDisplayMode = 3;
 
 QString PlainFrequencyText(double Value) { return QString::number(Value, 'g', 12); }
 
+QString DisplayedFrequencyText(const QString& Text)
+{
+    constexpr int ChannelColumn = 1;
+    constexpr int ColourColumn = 2;
+    // By way of the channel: a colour the table does not name leaves the channel standing.
+    if (FrequencyDisplayMode == ColourColumn)
+        return ConvertFrequencyText(ConvertFrequencyText(Text, ChannelColumn), ColourColumn);
+    return ConvertFrequencyText(Text, FrequencyDisplayMode);
+}
+
 QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
 {
     LogText(QStringLiteral("GetDriverTurnDialFrequency, "), QString::number(Band) + QStringLiteral(",") +
@@ -24,7 +34,7 @@ QString GetDriverTurnDialFrequency(int Band, int Band2, int Position, int Count)
             continue;
         if (i > LivePreferences->FreqConv1.GetLength())
             return UnknownChannelText;
-        return ConvertFrequencyText(PlainFrequencyText(LivePreferences->FreqConv1.GetValue(i)), FrequencyDisplayMode);
+        return DisplayedFrequencyText(PlainFrequencyText(LivePreferences->FreqConv1.GetValue(i)));
     }
     return UnknownChannelText;
 }

@@ -16,6 +16,12 @@ inline const QString UnknownChannelText = QStringLiteral("???");
 // channels, 2 colours, 3 frequencies. Set from FreqConvScreen when the screen opens.
 extern uint8_t FrequencyDisplayMode;
 
+// Text in the form of FrequencyDisplayMode, as every screen shows a frequency: the conversion
+// table's text in that column; where the table has no text there for it (colours without colour
+// names), its channel; a text the table does not know unchanged. So a frequency shows alike
+// whether it was typed as a channel or read back from the entries file as a number.
+QString DisplayedFrequencyText(const QString& Text);
+
 // The plain text of a frequency number, always with "." so that data files move between
 // machines ("29.745", "40").
 QString PlainFrequencyText(double Value);

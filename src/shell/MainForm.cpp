@@ -166,6 +166,7 @@ const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
 const QString MainCallGridsCaption = QStringLiteral("Call Grids");
 const QString ResultsClosedLog = QStringLiteral("OnDisplayRaceResultsClosedMessage");
+const QString MeetingFinishCaption = QStringLiteral("Meeting Finish");
 
 const QString MeetingPanelHint = QStringLiteral(
     "{rOverall information about the race meeting}r: displayed here are the time the next race is due to start (if "
@@ -774,7 +775,7 @@ QWidget* TMainForm::BuildMeetingTimePanel()
     MeetingElapsedTime = Value(QStringLiteral("MeetingElapsedTime"));
     SlackTimeDescrip = Caption(QStringLiteral("SlackTimeDescrip"), QStringLiteral("Slack Time:"));
     MeetingSlackTime = Value(QStringLiteral("MeetingSlackTime"));
-    EstdFinishDescrip1 = Caption(QStringLiteral("EstdFinishDescrip1"), QStringLiteral("Meeting Finish"));
+    EstdFinishDescrip1 = Caption(QStringLiteral("EstdFinishDescrip1"), MeetingFinishCaption);
     EstdFinishDescrip2 = Caption(QStringLiteral("EstdFinishDescrip2"), QStringLiteral("(avg):"));
     MeetingEstdFinish1 = Value(QStringLiteral("MeetingEstdFinish1"));
     EstdFinishDescrip3 = Caption(QStringLiteral("EstdFinishDescrip3"), QStringLiteral("(gaps):"));
@@ -1479,6 +1480,8 @@ void TMainForm::DisplayMeetingInformation(int32_t Seconds)
             Label->clear();
         return;
     }
+    // A meeting completed before may have left its word there.
+    EstdFinishDescrip1->setText(MeetingFinishCaption);
     MeetingElapsedTimeLabel->setText(EstimateOnly ? QStringLiteral("Est'd Duration:") : QStringLiteral("Elapsed Time:"));
     if (RaceRunningState != RUNNING_NOTHING)
         return;
@@ -1624,6 +1627,8 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     ClockTickCounter = -1;
     LogText(ResultsClosedLog, QStringLiteral("displaying next race"));
     DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    // The Next Race Details window names the new next race too, not the race just run.
+    ClearNextRaceDetails();
     LogText(ResultsClosedLog, QStringLiteral("displaying grids"));
     DisplayNextRaceGrid();
     LogText(ResultsClosedLog, QStringLiteral("displaying marshals"));

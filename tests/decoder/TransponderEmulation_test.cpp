@@ -359,7 +359,8 @@ TEST_F(TransponderEmulationTest, DriverListsByMode)
         return List;
     };
     EXPECT_EQ(Names(), QStringList({"Alice Brown", "Carl Dunn", "Eve Ford"}));
-    EXPECT_TRUE(EmulationState->RaceHeading.startsWith(QStringLiteral("Buggy Buggy")));
+    // Without the meeting layer's race title the class alone names the race, once.
+    EXPECT_EQ(EmulationState->RaceHeading, QStringLiteral("Buggy"));
     // Staggered starts for the first lines.
     EXPECT_EQ(EmulationState->DueTime, (std::vector<double>{2, 4, 6}));
 

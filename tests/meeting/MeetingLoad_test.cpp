@@ -15,12 +15,14 @@
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
+#include "progression/JumpToRace.h"
 #include "progression/JumpToRaceForm.h"
 #include "printouts/AfterRaceTasks.h"
 #include "meeting/MeetingRoutines.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "model/RaceClassTable.h"
 #include "progression/RaceResultFile.h"
+#include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
 #include "setup/RunningOrder.h"
 #include "results/FastestTimesFile.h"
@@ -425,6 +427,93 @@ TEST_F(TMeetingLoadTest, ABlankGroupMatchesAResultOfAnyGroup)
     LoadMeetingData(false);
     EXPECT_EQ(OverallRaceNumber, 4);
     EXPECT_TRUE(NoticeTexts(NOTICE_ERROR).isEmpty());
+}
+
+// All six races run, race 5 set back to be run again through "Set Next Race to Run" (its result
+// set aside), then the program stopped from outside before it ran: the reload finds race 5 as the
+// next race, and says so. Once race 5 has run again the next race follows the results again.
+TEST_F(TMeetingLoadTest, ARaceSetBackToRunAgainIsTheNextRaceAfterAReload)
+{
+    SetUpMeeting();
+    for (int Overall = 1; Overall <= 6; ++Overall)
+        SaveRace(Overall, Today(9, 10 + 5 * Overall));
+    OverallRaceNumber = 7;
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        Form->ChooseItem(5);
+        Form->SetRePrompt(false);
+        Form->OKButton->click();
+    });
+    SelectJumpToRace();
+    ASSERT_EQ(OverallRaceNumber, 5);
+    ASSERT_FALSE(QFile::exists(ResultFile(5)));
+    ASSERT_TRUE(QFile::exists(ChangeExtension(ResultFile(5), SetAsideResultExt)));
+
+    // A new run of the program reads the meeting folder again.
+    OverallRaceNumber = 1;
+    Notices.clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(OverallRaceNumber, 5);
+    EXPECT_FALSE(MeetingOver);
+    EXPECT_EQ(NoticeTexts(78), QStringList{QStringLiteral(" Buggy Group B ") + LivePreferences->DescriptionMeetingHeat + QStringLiteral(" 2")});
+    // As quietly at start-up.
+    OverallRaceNumber = 1;
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 5);
+
+    // Run again: its result takes the free number and the reload goes by the results once more.
+    SaveRace(5, Today(11, 0));
+    EXPECT_TRUE(QFile::exists(ResultFile(5)));
+    Notices.clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(NoticeTexts(78), QStringList{QStringLiteral(" None: meeting concluded")});
+    EXPECT_EQ(OverallRaceNumber, 7);
+}
+
+// A race set back and then another race not yet run chosen instead: the reload goes by the
+// results, as for any race chosen that has not been run.
+TEST_F(TMeetingLoadTest, AChoiceOfARaceNotRunDropsTheRaceSetBackBefore)
+{
+    SetUpMeeting();
+    for (int Overall = 1; Overall <= 4; ++Overall)
+        SaveRace(Overall, Today(9, 10 + 5 * Overall));
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    for (int Chosen : {2, 6}) {
+        RunOnModalDialog([Chosen](TCustomDialogForm* Dialog) {
+            auto* Form = qobject_cast<TJumpToRaceForm*>(Dialog);
+            ASSERT_NE(Form, nullptr);
+            Form->ChooseItem(Chosen);
+            Form->SetRePrompt(false);
+            Form->OKButton->click();
+        });
+        SelectJumpToRace();
+        ASSERT_EQ(OverallRaceNumber, Chosen);
+    }
+    LoadMeetingData(false);
+    // The newest result is race 4's: race 5 is next.
+    EXPECT_EQ(OverallRaceNumber, 5);
+}
+
+// A slave told by its master to run race 2 next, then loading the meeting again (as entries sent
+// by the master load it): the reload names the master's race and keeps it, rather than naming the
+// race after the newest result and running the master's race after all.
+TEST_F(TMeetingLoadTest, ASlaveKeepsTheMastersNextRaceThroughAReload)
+{
+    SetUpMeeting();
+    for (int Overall = 1; Overall <= 3; ++Overall)
+        SaveRace(Overall, Today(9, 10 + 5 * Overall));
+    LoadMeetingData(true);
+    ASSERT_EQ(OverallRaceNumber, 4);
+    TakeNextRaceFromMaster(2);
+    ASSERT_EQ(OverallRaceNumber, 2);
+    Notices.clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_EQ(NoticeTexts(78), QStringList{QStringLiteral(" Buggy Group B ") + LivePreferences->DescriptionMeetingHeat + QStringLiteral(" 1")});
 }
 
 TEST_F(TMeetingLoadTest, ReloadingAfterTheLastRaceConcludesTheMeeting)

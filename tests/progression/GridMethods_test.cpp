@@ -14,6 +14,7 @@
 #include "progression/CrashState.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
+#include "setup/TurnDialFrequency.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -480,6 +481,9 @@ TEST_F(GridMethodsTest, TheGridShowsEachPlaceAndRecordsIt)
     RaceEntries->FreqBand1.SetValue(1, 2, 0);
     RaceEntries->Frequencies.SetValue(1, 2, 1, QStringLiteral("27.145"));
     RaceEntries->AMBrc.SetValue(1, 1, 1234567);
+    // Frequencies shown as frequencies.
+    const TKeptValue<uint8_t> Mode(FrequencyDisplayMode);
+    FrequencyDisplayMode = 3;
     TRecordingView View;
     TScopedSeam<TMainScreenView*> ViewSeam(MainScreenView, &View);
     DisplayNextRaceGrid();

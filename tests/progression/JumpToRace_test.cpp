@@ -1,4 +1,9 @@
 #include "progression/JumpToRace.h"
+#include <QTest>
+#include "support/ScopedMeetingRoutines.h"
+#include "decoder/DecoderState.h"
+#include "decoder/TransponderEmulationForm.h"
+#include "decoder/TransponderEmulation.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
@@ -375,6 +380,52 @@ TEST_F(JumpToRaceTest, TheMobileInterfaceWidensTheDialogAndEnlargesTheList)
     EXPECT_EQ(AtOne.Width, 650);
     EXPECT_DOUBLE_EQ(AtOne.FontSize, Normal.FontSize);
     EXPECT_EQ(AtOne.ListTop, Normal.ListTop + 10);
+}
+
+// The emulation window lists the drivers of the race chosen to run next: its heading names that
+// race as the next race's headings do (a final by the final's word, the class once) and the
+// driver shown is one of the new race, with his transponder.
+TEST_F(JumpToRaceTest, TheEmulationWindowFollowsTheRaceChosen)
+{
+    const TScopedMeetingRoutines Routines;
+    const TKeptValue<QString> Temp(TempFiles);
+    TempFiles = JoinPath(QFileInfo(VersionDataArea).path(), QStringLiteral("Temporary Files"));
+    QDir().mkpath(TempFiles);
+    const TKeptValue<QChar> Input(ActiveInputMethod);
+    LivePreferences->RaceInputMethod = u'N';
+    ActiveInputMethod = u'N';
+    RaceData->NumberFinals.SetValue(3, 1);
+    OverallRaces->RacePointer.SetValue(13, int32_t(3));
+    OverallRaces->RoundNo.SetValue(13, int32_t(NumberOfHeatRounds + 1));
+    const std::pair<int, const char*> Drivers[] = {{1, "Alice Brown"}, {1, "Carl Dunn"}, {3, "Gus Hall"}};
+    int Slot = 0;
+    for (const auto& [Row, Name] : Drivers) {
+        Slot = Row == 1 ? Slot + 1 : 1;
+        RaceEntries->Name.SetValue(Row, Slot, QString::fromLatin1(Name));
+        RaceEntries->AMBrc.SetValue(Row, Slot, int32_t(1000 * Row + Slot));
+    }
+    OverallRaceNumber = 1;
+    TScriptedDialogs Dialogs;
+    ASSERT_TRUE(SetupTransponderEmulation(false));
+    TTransponderEmulationForm* Form = TransponderEmulationForm;
+    QListWidget* List = Form->DriverList();
+    ASSERT_EQ(List->count(), 2);
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(List->item(1)).center());
+    ASSERT_EQ(Form->DriverGroupCaption(), QStringLiteral("Carl Dunn"));
+    ASSERT_EQ(Form->TransponderCaption(), QStringLiteral("1002"));
+    EXPECT_TRUE(Form->RaceCaption().startsWith(QStringLiteral("Buggy A "))) << qPrintable(Form->RaceCaption());
+
+    Choose(13, true, nullptr, false);
+    ASSERT_EQ(OverallRaceNumber, 13);
+    EXPECT_EQ(List->count(), 1);
+    EXPECT_EQ(Form->DriverGroupCaption(), QStringLiteral("Gus Hall"));
+    EXPECT_EQ(Form->TransponderCaption(), QStringLiteral("3001"));
+    const QString Heading = Form->RaceCaption();
+    EXPECT_EQ(Heading.count(QStringLiteral("Truggy")), 1) << qPrintable(Heading);
+    EXPECT_TRUE(Heading.endsWith(LivePreferences->DescriptionMeetingFinal)) << qPrintable(Heading);
+    EXPECT_FALSE(Heading.contains(QStringLiteral("Round"))) << qPrintable(Heading);
+    delete Form;
+    ShutdownTransponderEmulation();
 }
 
 TEST_F(JumpToRaceTest, WithoutAMeetingNothingOpens)

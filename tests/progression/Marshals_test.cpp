@@ -1,4 +1,5 @@
 #include "progression/Marshals.h"
+#include "setup/TurnDialFrequency.h"
 
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
@@ -307,14 +308,20 @@ TEST_F(MarshalsTest, AStoredRaceShowsTheFrequenciesItHolds)
     AdjustResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
     QString FileName;
     ASSERT_TRUE(SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName));
-    // Race 2 is marshalled by race 1.
+    // Race 2 is marshalled by race 1. The frequencies show in the screens' form, as the next
+    // race's grid shows them: as channels, the race's own texts; as frequencies, their numbers.
+    const TKeptValue<uint8_t> Mode(FrequencyDisplayMode);
     OverallRaceNumber = 2;
-    DisplayMarshals(0, false);
-    std::map<QString, QString> Shown;
-    for (int Row = 1; Row <= 4; ++Row)
-        Shown[Cell(1, Row)] = Cell(2, Row);
-    for (int Car = 1; Car <= 4; ++Car)
-        EXPECT_EQ(Shown[Names[Car - 1]], Frequencies[Car - 1]) << Names[Car - 1].toStdString();
+    for (const uint8_t Form : {1, 3}) {
+        FrequencyDisplayMode = Form;
+        DisplayMarshals(0, false);
+        std::map<QString, QString> Shown;
+        for (int Row = 1; Row <= 4; ++Row)
+            Shown[Cell(1, Row)] = Cell(2, Row);
+        for (int Car = 1; Car <= 4; ++Car)
+            EXPECT_EQ(Shown[Names[Car - 1]], ConvertFrequencyText(Frequencies[Car - 1], Form)) << Names[Car - 1].toStdString();
+    }
+    EXPECT_NE(ConvertFrequencyText(QStringLiteral("10"), 3), QStringLiteral("10"));
 }
 
 TEST_F(MarshalsTest, CallingTheMarshals)

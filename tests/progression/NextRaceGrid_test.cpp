@@ -4,6 +4,8 @@
 #include "progression/Marshals.h"
 #include "progression/MeetingProgress.h"
 #include "progression/RaceTexts.h"
+#include "setup/TurnDialFrequency.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,9 @@ TEST_F(NextRaceGridTest, EntryOrderGridPlacesTheDriversInTheOrderOfTheirSlots)
     RaceData->GridMethodHeats.SetValue(1, QChar(u'E'));
     LivePreferences->OptionsFrequencies = true;
     LivePreferences->RaceInputMethod = QChar(u'A');
+    // Frequencies shown as frequencies.
+    const TKeptValue<uint8_t> Mode(FrequencyDisplayMode);
+    FrequencyDisplayMode = 3;
     const TNextRaceGridDisplay Grid = NextRaceGridDisplay();
     EXPECT_EQ(Grid.Caption, QStringLiteral("Grid for Buggy 2WD A, Entry"));
     const TGridRows Expected{

@@ -1766,8 +1766,9 @@ void SaveTwoGroupMeeting()
 
 // Buggy A round 1 was run on both PCs (the slave holds its result), Buggy B round 1 cancelled and
 // the next race set by hand on the master to Buggy B round 2. The entries sent to the slave then
-// are loaded as its meeting, which sets its next race from its results (Buggy B round 1); the
-// master's next race follows them, and the slave runs that race at the master's start. The
+// are loaded as its meeting, which keeps the master's next race rather than the race after its
+// newest result (Buggy B round 1); the master's next race follows them, and the slave runs that
+// race at the master's start. The
 // slave's message boxes run its events as a real box does: the master's next race, should it
 // come while the load shows one, is still taken after the load.
 TEST_F(MasterSlaveLink, AfterEntriesSentMidMeetingTheSlaveRunsTheMastersNextRace)
@@ -1787,7 +1788,7 @@ TEST_F(MasterSlaveLink, AfterEntriesSentMidMeetingTheSlaveRunsTheMastersNextRace
     ASSERT_TRUE(Slave.Expect(QStringLiteral("NEXT_RACE 4")));
     TransferFileMasterSlave(QLatin1Char('E'), 0);
     ASSERT_TRUE(Slave.Expect(QStringLiteral("STATUS Entries copied from Master.")));
-    EXPECT_TRUE(Slave.Expect(QStringLiteral("MEETING 2"))) << "the slave's meeting was loaded again";
+    EXPECT_TRUE(Slave.Expect(QStringLiteral("MEETING 4"))) << "the slave's meeting was loaded again, on the master's race";
     ASSERT_TRUE(RunUntil([&Slave] { return Slave.Lines().count(QStringLiteral("NEXT_RACE 4")) == 2; }))
         << Slave.Lines().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));

@@ -310,8 +310,8 @@ TEST_F(DriverFrequencyPanelTest, TheSelectedEntryShowsTheNewFormAtOnce)
     EXPECT_EQ(Selected->itemText(1), QStringLiteral("2 ") + Second);
     EXPECT_EQ(Control<TtvEdit>("FrequencyEdit1")->text(), First);
     EXPECT_EQ(GridFrequency(1), First);
-    // Bob's entry follows when he is chosen.
-    EXPECT_EQ(GridFrequency(2), QStringLiteral("40.675"));
+    // Bob's entry shows in the new form too; its text is rewritten when he is chosen.
+    EXPECT_EQ(GridFrequency(2), ConvertFrequencyText(QStringLiteral("40.675"), 1));
     EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 2, 1), QStringLiteral("40.675"));
 }
 

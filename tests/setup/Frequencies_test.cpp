@@ -358,7 +358,13 @@ TEST_F(FrequenciesTest, TheEntriesGridShowsTheFrequencyInUse)
 {
     Crystal(1, 1, QStringLiteral("Ann"), {QStringLiteral("29.745"), QStringLiteral("40.665")});
     RaceEntries->FreqUsed.SetValue(1, 1, 0);
+    // Shown in the screen's form: as frequencies, then as channels.
+    FrequencyDisplayMode = 3;
     EXPECT_EQ(EntryFrequencyText(1, 1), QStringLiteral("29.745"));
+    FrequencyDisplayMode = 1;
+    EXPECT_EQ(EntryFrequencyText(1, 1), ConvertFrequencyText(QStringLiteral("29.745"), 1));
+    EXPECT_NE(EntryFrequencyText(1, 1), QStringLiteral("29.745")) << "the table knows the frequency";
+    EXPECT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 1), QStringLiteral("29.745")) << "kept as it stands";
     EXPECT_EQ(RaceEntries->FreqUsed.GetValue(1, 1), 1);
     RaceEntries->FreqBand1.SetValue(1, 1, OpenRadioBand);
     EXPECT_EQ(EntryFrequencyText(1, 1), QStringLiteral("2.4Ghz Open"));

@@ -15,6 +15,7 @@
 #include "SetupTest.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -409,6 +410,37 @@ TEST_F(RunningOrderPageTest, GroupFinalsGathersTheLegsOfEachKind)
     SetOrderText(QStringLiteral("1.1 2.1"));
     EXPECT_EQ(GroupSimilarFinals(nullptr), 0);
     EXPECT_EQ(OrderText(), "1.1 2.1");
+}
+
+// A class of four groups whose A group runs three legs, grouped by the command (its middle leg
+// among the first legs) and the screen then closed with OK: the groups of the first legs keep the
+// lowest final first, and no leg of A runs before the leg it follows.
+TEST_F(RunningOrderPageTest, GroupedFinalsKeepTheirLegsInOrderAfterOk)
+{
+    LivePreferences->GroupOrderForFinals = QLatin1Char('R');
+    for (int Row = 1; Row <= 4; ++Row)
+        RaceRow(Row, QStringLiteral("Buggy"), QChar(u'A' + (Row - 1)), 1, Row == 1 ? 3 : 1);
+    for (int Row = 1; Row <= 4; ++Row)
+        for (int Slot = 1; Slot <= 2; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("Driver %1%2").arg(Row).arg(Slot));
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    SetupRaceByRaceData();
+    const int F = NumberOfHeatRounds;
+    const QString Built = QStringLiteral("1.1 2.1 3.1 4.1 4.%1 3.%1 2.%1 1.%1 1.%2 1.%3").arg(F + 1).arg(F + 2).arg(F + 3);
+    ASSERT_EQ(OrderText(), Built);
+    TRunningOrderPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    QTest::mouseClick(Control<QPushButton>("MeetingGroupFinalsButton"), Qt::LeftButton);
+    // The command spreads A's legs: its first leg first, its middle leg among the first legs.
+    ASSERT_EQ(OrderText(), QStringLiteral("1.1 2.1 3.1 4.1 1.%1 4.%1 1.%2 3.%1 2.%1 1.%3").arg(F + 1).arg(F + 2).arg(F + 3));
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QString Order = OrderText();
+    for (int Leg = 2; Leg <= 3; ++Leg)
+        EXPECT_LT(Order.indexOf(QStringLiteral("1.%1").arg(F + Leg - 1)), Order.indexOf(QStringLiteral("1.%1").arg(F + Leg)))
+            << qPrintable(Order);
+    EXPECT_EQ(Order, Built);
 }
 
 TEST_F(RunningOrderPageTest, ScreenshotOfTheRunningOrderPage)

@@ -1,4 +1,12 @@
 #include "shell/MainForm.h"
+#include "setup/RunningOrder.h"
+#include "setup/TurnDialFrequency.h"
+#include "setup/Frequencies.h"
+#include "meeting/ApplyPreferences.h"
+#include "kit/tvDateTime.h"
+#include "model/RunRaceTables.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "setup/MeetingsScreen.h"
 #include "shell/HelpViewerForm.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -662,6 +670,194 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
     // No web files before the meeting ends.
     EXPECT_FALSE(QFile::exists(SaveDirectory + QLatin1Char('/') + FileOutput + QLatin1Char('/') + WebCSVFile));
+}
+
+// The after-race tasks run while the meeting setup screen is open: the Next Race Details window
+// names the new next race as the main window does, not the race just run.
+TEST_F(MainFormTest, ResultsClosedWithTheSetupScreenOpenNameTheNewNextRaceInTheDetailsWindow)
+{
+    SetUpTwoRaceMeeting();
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(NextRaceDetailsForm->NextRaceText().startsWith(QStringLiteral("Buggy 2WD A")))
+        << qPrintable(NextRaceDetailsForm->NextRaceText());
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+    EXPECT_EQ(OverallRaceNumber, 2);
+    EXPECT_TRUE(NextRaceDetailsForm->NextRaceText().startsWith(QStringLiteral("Buggy 2WD B")))
+        << qPrintable(NextRaceDetailsForm->NextRaceText());
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1), QStringLiteral("Buggy 2WD B"));
+    delete SetupMeetingsForm.data();
+    delete NextRaceDetailsForm.data();
+}
+
+// A meeting completed earlier in the run leaves no "Meeting completed" beside the races of the
+// test meeting set up from the Help menu after it.
+TEST_F(MainFormTest, TheTestMeetingAfterACompletedMeetingShowsItsFinishNotCompleted)
+{
+    const TScopedMeetingRoutines Routines;
+    SetUpTwoRaceMeeting();
+    OverallRaceNumber = 3;
+    auto* Caption = MainForm->findChild<QLabel*>(QStringLiteral("EstdFinishDescrip1"));
+    ASSERT_NE(Caption, nullptr);
+    const QString Before = Caption->text();
+    ClockTickCounter = -1;
+    Tick();
+    ASSERT_EQ(Caption->text(), QStringLiteral("Meeting completed"));
+
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
+    ASSERT_TRUE(SetupMeetingsForm);
+    QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(SetupMeetingsForm);
+    ASSERT_EQ(CheckMeetingOver(3), 0);
+    ClockTickCounter = -1;
+    Tick();
+    EXPECT_EQ(Caption->text(), Before);
+    EXPECT_EQ(Caption->text(), QStringLiteral("Meeting Finish"));
+}
+
+// Setting the test meeting up again over the one raced in its folder (the program's question
+// answered Yes): the old races go with the old meeting, set aside under ".BRS" names, so the next
+// start begins the new test meeting at its first race with nothing run.
+TEST_F(MainFormTest, TheTestMeetingSetUpAgainSetsTheRacesOfTheOldOneAside)
+{
+    const TScopedMeetingRoutines Routines;
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    const auto SetUpFromTheHelpMenu = [] {
+        MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
+        ASSERT_TRUE(SetupMeetingsForm);
+        QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(SetupMeetingsForm);
+    };
+    SetUpFromTheHelpMenu();
+    const QString Folder = SaveDirectory;
+    // Races 1 and 2 run, race 3 under way (its interim copy written).
+    const auto Save = [](int Overall, QChar Source) {
+        OverallRaceNumber = uint16_t(Overall);
+        RaceStartTime = DateTimeToTimeStamp(NowDateTime());
+        TResizeRunRace& Race = *CurrentRunRace;
+        Race.Clear();
+        TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+        const int Row = OverallRaces->RacePointer.GetValue(Overall);
+        for (int Car = 1; Car <= 2; ++Car) {
+            Cars.Name.SetValue(Car, RaceEntries->Name.GetValue(Row, Car));
+            Cars.RaceTimes.SetValue(Car, 1, int32_t(20000 + Car));
+            Cars.RaceTimes.SetValue(Car, 2, -1000);
+            Cars.LapsDone.SetValue(Car, 1);
+            Cars.FinalTime.SetValue(Car, int32_t(20000 + Car));
+        }
+        QString FileName;
+        ASSERT_TRUE(SaveRaceResults(nullptr, Source, FileName));
+    };
+    Save(1, QChar(SAVE_AFTER_RACE));
+    Save(2, QChar(SAVE_AFTER_RACE));
+    Save(3, QChar(SAVE_INTERIM));
+    const QStringList Old{QStringLiteral("Race Result01.dat"), QStringLiteral("Race Result02.dat"),
+                          QStringLiteral("Race Result03.int")};
+    for (const QString& Name : Old)
+        ASSERT_TRUE(QFile::exists(Folder + QLatin1Char('/') + Name)) << qPrintable(Name);
+    LoadMeetingData(true);
+    ASSERT_EQ(OverallRaceNumber, 3);
+
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("already holds a meeting"));
+    SetUpFromTheHelpMenu();
+    EXPECT_EQ(SaveDirectory, Folder);
+    for (const QString& Name : Old)
+        EXPECT_FALSE(QFile::exists(Folder + QLatin1Char('/') + Name)) << qPrintable(Name);
+    for (const QString& Name : {QStringLiteral("Race Result01.BRS"), QStringLiteral("Race Result02.BRS"),
+                                QStringLiteral("Race Result03.int.BRS")})
+        EXPECT_TRUE(QFile::exists(Folder + QLatin1Char('/') + Name)) << qPrintable(Name);
+
+    // The next start: the test meeting from its first race.
+    MeetingRaces = 7;
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 1);
+    EXPECT_EQ(MeetingRaces, 0);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
+// The test meeting's frequencies, typed as channels, show as channels on every screen: before its
+// entries are saved, after the setup screen's Save (the file keeps them as frequencies) and after
+// the meeting is read back from its folder as a restart after a fault reads it, on the next race's
+// grid and among the marshals alike.
+TEST_F(MainFormTest, TheTestMeetingsChannelsShowAsChannelsAfterASaveAndAResume)
+{
+    const TScopedMeetingRoutines Routines;
+    const TKeptValue<uint8_t> Mode(FrequencyDisplayMode);
+    LivePreferences->OptionsFrequencies = true;
+    // As the start applies the preference set, before any screen is opened.
+    ApplyPreferencesToGlobals();
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
+    ASSERT_TRUE(SetupMeetingsForm);
+    const auto Shown = [] {
+        DisplayNextRaceGrid();
+        DisplayMarshals(0, false);
+        QStringList Texts;
+        for (TtvStringGrid* Grid : {Controls().NextRaceGrid(), Controls().MarshalsDisplay()})
+            for (int Row = 1; Row <= 2; ++Row)
+                Texts << Grid->Rows(Row).join(QLatin1Char('|'));
+        return Texts.join(QLatin1Char('/'));
+    };
+    const auto ShowsChannels = [](const QString& Texts) {
+        return Texts.contains(QStringLiteral("|66")) && !Texts.contains(QStringLiteral("29.")) &&
+               !Texts.contains(QStringLiteral("75."));
+    };
+    SetupMeetingsForm->findChild<QAction*>(QStringLiteral("SaveButton"))->trigger();
+    QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(EntryFrequencyText(1, 1), QStringLiteral("10"));
+    const QString AfterSave = Shown();
+    EXPECT_TRUE(ShowsChannels(AfterSave)) << qPrintable(AfterSave);
+
+    // The restart: the entries file holds the frequencies as numbers.
+    FrequencyDisplayMode = 3;
+    ApplyPreferencesToGlobals();
+    LoadMeetingData(true);
+    ASSERT_EQ(RaceEntries->Frequencies.GetValue(1, 1, 1), QStringLiteral("29.725"));
+    const QString AfterResume = Shown();
+    EXPECT_TRUE(ShowsChannels(AfterResume)) << qPrintable(AfterResume);
+    EXPECT_EQ(EntryFrequencyText(1, 1), QStringLiteral("10"));
+}
+
+// A race added on the setup screen while the main window showed it, then the changes discarded
+// with Cancel: the main window shows the meeting as it was saved again, its next race and count.
+TEST_F(MainFormTest, DiscardedSetupChangesLeaveTheMainWindowShowingTheSavedMeeting)
+{
+    const TScopedMeetingRoutines Routines;
+    SetUpTwoRaceMeeting();
+    SaveDirectory = Path(QStringLiteral("meeting"));
+    QDir().mkpath(SaveDirectory);
+    ASSERT_TRUE(SaveEntries(false));
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    MainForm->UpdateMainScreen();
+    ASSERT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("1 of 2"));
+    MainForm->Item(QStringLiteral("SetupMeetingMenu"))->trigger();
+    ASSERT_TRUE(SetupMeetingsForm);
+    QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("NewRaceButton")), Qt::LeftButton);
+    ASSERT_GT(RunningOrderLength(), 2);
+    MainForm->UpdateMainScreen();
+    ASSERT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("1 of 3"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("CancelButton")), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(RunningOrderLength(), 2);
+    // The class as the entries file gives it back (the kit's case conversion applied).
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 1).toUpper(), QStringLiteral("BUGGY 2WD A"));
+    EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("1 of 2"));
 }
 
 // A finished race leaves its quick transponder test to the close of the results window, so the
