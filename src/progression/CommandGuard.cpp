@@ -35,19 +35,31 @@ QChar RaceInputMethod() { return LivePreferences != nullptr ? LivePreferences->R
 // The race row of the next race to run.
 int RowOfNextRaceToRun() { return OverallRaces != nullptr ? OverallRaces->RacePointer.GetValue(OverallRaceNumber) : 0; }
 
-bool NextRaceHasDrivers()
+bool SelectedRaceHasDrivers(uint16_t Row)
 {
-    const int Row = RowOfNextRaceToRun();
-    for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot)
+    const int Cars = LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 0;
+    for (int Slot = 1; Slot <= Cars; ++Slot)
         if (!Blank(RaceEntries->Name.GetValue(Row, Slot)))
             return true;
     return false;
 }
 
-bool SelectedRaceHasDrivers(uint16_t Row)
+// A controlled practice row holds no entries of its own: its cars are the drivers of the race
+// rows it includes, as many of each as the practice seats.
+bool ControlledPracticeHasDrivers(int Row)
 {
-    const int Cars = LivePreferences != nullptr ? LivePreferences->MaximumCarsInRace : 0;
-    for (int Slot = 1; Slot <= Cars; ++Slot)
+    for (int Included = 1; Included <= RaceData->RacesInControlPractice.GetLength(Row); ++Included)
+        if (RaceData->RacesInControlPractice.GetValue(Row, Included) && SelectedRaceHasDrivers(uint16_t(Included)))
+            return true;
+    return false;
+}
+
+bool NextRaceHasDrivers()
+{
+    const int Row = RowOfNextRaceToRun();
+    if (RaceData->ControlPractice.GetValue(Row))
+        return ControlledPracticeHasDrivers(Row);
+    for (int Slot = 1; Slot <= RaceEntries->Name.GetLength(Row); ++Slot)
         if (!Blank(RaceEntries->Name.GetValue(Row, Slot)))
             return true;
     return false;

@@ -8,6 +8,7 @@
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
 #include "progression/GridMethods.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@
 namespace {
 
 const QString WriteName = QStringLiteral("WriteCrashState");
+const QString ReadName = QStringLiteral("ReadCrashState");
 constexpr int32_t MillisecondsPerDay = 86400000;
 
 // The letters in their order, each at most once.
@@ -49,13 +51,27 @@ QString CrashStateRandomGridLine()
     return RandomGridKey + CommaTextJoin(Items);
 }
 
+// No race has more cars than its setting can hold, so no grid has more places.
+constexpr int MostGridPlaces = UINT16_MAX;
+
+void LogRefusedLine(const QString& Key, const QString& Why)
+{
+    LogText(ReadName, Key + QStringLiteral(" line refused: ") + Why);
+}
+
 // Line read as a random grid's line into Grid; false (Grid untouched) for any other line or one
-// that does not read.
+// that does not read. A grid with more places than any race has cars, or a place past the last
+// a race can have, is refused: it would stand in the file and the log at every later write.
 bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
 {
     const QString Text = Line.trimmed();
     if (!Text.startsWith(RandomGridKey))
         return false;
+    // Counted before the line is cut into items: a damaged line may be megabytes long.
+    if (Text.count(QLatin1Char(',')) > MostGridPlaces + 2) {
+        LogRefusedLine(RandomGridKey, QStringLiteral("more places than a race has cars"));
+        return false;
+    }
     const QStringList Items = CommaTextSplit(Text.mid(RandomGridKey.size()));
     if (Items.size() < 3 || TrimText(Items[0]).isEmpty() || Items[1].size() > 1 || Items[2].size() != 1)
         return false;
@@ -69,6 +85,10 @@ bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
         const int Place = Items[i].toInt(&Ok);
         if (!Ok)
             return false;
+        if (Place > MostGridPlaces) {
+            LogRefusedLine(RandomGridKey, QStringLiteral("a place past the last of any race: ") + Items[i]);
+            return false;
+        }
         Read.Places << Place;
     }
     Grid = Read;
@@ -84,8 +104,17 @@ void ReadCrashStateLaterLines(TTextFile& File, TCrashState& State, bool Race)
         const QString Line = File.ReadLine();
         if (ReadCrashStateRandomGridLine(Line, State.RandomGrid) || !Race)
             continue;
-        if (!ReadDecoderZeroLine(Line, State.DecoderZero))
-            ReadRollingStartLine(Line, State.RollingStartMs);
+        if (ReadDecoderZeroLine(Line, State.DecoderZero))
+            continue;
+        int32_t Rolling = 0;
+        if (!ReadRollingStartLine(Line, Rolling))
+            continue;
+        // The clock of a rolling start starts at the first crossing after the Start press: a
+        // day or more after it is no race's.
+        if (Rolling >= MillisecondsPerDay)
+            LogRefusedLine(QStringLiteral("RollingStart="), QStringLiteral("a day or more after the start: ") + QString::number(Rolling));
+        else
+            State.RollingStartMs = Rolling;
     }
 }
 
@@ -186,4 +215,15 @@ void TakeUpCrashStateRace(const TCrashState& State)
     KeptRollingStartMs = State.RollingStartMs;
 }
 
-void TakeUpCrashStateRandomGrid(const TCrashState& State) { TakeUpRandomGrid(State.RandomGrid); }
+void TakeUpCrashStateRandomGrid(const TCrashState& State)
+{
+    // Not one race of the settings has a grid this grid fits: it is drawn anew.
+    if (State.RandomGrid.Kept && LivePreferences != nullptr
+        && !RandomGridFitsRace(State.RandomGrid.Places, LivePreferences->MaximumCarsInRace)) {
+        LogRefusedLine(RandomGridKey, QStringLiteral("%1 places do not fit a grid of %2")
+                                          .arg(State.RandomGrid.Places.size())
+                                          .arg(LivePreferences->MaximumCarsInRace));
+        return;
+    }
+    TakeUpRandomGrid(State.RandomGrid);
+}

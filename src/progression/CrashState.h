@@ -41,6 +41,8 @@ struct TCrashState {
 // Reads the crash-state file FileName and deletes it. A missing file gives no letters. A file
 // whose first line is not state letters is ignored whole (Damaged); one whose race lines do not
 // read keeps its other letters but not "R", since a race cannot be resumed without its start.
+// A random grid with more places than any race has cars or a place past them, and a rolling
+// start's clock start a day or more after its start, are left out and logged.
 TCrashState ReadCrashState(const QString& FileName);
 
 // The race of State taken up as the resumed start needs it: its start (RaceStartTime), the race
@@ -49,5 +51,6 @@ TCrashState ReadCrashState(const QString& FileName);
 void TakeUpCrashStateRace(const TCrashState& State);
 
 // The random grid drawn before the crash taken up (TakeUpRandomGrid): the grid shown, called or
-// printed before is shown again, not drawn anew. Nothing when the file kept none.
+// printed before is shown again, not drawn anew. Nothing when the file kept none, or kept one
+// that fits no grid of the settings' cars in a race (logged; the grid is drawn anew).
 void TakeUpCrashStateRandomGrid(const TCrashState& State);

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -97,6 +98,26 @@ constexpr int PreCalcHeats3[PreCalcPatterns][3] = {{1, 9, 7}, {8, 5, 3}, {5, 4, 
 constexpr int PreCalcHeats4[PreCalcPatterns][4] = {{4, 9, 8, 1}, {9, 6, 3, 4}, {5, 1, 9, 7}, {6, 4, 4, 8},
                                                    {8, 7, 1, 6}, {3, 3, 7, 9}, {7, 10, 2, 3}, {10, 2, 5, 5},
                                                    {1, 5, 6, 10}, {2, 8, 10, 2}};
+
+} // namespace
+
+bool RandomGridFitsRace(const QList<int>& Places, int Cars)
+{
+    return Places.size() <= Cars && std::all_of(Places.begin(), Places.end(), [Cars](int Place) { return Place <= Cars; });
+}
+
+bool KeepTakenUpRandomGridWithin(int Cars)
+{
+    if (!RandomGridTakenUp || RandomGridFitsRace(LastRandomGridDrawn.Places, Cars))
+        return true;
+    LogText(Unit, QStringLiteral("random grid taken up refused, it does not fit a grid of %1 places: %2 places")
+                      .arg(Cars)
+                      .arg(LastRandomGridDrawn.Places.size()));
+    ForgetRandomGrid();
+    return false;
+}
+
+namespace {
 
 bool IsNamed(int Row, int Slot) { return !RaceEntries->Name.GetValue(Row, Slot).trimmed().isEmpty(); }
 

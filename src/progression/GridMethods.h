@@ -44,6 +44,12 @@ void KeepRandomGridDrawn(int Cars);
 void TakeUpRandomGrid(const TKeptRandomGrid& Grid);
 // True once, for the first display of a grid taken up (TakeUpRandomGrid).
 bool TakeRandomGridTakenUp();
+// True when Places fits a grid of Cars places: no more places than cars, none past the last.
+// Places of 0 or below and repeated places are settled as the grid is packed.
+bool RandomGridFitsRace(const QList<int>& Places, int Cars);
+// A grid taken up and not shown yet that does not fit the grid race's Cars places is refused
+// and logged: forgotten, so that the grid is drawn anew. False when it was refused.
+bool KeepTakenUpRandomGridWithin(int Cars);
 // Forgets the last random grid: the next random grid is drawn anew.
 void ForgetRandomGrid();
 // Set while DisplayNextRaceGrid runs.

@@ -231,8 +231,11 @@ TNextRaceGridDisplay NextRaceGridDisplay()
     Caption += QStringLiteral(", ");
     ShowGridMethodLabel(Caption, Letter);
 
-    if ((Letter == QLatin1Char('R') || Letter == QLatin1Char('p')) && TrimUpper(ClassName) == LastRandomGridClass
-        && Group == LastRandomGridGroup && Letter == LastRandomGridMethod) {
+    const bool SameRandomGrid = (Letter == QLatin1Char('R') || Letter == QLatin1Char('p'))
+                                && TrimUpper(ClassName) == LastRandomGridClass && Group == LastRandomGridGroup
+                                && Letter == LastRandomGridMethod;
+    // A grid taken up that does not fit this race would leave drivers off it: drawn anew.
+    if (SameRandomGrid && KeepTakenUpRandomGridWithin(Cars)) {
         // Showing the grid again must not draw a new one.
         LogText(GridUnit, QStringLiteral("random, already done"));
         for (int Slot = 1; Slot <= Cars; ++Slot)

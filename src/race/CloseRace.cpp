@@ -109,7 +109,11 @@ void ReleasePageThread()
 void FinishRunningPractice(const TPreferences& P, int Reason)
 {
     const bool Open = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
-    RaceRunningState = RUNNING_NOTHING;
+    // A controlled practice that ran its time (or was finished) is a run of the meeting's order:
+    // its after-race tasks (printouts, the sort by its results) follow at once, the meeting moves
+    // on to the next race and the countdown runs to it. Stopped for a restart it stays next.
+    const bool ControlledRun = !Open && (Reason == CLOSE_RACE_OVER || Reason == CLOSE_FORCE_FINISH);
+    RaceRunningState = ControlledRun ? RUNNING_RESULTS_CLOSED : RUNNING_NOTHING;
     WriteCrashState();
     if (Reason != CLOSE_CANCELLED) {
         if (Open && RaceRun.PracticeResultsSaved)
@@ -118,6 +122,14 @@ void FinishRunningPractice(const TPreferences& P, int Reason)
             SavePracticeSession(true, true);
     }
     AddStatusBarMessage(QStringLiteral("Practice closed."), QString());
+    if (ControlledRun) {
+        if (CountdownStatus != COUNTDOWN_ABORTED)
+            CountdownStatus = COUNTDOWN_USER_SUSPENDED;
+        if (RaceRun.FollowingOverallRace != 0)
+            StartCountdown(0, true);
+        UpdateMainScreen();
+        PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0);
+    }
     if (Open && P.TransponderQuickStartPractice && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0
         && Reason != CLOSE_PRACTICE_FOR_RACE) {
         AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());

@@ -6,6 +6,7 @@
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
+#include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/Reseeding.h"
@@ -98,6 +99,13 @@ bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
     return true;
 }
 
+// A car's estimate in the list's seconds. The race keeps "no estimate yet" as its no-time value
+// in milliseconds; the list's own no-time value is the same number of seconds, read as "DNS".
+double EstimatedSeconds(int32_t EstimateMs)
+{
+    return EstimateMs == NO_LAP_TIME ? double(NO_LAP_TIME) : EstimateMs / 1000.0;
+}
+
 // Each car of the running race takes its estimate as round Round's result of the first entry of
 // its name; DriverData.ID1 of an entry becomes the car's slot (0: not in the race).
 void AddInEstimates(int Round)
@@ -118,7 +126,7 @@ void AddInEstimates(int Round)
             if (TrimUpper(List.DriverData.Name.GetValue(j, 1)) != Car)
                 continue;
             List.LapsRnd.SetValue(j, Round, Cars.EstimateLaps.GetValue(d));
-            List.TimesRnd.SetValue(j, Round, Cars.EstimateTime.GetValue(d) / 1000.0);
+            List.TimesRnd.SetValue(j, Round, EstimatedSeconds(Cars.EstimateTime.GetValue(d)));
             List.AggnOrgRnd.SetValue(j, Round, Round);
             List.DriverData.ID1.SetValue(j, 1, d);
             break;
@@ -178,7 +186,7 @@ int MarkOf(int i, int Counted)
     if (Car <= 0 || Car > Cars.Name.GetLength())
         return STANDINGS_PLAIN;
     const int32_t Laps = Cars.EstimateLaps.GetValue(Car);
-    const double Time = Cars.EstimateTime.GetValue(Car) / 1000.0;
+    const double Time = EstimatedSeconds(Cars.EstimateTime.GetValue(Car));
     for (int k = 1; k <= Counted; ++k)
         if (Laps != 0 && List.LapsRnd.GetValue(i, k) == Laps &&
             std::abs(List.TimesRnd.GetValue(i, k) - Time) < EstimateTimeTolerance)

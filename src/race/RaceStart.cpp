@@ -342,6 +342,9 @@ static void GatherControlledPracticeCars(int Row)
             D.AMBrc.SetValue(Car, RaceEntries->AMBrc.GetValue(Listed, Slot));
             D.AMBrcCarId.SetValue(Car, RaceEntries->AMBrcCarId.GetValue(Listed, Slot));
             D.Name.SetValue(Car, RaceEntries->Name.GetValue(Listed, Slot));
+            // Seated from its class's entry: its practice class is known before its first lap
+            // (keyed laps bring no transponder to look the class up by).
+            D.PracticeClass.SetValue(Car, RaceData->Name.GetValue(Listed));
             const int Used = RaceEntries->FreqUsed.GetValue(Listed, Slot);
             D.Frequencies.SetValue(Car, 1, RaceEntries->Frequencies.GetValue(Listed, Slot, Used));
             D.CarWithDriver.SetValue(Car, QChar(u'T'));

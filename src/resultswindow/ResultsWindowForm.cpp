@@ -380,7 +380,7 @@ void TDisplayResultsForm::ResultsCheckMenu()
     ConfirmButton->setEnabled(OnLaps && Problem != 0);
     if (OnLaps && Problem == 0)
         LogText(DisplayResultsLogName, QStringLiteral("Confirm is off!:") + QString::number(Car) + QLatin1Char(',')
-                             + Race().Drivers[0]->Flag.GetValue(Car) + QLatin1Char(',') + QString::number(Problem));
+                             + ResultsCarFlag(Race(), Car, !IsCurrentRace()) + QLatin1Char(',') + QString::number(Problem));
 }
 
 bool TDisplayResultsForm::CarHasDriver(int Car) const { return !TrimText(Race().Drivers[0]->Name.GetValue(Car)).isEmpty(); }
@@ -413,7 +413,7 @@ void TDisplayResultsForm::FillList(QComboBox* Box)
 void TDisplayResultsForm::DispAdjt(int Car)
 {
     const TResizeRunRaceDriver& Cars = *Race().Drivers[0];
-    DriverDetailsLabel1->setText(QStringLiteral(" Flag: ") + Cars.Flag.GetValue(Car));
+    DriverDetailsLabel1->setText(QStringLiteral(" Flag: ") + ResultsCarFlag(Race(), Car, !IsCurrentRace()));
     QString Time;
     FormatDuration(Cars.FinalTime.GetValue(Car), QLatin1Char('S'), Time);
     QString Text = QStringLiteral("Result: ") + QString::number(Cars.LapsDone.GetValue(Car)) + QStringLiteral(" laps in ") + Time;

@@ -39,6 +39,11 @@ QString SpokenName(const TResizeRunRaceDriver& Cars, int Car)
 
 }  // namespace
 
+QString ResultsCarFlag(const TResizeRunRace& Race, int Car, bool Stored)
+{
+    return Stored ? Race.Drivers[0]->Flag.GetValue(Car) : LivePreferences->CarFlag.GetValue(Car);
+}
+
 QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored)
 {
     const TPreferences& P = *LivePreferences;
@@ -73,9 +78,7 @@ QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored)
         QStringList& Row = Rows[2 * Place - 1];
         QStringList& Second = Rows[2 * Place];
         Row[1] = Race.Method == RACE_METHOD_ENDURO ? QString::number(Car) : QString();
-        // The race just run holds no flags of its own yet: its cars carry the settings' flags, as
-        // they are stored with its result.
-        Row[2] = Stored ? Cars.Flag.GetValue(Car) : P.CarFlag.GetValue(Car);
+        Row[2] = ResultsCarFlag(Race, Car, Stored);
         Row[4] = Cars.Name.GetValue(Car);
         Second[4] = Cars.Specs.GetValue(Car);
         const int Laps = Cars.LapsDone.GetValue(Car);

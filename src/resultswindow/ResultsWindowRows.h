@@ -16,6 +16,10 @@ class TResizeRunRace;
 // stored (no "?" mark); the race just run marks its suspect laps.
 QList<QStringList> SortedResultRows(TResizeRunRace& Race, bool Stored);
 
+// The flag of Car: a stored race keeps its cars' own; the race just run holds none yet, and its
+// cars carry the settings' flags, as they are stored with its result.
+QString ResultsCarFlag(const TResizeRunRace& Race, int Car, bool Stored);
+
 // One car's laps in a grid of Columns columns: pairs of lap number and lap time, a row of
 // Columns / 2 laps below the heading row.
 struct TLapGridCells {

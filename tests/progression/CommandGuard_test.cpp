@@ -154,6 +154,40 @@ TEST_F(CommandGuardTest, EachLetterRefusesWithItsOwnTextOnlyWhenItsConditionHold
         {'M', 0, "drivers entered", [](auto&) {}, false},
         {'M', 0, "no meeting", [](auto&) { MeetingDataLoaded = false; RaceEntries->Name.SetValue(1, 1, QString()); }, false},
         {'M', 0, "no race left", [](auto&) { OverallRaceNumber = 3; }, false},
+        // A controlled practice has no entries of its own: its drivers are those of the races it
+        // includes, counted in the slots a race seats.
+        {'M', 0, "controlled practice of a race with drivers",
+         [](auto&) {
+             RaceData->ControlPractice.SetValue(2, true);
+             RaceEntries->Name.SetValue(2, 1, QString());
+             RaceData->RacesInControlPractice.SetValue(2, 1, true);
+             OverallRaceNumber = 2;
+         },
+         false},
+        {'M', 0, "controlled practice including no race",
+         [](auto&) {
+             RaceData->ControlPractice.SetValue(2, true);
+             OverallRaceNumber = 2;
+         },
+         true},
+        {'M', 0, "controlled practice of an empty race",
+         [](auto&) {
+             RaceData->ControlPractice.SetValue(2, true);
+             RaceEntries->Name.SetValue(2, 1, QString());
+             RaceData->RacesInControlPractice.SetValue(2, 3, true);
+             OverallRaceNumber = 2;
+         },
+         true},
+        {'M', 0, "controlled practice of drivers only past the seated slots",
+         [](auto&) {
+             LivePreferences->MaximumCarsInRace = 2;
+             RaceData->ControlPractice.SetValue(2, true);
+             RaceEntries->Name.SetValue(2, 1, QString());
+             RaceEntries->Name.SetValue(3, 3, QStringLiteral("Gus Hall"));
+             RaceData->RacesInControlPractice.SetValue(2, 3, true);
+             OverallRaceNumber = 2;
+         },
+         true},
         {'N', 0, "clash", [](auto&) { NextRaceClashFree = false; }, true},
         {'N', 0, "clash, no meeting", [](auto&) { NextRaceClashFree = false; MeetingDataLoaded = false; }, false},
         {'O', 0, "no race left", [](auto&) { OverallRaceNumber = 3; }, true},

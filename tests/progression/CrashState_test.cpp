@@ -167,6 +167,58 @@ TEST_F(CrashStateTest, ARollingStartAndARandomGridAreKeptAfterTheStatesLines)
     EXPECT_FALSE(Bad.RandomGrid.Kept);
 }
 
+// A rolling start's clock starts at the first crossing after the Start press: a start a day or
+// more after it is no race's, and the race is taken up without it; a random grid with more
+// places than a race can have cars, or a place past them, is not kept.
+TEST_F(CrashStateTest, ARollingStartOrARandomGridNoRaceCanHaveIsLeftOut)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Line;
+        int32_t Rolling;
+        bool GridKept;
+    };
+    const QByteArray Many = "RandomGrid=BUGGY,A,R," + QByteArray("1,").repeated(70000) + "1";
+    const TCase Cases[] = {
+        {"a rolling start within the day", "RollingStart=86399999", 86399999, false},
+        {"a rolling start a day after", "RollingStart=86400000", 0, false},
+        {"the largest rolling start", "RollingStart=2147483647", 0, false},
+        {"past the largest number", "RollingStart=2147483648", 0, false},
+        {"a grid of a race's most places", "RandomGrid=BUGGY,A,R,65535,1", 0, true},
+        {"a place past any race's", "RandomGrid=BUGGY,A,R,65536,1", 0, false},
+        {"the largest place", "RandomGrid=BUGGY,A,R,1,2147483647,2", 0, false},
+        {"more places than any race's cars", Many, 0, false},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteFileBytes(FileName(), "ER\r\n36000123\r\n736856\r\n7\r\n\r\n" + Case.Line + "\r\n");
+        const TCrashState State = ReadCrashState(FileName());
+        EXPECT_EQ(State.Letters, QStringLiteral("ER")) << "the race is taken up all the same";
+        EXPECT_EQ(State.OverallRaceNumber, 7);
+        EXPECT_EQ(State.RollingStartMs, Case.Rolling);
+        EXPECT_EQ(State.RandomGrid.Kept, Case.GridKept);
+    }
+    // A grid the file may hold, but with more places than the settings' cars in a race or a place
+    // past them, is not taken up: the grid is drawn anew.
+    LivePreferences->MaximumCarsInRace = 4;
+    const std::pair<const char*, bool> Grids[] = {
+        {"RandomGrid=BUGGY,A,R,1,2,3,4", true},
+        {"RandomGrid=BUGGY,A,R,-1,2,2,4", true},
+        {"RandomGrid=BUGGY,A,R,1,2,3,5", false},
+        {"RandomGrid=BUGGY,A,R,1,2,3,4,0", false},
+    };
+    for (const auto& [Line, TakenUp] : Grids) {
+        SCOPED_TRACE(Line);
+        ForgetRandomGrid();
+        WriteFileBytes(FileName(), QByteArray("E\r\n") + Line + "\r\n");
+        const TCrashState State = ReadCrashState(FileName());
+        ASSERT_TRUE(State.RandomGrid.Kept);
+        TakeUpCrashStateRandomGrid(State);
+        EXPECT_EQ(KeptRandomGrid().Kept, TakenUp);
+        EXPECT_EQ(TakeRandomGridTakenUp(), TakenUp);
+    }
+}
+
 TEST_F(CrashStateTest, BadFilesAreIgnoredAndDeleted)
 {
     struct TCase {

@@ -107,6 +107,14 @@ protected:
     }
 
     static void SetRace(int Race) { OverallRaceNumber = uint16_t(Race); }
+    // The crash state's folder below the test's area, until what this returns goes.
+    std::shared_ptr<void> UseBootFolderOfTheTest() const
+    {
+        const QString Old = BootFolder;
+        BootFolder = Path(QStringLiteral("boot"));
+        QDir().mkpath(BootFolder);
+        return std::shared_ptr<void>(nullptr, [Old](void*) { BootFolder = Old; });
+    }
     static void Name(int Slots)
     {
         for (int Slot = 1; Slot <= Slots; ++Slot)
@@ -276,10 +284,7 @@ TEST_F(GridMethodsTest, ARandomGridKeepsAwayFromThePreviousPlacesAndIsDrawnOnce)
 // crash state draws again.
 TEST_F(GridMethodsTest, ARandomGridDrawnBeforeACrashIsShownAgainAfterTheRestart)
 {
-    const QString OldBootFolder = BootFolder;
-    BootFolder = Path(QStringLiteral("boot"));
-    QDir().mkpath(BootFolder);
-    const std::shared_ptr<void> RestoreBootFolder(nullptr, [&OldBootFolder](void*) { BootFolder = OldBootFolder; });
+    const std::shared_ptr<void> RestoreBootFolder = UseBootFolderOfTheTest();
     Name(10);
     const auto PreviousPlaces = [] {
         QList<int> Places;
@@ -341,6 +346,81 @@ TEST_F(GridMethodsTest, ARandomGridDrawnBeforeACrashIsShownAgainAfterTheRestart)
         EXPECT_EQ(View.Grids.last().Caption, QStringLiteral("Grid for Buggy A, Random"));
         EXPECT_EQ(PreviousPlaces(), Shown);
     }
+}
+
+// A crash state whose random grid line was damaged: a place outside the race's grid, or more
+// places than the race has cars, is not taken up; the grid is drawn anew with every driver on it,
+// and the line is not written back. Negative and repeated places are settled as the grid is
+// packed: such a grid is shown again with every driver placed.
+TEST_F(GridMethodsTest, ADamagedRandomGridOfTheCrashStateIsDrawnAnewWithEveryDriverPlaced)
+{
+    const std::shared_ptr<void> RestoreBootFolder = UseBootFolderOfTheTest();
+    Name(8);
+    const QString Many = QStringLiteral("1,").repeated(3'000'000) + QStringLiteral("1");
+    struct TCase {
+        const char* Name;
+        QString Places;
+        bool Packed = false;
+        int ClassCars = 0;  // the class's own limit; 0: the settings' 10
+        bool TakenUp = false;
+    };
+    const TCase Cases[] = {
+        {"the largest place, packed", QStringLiteral("1,2,3,4,5,6,7,2147483647,0,0"), true},
+        {"the largest place, not packed", QStringLiteral("1,2,3,4,5,6,7,2147483647,0,0")},
+        {"three of the largest places", QStringLiteral("2147483647,2,2147483647,4,5,6,7,2147483647,0,0")},
+        {"one past the grid", QStringLiteral("1,2,3,4,5,6,7,11,0,0"), true},
+        {"more places than cars", QStringLiteral("1,2,3,4,5,6,7,8,9,10,11")},
+        {"three million places", Many},
+        {"past the class's own grid", QStringLiteral("1,2,3,4,5,6,9,7"), false, 8},
+        {"negative and repeated places", QStringLiteral("-3,2,2,4,5,6,7,8,0,0"), true, 0, true},
+    };
+    uint32_t Seed = 30;
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ForgetRandomGrid();
+        CalculatedGrid.Clear();
+        NextRaceGrid.Clear();
+        LivePreferences->GridPacked = Case.Packed;
+        RaceData->MaximumCarsInRaceByClass.SetValue(1, Case.ClassCars);
+        const int Cars = Case.ClassCars != 0 ? Case.ClassCars : 10;
+        WriteFileBytes(CrashStateFileName(), ("E\r\nRandomGrid=BUGGY,A,R," + Case.Places + "\r\n").toLatin1());
+        const TCrashState State = ReadCrashState(CrashStateFileName());
+        EXPECT_EQ(State.Letters, QStringLiteral("E"));
+        TRecordingView View;
+        TScopedSeam<TMainScreenView*> ViewSeam(MainScreenView, &View);
+        SeedClockRandom(++Seed);
+        TakeUpCrashStateRandomGrid(State);
+        DisplayNextRaceGrid();
+        EXPECT_EQ(View.ButtonCaptions.contains(QStringLiteral("Cancel calc's")), !Case.TakenUp) << "drawn anew";
+        // Every driver stands on the grid, each in a place of his own.
+        QSet<int> Taken;
+        for (int Slot = 1; Slot <= 8; ++Slot) {
+            const int Place = NextRaceGrid.GetValue(Slot);
+            EXPECT_GE(Place, 1) << Slot;
+            EXPECT_LE(Place, Cars) << Slot;
+            Taken.insert(Place);
+        }
+        EXPECT_EQ(Taken.size(), 8);
+        ASSERT_FALSE(View.Grids.isEmpty());
+        QStringList Shown;
+        for (const QStringList& Row : View.Grids.last().Rows)
+            if (!Row.value(2).isEmpty())
+                Shown << Row.value(2);
+        Shown.sort();
+        QStringList Named = EightNames;
+        Named.sort();
+        EXPECT_EQ(Shown, Named);
+        // What the crash state keeps from here is the grid on the screen.
+        WriteCrashState();
+        const QList<QByteArray> Lines = ReadFileBytes(CrashStateFileName()).split('\n');
+        ASSERT_GE(Lines.size(), 2);
+        EXPECT_TRUE(Lines[1].startsWith("RandomGrid=BUGGY,A,R,"));
+        EXPECT_LT(Lines[1].size(), 100);
+        const TCrashState Again = ReadCrashState(CrashStateFileName());
+        EXPECT_TRUE(RandomGridFitsRace(Again.RandomGrid.Places, Cars)) << Lines[1].toStdString();
+    }
+    RaceData->MaximumCarsInRaceByClass.SetValue(1, 0);
+    LivePreferences->GridPacked = false;
 }
 
 TEST_F(GridMethodsTest, AnImpossibleRandomGridEndsWithEverySlotNumbered)

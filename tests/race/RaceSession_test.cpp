@@ -36,6 +36,8 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "results/ResultsWindowOpener.h"
+#include "resultswindow/ResultsWindowForm.h"
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
@@ -45,7 +47,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QComboBox>
+#include <QLabel>
+#include <QMap>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTextEdit>
@@ -1130,7 +1137,46 @@ TEST_F(RaceSessionTest, TheMinimumLapIsAskedOnTheView)
 
 // Without a test's opener the program opens the race window, which is the session's view until
 // it goes; the settings copy goes with it.
-using RaceSessionWindowTest = TRaceRunTest;
+class RaceSessionWindowTest : public TRaceRunTest {
+protected:
+    void TearDown() override
+    {
+        if (FStripOpened)
+            ShutdownCurrentResults();
+        FServices.reset();
+        TRaceRunTest::TearDown();
+    }
+    // The Current Qualifying strip open over the meeting layer's results, showing the standings
+    // between races as the meeting's load shows them; the race ends as the test runs it.
+    void OpenTheStrip()
+    {
+        FServices.emplace(ResultsServices, MeetingLayerResultsServices());
+        LivePreferences->CurrentQualifyingList = true;
+        LeaveTheRaceToTheTest();
+        SetupCurrentResults();
+        FStripOpened = true;
+        UpdateCurrentResults(false);
+    }
+    // A race of ten minutes started on its window, whose own timer is left to the test.
+    void StartTenMinuteRace()
+    {
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        SetRaceLength(0, 10);
+    }
+    // Moves the clock on and runs one tick of the race.
+    static void Tick(int64_t Ms)
+    {
+        AdvanceClockForTest(Ms);
+        RaceSession().Tick();
+    }
+
+private:
+    std::optional<TScopedSeam<TResultsServices>> FServices;
+    bool FStripOpened = false;
+};
 
 // The program's questions are its dialogs: the race window's "Finish" asks in a real dialog,
 // whose No goes on and whose Yes finishes the race.
@@ -1169,27 +1215,12 @@ TEST_F(RaceSessionWindowTest, TheRaceWindowsFinishAsksInADialog)
 // estimate of the race's whole length while it ran, ranks the result just stored at once.
 TEST_F(RaceSessionWindowTest, AfterAnEarlyFinishTheStripShowsTheStoredResultNotTheEstimate)
 {
-    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
-    LivePreferences->CurrentQualifyingList = true;
     LivePreferences->AdjustDNFDrivers = QLatin1Char('N');
-    LeaveTheRaceToTheTest();
-    SetupCurrentResults();
-    struct TClosedStrip {
-        ~TClosedStrip() { ShutdownCurrentResults(); }
-    } Closed;
+    OpenTheStrip();
     ASSERT_TRUE(CurrentResultsForm);
-    // The standings between races, as the meeting's load shows them.
-    UpdateCurrentResults(false);
-    RunRaceInitLoad();
-    RunRaceStart(QChar(SESSION_RACE), 0);
-    ASSERT_TRUE(RunRaceForm);
+    StartTenMinuteRace();
+    ASSERT_FALSE(HasFatalFailure());
     TRunRaceFormTestAccess Access(RunRaceForm.data());
-    Access.RunRaceTimer()->blockSignals(true);
-    SetRaceLength(0, 10);
-    const auto Tick = [](int64_t Ms) {
-        AdvanceClockForTest(Ms);
-        RaceSession().Tick();
-    };
     Tick(1000);
     // Alice Brown keys four laps 10 s apart on the race grid; the others none.
     const char AliceKey = RacePreferences->CarKey.GetValue(1).toLatin1();
@@ -1233,6 +1264,96 @@ TEST_F(RaceSessionWindowTest, AfterAnEarlyFinishTheStripShowsTheStoredResultNotT
     EXPECT_NE(Stored, Estimate) << "the estimate is of the whole ten minutes";
     EXPECT_EQ(CurrentResultsForm->Grid()->Cells(2, AliceRow()).trimmed(), Stored);
     EXPECT_EQ(CurrentResultsForm->RowMark(AliceRow()), 0) << "no row is the running race's any more";
+}
+
+// While a race runs, the Current Qualifying strip reads "DNS" for every car until it has an
+// estimate, and all race for a car that never laps; a car with an estimate reads its laps and time.
+TEST_F(RaceSessionWindowTest, TheStripReadsDnsForACarUntilItHasAnEstimate)
+{
+    OpenTheStrip();
+    ASSERT_TRUE(CurrentResultsForm);
+    StartTenMinuteRace();
+    ASSERT_FALSE(HasFatalFailure());
+    const auto Results = [] {
+        QMap<QString, QString> Shown;
+        TtvStringGrid* Grid = CurrentResultsForm->Grid();
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            if (!Grid->Cells(1, Row).trimmed().isEmpty())
+                Shown[Grid->Cells(1, Row).trimmed()] = Grid->Cells(2, Row).trimmed();
+        return Shown;
+    };
+    Tick(1000);
+    // Alice Brown crosses the line at the start: no lap yet, no estimate.
+    const char AliceKey = RacePreferences->CarKey.GetValue(1).toLatin1();
+    QTest::keyClick(RunRaceForm->RaceGrid(), AliceKey);
+    Tick(50);
+    UpdateCurrentResults(false);
+    QMap<QString, QString> Shown = Results();
+    ASSERT_EQ(Shown.size(), SixDrivers().size());
+    for (const QString& Name : SixDrivers())
+        EXPECT_EQ(Shown.value(Name), QStringLiteral("DNS")) << Name.toStdString();
+    // Three laps 10 s apart give her an estimate; the others never lap.
+    for (int Lap = 1; Lap <= 3; ++Lap) {
+        Tick(10000);
+        QTest::keyClick(RunRaceForm->RaceGrid(), AliceKey);
+        Tick(50);
+    }
+    ASSERT_GT(Cars().EstimateLaps.GetValue(1), 0);
+    UpdateCurrentResults(false);
+    Shown = Results();
+    QString Time;
+    FormatDuration(Cars().EstimateTime.GetValue(1), QLatin1Char('P'), Time);
+    EXPECT_EQ(Shown.value(SixDrivers()[0]), QString::number(Cars().EstimateLaps.GetValue(1)) + QLatin1Char('/') + Time);
+    for (int Driver = 1; Driver < SixDrivers().size(); ++Driver)
+        EXPECT_EQ(Shown.value(SixDrivers()[Driver]), QStringLiteral("DNS")) << SixDrivers()[Driver].toStdString();
+}
+
+// The race just run, finished on the race screen and shown in the results window: its Lap Times
+// page names each car's flag, as the settings give them and the stored race will keep them.
+TEST_F(RaceSessionWindowTest, TheLapTimesPageOfTheRaceJustRunNamesTheCarsFlag)
+{
+    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
+    LivePreferences->CloseResultsIfOK = false;
+    LivePreferences->CarFlag.SetValue(1, QStringLiteral("Red"));
+    LivePreferences->CarFlag.SetValue(2, QStringLiteral("Blue"));
+    LeaveTheRaceToTheTest();
+    StartTenMinuteRace();
+    ASSERT_FALSE(HasFatalFailure());
+    TRunRaceFormTestAccess Access(RunRaceForm.data());
+    Tick(1000);
+    for (int Lap = 0; Lap <= 2; ++Lap) {
+        Tick(10000);
+        for (int Car = 1; Car <= 2; ++Car)
+            QTest::keyClick(RunRaceForm->RaceGrid(), RacePreferences->CarKey.GetValue(Car).toLatin1());
+        Tick(50);
+    }
+    QAction* FinishAction = RunRaceForm->findChild<QAction*>(QStringLiteral("ForceFinishToolButton"));
+    ASSERT_NE(FinishAction, nullptr);
+    QWidget* Finish = Access.RunRaceToolBar()->widgetForAction(FinishAction);
+    ASSERT_NE(Finish, nullptr);
+    QTest::mouseClick(Finish, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    ASSERT_EQ(MainWindow.Count(WM_DISPLAY_RACE_RESULTS), 1);
+
+    // What the main window does with that message.
+    TDisplayResultsForm* Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_NE(Form, nullptr);
+    struct TClosedWindow {
+        TDisplayResultsForm* Form;
+        ~TClosedWindow() { delete Form; }
+    } Closed{Form};
+    Form->show();
+    QTabBar* Tabs = Form->RaceResultsPageControl->tabBar();
+    QTest::mouseClick(Tabs, Qt::LeftButton, {}, Tabs->tabRect(1).center());
+    ASSERT_EQ(Form->RaceResultsPageControl->tabText(Form->RaceResultsPageControl->currentIndex()), QStringLiteral("Lap Times"));
+    // The first car, then the next one chosen in the page's driver list.
+    QComboBox* Drivers = Form->MoveToDriverComboBox;
+    ASSERT_EQ(Drivers->currentIndex(), 0);
+    EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: Red"));
+    QTest::keyClick(Drivers, Qt::Key_Down);
+    ASSERT_EQ(Drivers->currentIndex(), 1);
+    EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: Blue"));
 }
 
 // The slots without a driver show their club transponder "(0)" in the lower row: drawn in the

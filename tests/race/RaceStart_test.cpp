@@ -1,5 +1,7 @@
 #include "race/RaceStart.h"
 
+#include "progression/CommandGuard.h"
+
 #include "decoder/TransponderTest.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
@@ -165,9 +167,16 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              T.Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("A practice session is current"));
          },
          false, 0, PracticeCloseQuestion, COUNTDOWN_STOPPED, true, {"UpdateCurrentResults"}},
-        {"controlled practice next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0, "",
-         COUNTDOWN_STOPPED, true,
-         {"UpdateCurrentResults"}},
+        {"controlled practice next",
+         [](auto&) {
+             RaceData->ControlPractice.SetValue(1, true);
+             RaceData->RacesInControlPractice.SetValue(1, 2, true);
+         },
+         // Each car seated from the included race is checked for a frequency clash.
+         false, 0, "", COUNTDOWN_STOPPED, true, {"UpdateCurrentResults", "CheckIfClash"}},
+        // Its drivers are those of the races it includes: with none it has no driver to start.
+        {"controlled practice of no race next", [](auto&) { RaceData->ControlPractice.SetValue(1, true); }, false, 0,
+         CommandRequirementText(QLatin1Char('M')), COUNTDOWN_STOPPED, false, {}},
         {"setup screen open", [](auto& T) { T.Windows.SetupMeetingsOpen = true; }, false, 0, "", COUNTDOWN_STOPPED, true,
          {"SetupRaceDataIfRaceRunning", "UpdateCurrentResults"}},
     };

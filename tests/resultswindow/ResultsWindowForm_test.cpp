@@ -170,7 +170,8 @@ TEST_F(ResultsWindowFormTest, FourLapsFillTheFirstFourPairsOfRowOne)
     }
     EXPECT_TRUE(Grid->Cells(8, 1).isEmpty());
     EXPECT_TRUE(Grid->Cells(0, 2).isEmpty());
-    EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: 1"));
+    // The race just run carries the settings' flags.
+    EXPECT_EQ(Form->DriverDetailsLabel1->text(), QStringLiteral(" Flag: ") + LivePreferences->CarFlag.GetValue(1));
 }
 
 TEST_F(ResultsWindowFormTest, APassingThatCountsNoLapIsRed)

@@ -12,9 +12,15 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "support/TestSupport.h"
 
+#include "MainFormTestAccess.h"
 #include "VersionAreaTest.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 // The switches of a session that the main window's commands turn (the back doors' warnings and
@@ -53,6 +59,37 @@ protected:
     }
     // What a test sets up before the window is made (its layout file, for instance).
     virtual void BeforeMainWindow() {}
+    // A click on the button where the user meets it: on the tool bar the pool lends it to.
+    void ClickToolButton(const QString& Name)
+    {
+        QAction* Button = MainForm->Item(Name);
+        ASSERT_NE(Button, nullptr) << qPrintable(Name);
+        QToolBar* Pool = TMainFormTestAccess(MainForm.data()).MainStorageToolBar();
+        QToolBar* Bar = TMainFormTestAccess(MainForm.data()).MainButtonToolBar();
+        if (!Bar->actions().contains(Button))
+            Pool->show();
+        QToolBar* Holder = Bar->actions().contains(Button) ? Bar : Pool;
+        auto* Widget = qobject_cast<QToolButton*>(Holder->widgetForAction(Button));
+        ASSERT_NE(Widget, nullptr) << qPrintable(Name);
+        QTest::mouseClick(Widget, Qt::LeftButton);
+    }
+
+    // A click on the menu item in its menu, opened as the user opens it.
+    void ClickMenuItem(const QString& Name)
+    {
+        QAction* Item = MainForm->Item(Name);
+        ASSERT_NE(Item, nullptr) << qPrintable(Name);
+        QMenu* Menu = nullptr;
+        for (QObject* Holder : Item->associatedObjects())
+            if ((Menu = qobject_cast<QMenu*>(Holder)) != nullptr)
+                break;
+        ASSERT_NE(Menu, nullptr) << qPrintable(Name);
+        Menu->popup(MainForm->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+        QTest::mouseClick(Menu, Qt::LeftButton, Qt::NoModifier, Menu->actionGeometry(Item).center());
+    }
+
+
     TRecordingSpeechEngine* Engine = nullptr;
     const TKeptSessionSwitches Switches;
 };

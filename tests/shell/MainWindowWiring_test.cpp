@@ -198,36 +198,6 @@ protected:
         return Effects;
     }
 
-    // A click on the button where the user meets it: on the tool bar the pool lends it to.
-    void ClickToolButton(const QString& Name)
-    {
-        QAction* Button = MainForm->Item(Name);
-        ASSERT_NE(Button, nullptr) << qPrintable(Name);
-        QToolBar* Pool = TMainFormTestAccess(MainForm.data()).MainStorageToolBar();
-        QToolBar* Bar = TMainFormTestAccess(MainForm.data()).MainButtonToolBar();
-        if (!Bar->actions().contains(Button))
-            Pool->show();
-        QToolBar* Holder = Bar->actions().contains(Button) ? Bar : Pool;
-        auto* Widget = qobject_cast<QToolButton*>(Holder->widgetForAction(Button));
-        ASSERT_NE(Widget, nullptr) << qPrintable(Name);
-        QTest::mouseClick(Widget, Qt::LeftButton);
-    }
-
-    // A click on the menu item in its menu, opened as the user opens it.
-    void ClickMenuItem(const QString& Name)
-    {
-        QAction* Item = MainForm->Item(Name);
-        ASSERT_NE(Item, nullptr) << qPrintable(Name);
-        QMenu* Menu = nullptr;
-        for (QObject* Holder : Item->associatedObjects())
-            if ((Menu = qobject_cast<QMenu*>(Holder)) != nullptr)
-                break;
-        ASSERT_NE(Menu, nullptr) << qPrintable(Name);
-        Menu->popup(MainForm->mapToGlobal(QPoint(20, 20)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
-        QTest::mouseClick(Menu, Qt::LeftButton, Qt::NoModifier, Menu->actionGeometry(Item).center());
-    }
-
     const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
 };
 
