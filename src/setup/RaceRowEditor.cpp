@@ -611,11 +611,11 @@ void TRaceRowEditor::ShowEnduroFace()
             Hidden << Label;
     for (QWidget* Control : Hidden)
         Control->setVisible(!Enduro);
-    // The finals controls follow the method once the meeting is not an enduro.
+    // The finals controls follow the method once the meeting is not an enduro; an enduro sorts
+    // no drivers into finals groups.
     if (Enduro)
-        for (QWidget* Control : {static_cast<QWidget*>(NumFinalsLabel), static_cast<QWidget*>(NumFinalsEdit),
-                                 static_cast<QWidget*>(NumDroppedFinalsLabel), static_cast<QWidget*>(NumDroppedFinalsEdit),
-                                 static_cast<QWidget*>(RoundsNoFinalsLabel)})
+        for (QWidget* Control : std::initializer_list<QWidget*>{InEachGroupBox, NumFinalsLabel, NumFinalsEdit, NumDroppedFinalsLabel,
+                                                                NumDroppedFinalsEdit, RoundsNoFinalsLabel})
             Control->hide();
 }
 

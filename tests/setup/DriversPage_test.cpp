@@ -662,9 +662,8 @@ TEST_F(DriversPageDatabaseTest, DatabaseDropTestAcceptsNaSlotsOfTheGrid)
     SetupMeetingsForm->show();
     auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
     auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
-    const auto GridPoint = [&](int Slot) {
-        return Grid->viewport()->mapTo(Page, Grid->CellRect(1, Slot).center());
-    };
+    // The grid's cell rectangles are in the grid's own co-ordinates.
+    const auto GridPoint = [&](int Slot) { return Grid->mapTo(Page, Grid->CellRect(1, Slot).center()); };
     EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(GridPoint(2)), 2) << "the paste finds the flagged slot";
     EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(GridPoint(2)), NoDropRow);
     const QPoint RowTwo = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(1)).center());

@@ -1182,7 +1182,7 @@ TEST_F(MeetingsScreenTest, TheEnduroButtonMakesOneRaceRunByTeams)
         return Widget != nullptr && Widget->isVisibleTo(Form);
     };
     const char* const NotInAnEnduro[] = {
-        "ClassWideGroupBox", "NumHeatsEdit", "NumHeatsEditLabel", "NumFinalsEdit", "NumFinalsEditLabel",
+        "ClassWideGroupBox", "InEachGroupBox", "NumHeatsEdit", "NumHeatsEditLabel", "NumFinalsEdit", "NumFinalsEditLabel",
         "NumDroppedFinalsEdit", "NumDroppedFinalsEditLabel", "DefaultFinalDurationEdit", "DefaultFinalDurationEditLabel",
         "RaceGapEdit", "RaceGapEditLabel", "RaceGapMinsSecsComboBox", "UseRandomStartCheckBox", "NoMarshallingCheckBox",
         "MarshalGroupComboBox", "LapDistanceEdit", "CreateNewRaceLabel", "NewGroupLabel", "NewPracticeLabel",
