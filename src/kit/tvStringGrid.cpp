@@ -418,6 +418,14 @@ void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
     if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount || FCells[ARow][ACol] == Text)
         return;
     FCells[ARow][ACol] = Text;
+    if (IsFixedCell(ACol, ARow))
+        UpdateFixedCell(ACol, ARow);
+    else
+        FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
+}
+
+void TtvStringGrid::UpdateFixedCell(int ACol, int ARow)
+{
     // A fixed cell is painted by the heading it lies in: the corner where both are fixed, else
     // the column's section of the heading row or the row's section of the heading column.
     if (ARow < FFixedRows && ACol < FFixedCols) {
@@ -425,10 +433,8 @@ void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
             Corner->update();
     } else if (ARow < FFixedRows) {
         UpdateSection(FHorizontalHeader, ACol - FFixedCols);
-    } else if (ACol < FFixedCols) {
-        UpdateSection(FVerticalHeader, ARow - FFixedRows);
     } else {
-        FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
+        UpdateSection(FVerticalHeader, ARow - FFixedRows);
     }
 }
 
@@ -468,7 +474,11 @@ void TtvStringGrid::SetCellAttribute(int ACol, int ARow, int Value)
     if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
         return;
     FAttributes[ARow][ACol] = Value;
-    viewport()->update();
+    // A heading's mark is drawn by the heading it lies in, which paints only what it is told changed.
+    if (IsFixedCell(ACol, ARow))
+        UpdateFixedCell(ACol, ARow);
+    else
+        viewport()->update();
 }
 
 int TtvStringGrid::ColWidths(int ACol) const

@@ -270,6 +270,8 @@ private:
     // Repaints one section of a heading (a column of the heading row, a row of the heading
     // column).
     static void UpdateSection(QHeaderView* Header, int Section);
+    // Repaints the fixed cell ACol, ARow where its heading shows it.
+    void UpdateFixedCell(int ACol, int ARow);
     bool IsFixedCell(int ACol, int ARow) const { return ACol < FFixedCols || ARow < FFixedRows; }
     void PaintFixedArea(QPainter* Painter, Qt::Orientation Orientation, const QRect& Rect, int LogicalIndex);
     void PaintCorner(QWidget* Corner);

@@ -117,6 +117,8 @@ TCustomDialogForm* CreateDatabaseValueDialog(const TDatabaseValueQuestion& Quest
     Edit->setGeometry(Left, Top, ValueEditWidth, 24);
     Edit->show();
     Edit->setFocus();
+    // The value typed is confirmed with Return as with OK.
+    QObject::connect(Edit, &QLineEdit::returnPressed, Dialog->OKButton, &QPushButton::click);
     Dialog->TopOfUserArea = uint16_t(Top + 24 + DriverDatabaseDialogsDialogMargin);
     Dialog->OKButton->show();
     Dialog->CancelButton->show();

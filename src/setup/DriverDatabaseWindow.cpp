@@ -180,6 +180,16 @@ QString CurrentDatabaseText()
     return QStringLiteral("Database: ") + QString::number(Selected) + QStringLiteral("  ") + DatabaseFileDescription(Selected);
 }
 
+QString DatabaseWindowCaption()
+{
+    // A database that is not in use (none chosen, or one that could not be read) is named by
+    // neither its number nor the description read before the failure.
+    if (!DatabaseLoaded || LivePreferences->SelectedDataBase == 0)
+        return CurrentDatabaseText();
+    return QStringLiteral("Database : (") + QString::number(LivePreferences->SelectedDataBase) + QStringLiteral(") ") +
+           DatabaseDescription;
+}
+
 QString DatabaseDriverLine(int Driver)
 {
     const QChar Key = LivePreferences->DatabaseDriversDisplay;
@@ -661,7 +671,10 @@ TDatabaseForm::TDatabaseForm(QWidget* Parent)
     addActions({Next, Previous});
     // The driver's fields in three pairs of columns between the two lists need the width.
     resize(DatabaseFormOpeningSize);
+    DatabaseWindowOpen = true;
 }
+
+TDatabaseForm::~TDatabaseForm() { DatabaseWindowOpen = false; }
 
 QCheckBox* TDatabaseForm::BindCheck(QWidget* Parent, QLayout* Layout, const char* Name, const QString& Caption,
                                     bool TPreferences::*Field)
@@ -1238,8 +1251,7 @@ void TDatabaseForm::RefreshDisplay()
     FFilling = true;
     const QString Current = CurrentDatabaseText();
     FCurrentLabel->setText(Current);
-    setWindowTitle(QStringLiteral("Database : (") + QString::number(LivePreferences->SelectedDataBase) + QStringLiteral(") ")
-                   + DatabaseDescription);
+    setWindowTitle(DatabaseWindowCaption());
     FillDatabaseList();
     FDescriptionEdit->setText(DatabaseLoaded ? DatabaseDescription : QString());
     FFilling = false;

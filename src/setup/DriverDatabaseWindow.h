@@ -43,6 +43,8 @@ QString DatabaseFileDescription(int Number);
 QStringList DatabaseListItems();
 // "Database: n  description", or "Database not in use".
 QString CurrentDatabaseText();
+// The window's caption: the database's number and description, or that none is in use.
+QString DatabaseWindowCaption();
 // The driver list's line of driver Driver for the display choice of the settings.
 QString DatabaseDriverLine(int Driver);
 // The sub-record grid: the heading row, then one row per sub-record of DbCurrentDriver, then
@@ -115,6 +117,9 @@ class TDatabaseForm : public TtvFormScreen {
 
 public:
     explicit TDatabaseForm(QWidget* Parent = nullptr);
+    // While the window lives, an update of the database from the entries only marks it changed:
+    // the window's OK saves it, its Cancel drops it.
+    ~TDatabaseForm() override;
 
     // Fills every page from the database and the settings.
     void Prepare();

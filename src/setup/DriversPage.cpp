@@ -74,6 +74,8 @@ constexpr uint16_t DragPressed = 1;
 constexpr uint16_t DragRunning = 2;
 constexpr uint16_t DragSuppressed = 10;
 
+// The significant digits the entry fee box shows at most.
+constexpr int FeeEditDigits = 10;
 // The skill edit and its spin button keep to these.
 constexpr int MinimumSkill = 1;
 constexpr int MaximumSkill = 10;
@@ -325,6 +327,12 @@ void TDriversPage::BuildGrid(QWidget* Holder)
     MeetingDriversStringGrid->OnSelectCell = [this](TtvStringGrid*, int, int Row, bool& CanSelect) {
         if (FFilling)
             return;
+        // While the button that pressed an entry is held the pointer passes over others: the
+        // pressed entry stays selected, so that it is the one a drag moves.
+        if (DriverDragState == DragPressed || DriverDragState == DragRunning) {
+            CanSelect = false;
+            return;
+        }
         if (Row < 1 || !SlotHasFlag(Row)) {
             CanSelect = false;
             return;
@@ -348,9 +356,21 @@ void TDriversPage::BuildGrid(QWidget* Holder)
             Brush = QBrush(ProgramColour::AlertText);
         }
     };
-    MeetingDriversStringGrid->OnMouseDown = [this](TtvStringGrid*, Qt::MouseButton Button, Qt::KeyboardModifiers, int, int) {
-        if (Button == Qt::LeftButton)
-            GridPressed();
+    MeetingDriversStringGrid->OnMouseDown = [this](TtvStringGrid* Grid, Qt::MouseButton Button, Qt::KeyboardModifiers, int X,
+                                                   int Y) {
+        if (Button != Qt::LeftButton)
+            return;
+        // The Flag column is the grid's heading column: a press there selects its driver as a
+        // press on the name does, and the grid takes the keys (what is typed goes to no name).
+        int Col = 0;
+        int Slot = 0;
+        Grid->MouseToCell(X, Y, Col, Slot);
+        if (Col >= 0 && Col < Grid->FixedCols() && Slot >= Grid->FixedRows()) {
+            Grid->setFocus(Qt::MouseFocusReason);
+            if (SlotHasFlag(Slot))
+                Grid->SetRow(Slot);
+        }
+        GridPressed();
     };
     // The grid reports its own co-ordinates.
     MeetingDriversStringGrid->SetOnMouseUp([this](TtvStringGrid* Grid, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
@@ -509,11 +529,16 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     });
     Form->addRow(QString(), AddToPractice);
     DriverFeeEdit = Edit("DriverFeeEdit", QStringLiteral("Entry fee"), &TPreferences::ShowEntryFeeInList);
+    // Money: a fixed point number with two decimals.
+    DriverFeeEdit->SetFormatNumber(FeeEditDigits);
+    DriverFeeEdit->SetFormatDecimal(2);
     FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
         if (Changed)
             EntriesChanged = true;
-        // While an entry is being bound the grid is drawn afterwards anyway.
-        if (!FFilling)
+        // While an entry is being bound the grid's lines are written when the binding is done.
+        if (FFilling)
+            FGridLinesStale = true;
+        else
             SetupMeetingDriversList();
     });
     Form->addRow(QString(), FeePanel);
@@ -642,7 +667,7 @@ void TDriversPage::FillRaceList()
 {
     MeetingDriversRaceListBox->clear();
     for (int Row = 1; Row <= NamedRaceRows(); ++Row)
-        MeetingDriversRaceListBox->addItem(ClassAndGroupText(Row));
+        MeetingDriversRaceListBox->addItem(RaceListLine(Row));
     SelectScreenRaceInList();
 }
 
@@ -695,8 +720,11 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     MeetingDriversStringGrid->viewport()->update();
     FFilling = true;
     ApplyViewSettings();
-    DriverNameHeadingLabel->setText(QStringLiteral("Driver: ") + E.Name.GetValue(Row, Slot) + QStringLiteral("  Flag: ") +
-                                    LivePreferences->CarFlag.GetValue(Slot) + QStringLiteral(" ") + ClassAndGroupText(Row));
+    // An enduro row is named by what its drivers are: the teams, or each team's n-th driver.
+    DriverNameHeadingLabel->setText(IsEnduroMeeting() ? RaceListLine(Row)
+                                                      : QStringLiteral("Driver: ") + E.Name.GetValue(Row, Slot) +
+                                                            QStringLiteral("  Flag: ") + LivePreferences->CarFlag.GetValue(Slot) +
+                                                            QStringLiteral(" ") + ClassAndGroupText(Row));
     const bool Raced = E.HasRaced.GetValue(Row, Slot) == 1;
     for (TtvDatabaseComboBox* Box : {LookupByNameComboBox, LookupByIDDatabaseComboBox})
         Box->SetDriverData(DriverDatabase);
@@ -753,6 +781,15 @@ void TDriversPage::MeetingDriversStringGridSelectCell(int Slot)
     }
     LookupByNameComboBox->Setup(TtvBinding(E.Name, Row, Slot), TV_COMBOBOX_STRING);
     FFilling = false;
+    if (FGridLinesStale) {
+        FGridLinesStale = false;
+        // The fees the selection calculated show in the grid: its lines only, the selection stays.
+        if (!FForm->IsDriverOnly()) {
+            const int Slots = std::min(SlotsShown(ScreenRaceNumber), MeetingDriversStringGrid->RowCount() - 1);
+            for (int Line = 1; Line <= Slots; ++Line)
+                MeetingDriversStringGrid->SetRows(Line, DriverListRow(ScreenRaceNumber, Line));
+        }
+    }
 }
 
 void TDriversPage::ApplyViewSettings()
@@ -1208,8 +1245,9 @@ TDriversPage::TDropPlace TDriversPage::DropPlace(const QPoint& Pos) const
             Place.Row = Row;
         return Place;
     }
-    const QPoint InGrid = MeetingDriversStringGrid->viewport()->mapFrom(this, Point);
-    if (MeetingDriversStringGrid->viewport()->rect().contains(InGrid)) {
+    // The grid finds its cell from its own co-ordinates, its heading row and Flag column included.
+    const QPoint InGrid = MeetingDriversStringGrid->mapFrom(this, Point);
+    if (MeetingDriversStringGrid->rect().contains(InGrid)) {
         int Col = 0;
         int Slot = 0;
         MeetingDriversStringGrid->MouseToCell(InGrid.x(), InGrid.y(), Col, Slot);

@@ -282,6 +282,9 @@ private:
     bool FTreeDragging = false;
     QPointer<QLabel> FDragWindow;
     bool FFilling = false;
+    // A calculation changed fees while an entry was being bound: the grid's lines are
+    // written again once the binding is done.
+    bool FGridLinesStale = false;
     // What the database pastes read of this page: the tree's selected node.
     std::unique_ptr<TSetupDatabaseControls> FDatabaseControls;
 

@@ -94,13 +94,13 @@ void TEntryFeePanel::SetupForAutoCalc(bool Reverse)
 {
     const TPreferences& P = *LivePreferences;
     const bool Shown = P.AutoCalcUse && P.OptionsID2;
-    for (QWidget* Control :
-         std::initializer_list<QWidget*>{AutoCalcSettingsQuickLink, ClassNoLabel, AutoCalcDetailsComboBox, TotalEntryFeeLabel})
-        Control->setVisible(Shown);
+    AutoCalcSettingsQuickLink->setVisible(Shown);
     UseAutoCalcCheckBox->setVisible(P.AutoCalcUse);
     const bool Calculated = Shown && RaceEntries->AutoCalcFees.GetValue(FRow, FSlot);
-    Misc3Label->setVisible(Calculated);
-    MiscFeesStringGrid->setVisible(Calculated);
+    // A fee typed by hand has no calculation to detail.
+    for (QWidget* Control : std::initializer_list<QWidget*>{ClassNoLabel, AutoCalcDetailsComboBox, TotalEntryFeeLabel, Misc3Label,
+                                                            MiscFeesStringGrid})
+        Control->setVisible(Calculated);
     ReasonManualLabel->setVisible(!Calculated && P.AutoCalcUse);
     ReasonManuaEdit->setVisible(!Calculated && P.AutoCalcUse);
     if (!Calculated) {

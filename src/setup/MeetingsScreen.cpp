@@ -169,6 +169,10 @@ bool RaceRowLocked(int Row, bool AssumeRace)
 QList<QStringList> RaceListRows()
 {
     QList<QStringList> Rows;
+    // An enduro is one race: its team rows are set up on the drivers page, not here.
+    if (IsEnduroMeeting())
+        return {QStringList{RaceData->Name.GetValue(1), QString::number(RaceData->DefaultHeatTime.GetValue(1)),
+                            QStringLiteral("N/A"), QStringLiteral("N/A"), QString()}};
     for (int Row = 1; Row <= NamedRaceRows(); ++Row)
         // A controlled practice takes its drivers from races: its row says from which.
         Rows << QStringList{ClassAndGroup(Row), QString::number(RaceData->DefaultHeatTime.GetValue(Row)),
@@ -797,7 +801,7 @@ void TSetupMeetingsForm::PageChanging(int Page)
     OnRaceDataChange();
     FShownPage = Page;
     LogEnter(QStringLiteral("SetupMeetingForm.MeetingPageControlChange"));
-    NumberRoundsPanel->setVisible(Page == SetupRaceDataPage);
+    ShowNumberRoundsPanel();
     RefreshMeetingScreen(false);
     MeetingsToolBarAccess(1);
     SetupRaceDataIfRaceRunning(false);
@@ -829,6 +833,8 @@ void TSetupMeetingsForm::FillRunningOrderGrid()
     RunningOrderPage->FillMeetingOverallGrid();
     if (CurrentPage() == SetupRunningOrderPage)
         RunningOrderPage->MeetingOverallStringGridSelectCell(std::max(1, RunningOrderPage->SelectedRow()));
+    else
+        RunningOrderPage->ReleaseDetails();
 }
 
 void TSetupMeetingsForm::BindRaceRowEditor()
@@ -852,6 +858,32 @@ void TSetupMeetingsForm::SetupPracticeScreen()
     if (auto* Drivers = findChild<QMenu*>(QStringLiteral("DriverSetupMenu")))
         Drivers->menuAction()->setVisible(Face.GroupControls);
     DriversPage->LockDriverData(Practice, NoAccessToDriverDataPanel);
+    ShowEnduroFace();
+}
+
+void TSetupMeetingsForm::ShowEnduroFace()
+{
+    // An enduro is one race with its team rows: what makes rows, groups and rounds is not offered.
+    const bool Enduro = MeetingDataLoaded && IsEnduroMeeting();
+    if (!FDriverOnly)
+        EnduroPanel->setVisible(Enduro);
+    for (QWidget* Control : {static_cast<QWidget*>(NewPracticeButton), static_cast<QWidget*>(AllPracticeButton),
+                             static_cast<QWidget*>(NewRaceButton), findChild<QWidget*>(QStringLiteral("PreviousRaceToolButton")),
+                             findChild<QWidget*>(QStringLiteral("NextRaceToolButton"))})
+        Control->setVisible(!Enduro);
+    NewGroupButton->setVisible(!Enduro);
+    for (const char* Name : {"CreateNewRaceLabel", "NewPracticeLabel", "AllPracticeLabel"})
+        if (auto* Link = findChild<QLabel*>(QString::fromLatin1(Name)))
+            Link->setVisible(!Enduro);
+    if (Enduro)
+        if (auto* NewGroupLink = findChild<QLabel*>(QStringLiteral("NewGroupLabel")))
+            NewGroupLink->hide();
+    ShowNumberRoundsPanel();
+}
+
+void TSetupMeetingsForm::ShowNumberRoundsPanel()
+{
+    NumberRoundsPanel->setVisible(!FDriverOnly && MeetingDataLoaded && FShownPage == SetupRaceDataPage && !IsEnduroMeeting());
 }
 
 bool TSetupMeetingsForm::SelectedRowIsPractice() const
@@ -902,7 +934,6 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     FillRunningOrderGrid();
     if (!DriverOnly) {
         SetCaptions();
-        EnduroPanel->setVisible(IsEnduroMeeting());
         KeepHeatsAndFinalsCounts();
         OnEditChange = [this](QWidget*, uint16_t) { OnRaceDataChange(); };
     }
@@ -975,7 +1006,7 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     MeetingPageControl->setCurrentIndex(DriverOnly ? SetupDriversPage : SetupPageIndex);
     FChangingPage = false;
     FShownPage = CurrentPage();
-    NumberRoundsPanel->setVisible(!DriverOnly && FShownPage == SetupRaceDataPage);
+    ShowNumberRoundsPanel();
     SetupRaceDataIfRaceRunning(false);
     if (DriverOnly) {
         TopPanel->hide();
@@ -1284,7 +1315,6 @@ void TSetupMeetingsForm::EnduroToolButtonClick()
     RaceData->Name.SetValue(1, QStringLiteral("Enduro"));
     RaceData->Method.SetValue(1, QChar(RACE_METHOD_ENDURO));
     SetupEnduro(1);
-    EnduroPanel->setVisible(true);
     RefreshMeetingScreen(true);
     ShowMeetingNotice(NoticeEnduroSetUp, QString());
 }

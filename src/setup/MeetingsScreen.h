@@ -202,6 +202,10 @@ private:
     // OK's verification and saving; true when the screen may be left.
     bool ApplyMeetingSetup();
     bool SelectedRowIsPractice() const;
+    // The race data page of an enduro: one race, no row, group or round commands.
+    void ShowEnduroFace();
+    // The quick set of heats and finals: on the race data page of a meeting that is not an enduro.
+    void ShowNumberRoundsPanel();
     void RaceGridPressed();
     void RaceGridReleased(const QPoint& Pos);
     TGridRowDrag* FRaceDrag = nullptr;

@@ -565,6 +565,7 @@ void TRaceRowEditor::Bind(int Row)
     GroupSettingsPanel->setVisible(Face.GroupControls);
     ControlPracticeGroupBox->setVisible(Face.ControlledPracticeGroupBox);
     SuperPolePanel->setVisible(SuperPole);
+    ShowEnduroFace();
     FBinding = false;
     SetRestrictions(FRowLocked, FRestricting);
 }
@@ -596,6 +597,26 @@ void TRaceRowEditor::ShowFinalsControls()
                              static_cast<QWidget*>(NumDroppedFinalsLabel), static_cast<QWidget*>(NumDroppedFinalsEdit)})
         Control->setVisible(Finals);
     RoundsNoFinalsLabel->setVisible(!Finals);
+}
+
+void TRaceRowEditor::ShowEnduroFace()
+{
+    const bool Enduro = IsEnduroMeeting();
+    if (auto* Duration = findChild<QLabel*>(QStringLiteral("DefaultHeatDurationEditLabel")))
+        Duration->setText(Enduro ? QStringLiteral("Duration for Enduro") : QStringLiteral("Default Race Dur'n - heats"));
+    QList<QWidget*> Hidden{NumHeatsEdit, DefaultFinalDurationEdit, RaceGapEdit, RaceGapMinsSecsComboBox,
+                           UseRandomStartCheckBox, NoMarshallingCheckBox, MarshalGroupComboBox, LapDistanceEdit};
+    for (QWidget* Control : QList<QWidget*>(Hidden))
+        if (auto* Label = findChild<QLabel*>(Control->objectName() + QStringLiteral("Label")))
+            Hidden << Label;
+    for (QWidget* Control : Hidden)
+        Control->setVisible(!Enduro);
+    // The finals controls follow the method once the meeting is not an enduro; an enduro sorts
+    // no drivers into finals groups.
+    if (Enduro)
+        for (QWidget* Control : std::initializer_list<QWidget*>{InEachGroupBox, NumFinalsLabel, NumFinalsEdit, NumDroppedFinalsLabel,
+                                                                NumDroppedFinalsEdit, RoundsNoFinalsLabel})
+            Control->hide();
 }
 
 void TRaceRowEditor::ApplyMethodCaptions()

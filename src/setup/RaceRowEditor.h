@@ -117,6 +117,9 @@ public:
 private:
     void BuildControls();
     void ShowFinalsControls();
+    // An enduro runs one race for its set time: its rows show no rounds, finals, gaps or
+    // marshalling, and the duration is the enduro's.
+    void ShowEnduroFace();
     void ApplyMethodCaptions();
     void FillPracticeRaces();
 

@@ -356,6 +356,18 @@ bool EnforceClassWideSettings(int Row)
     return Changed;
 }
 
+QString RaceListLine(int Row)
+{
+    const QString Name = RaceData->Name.GetValue(Row).trimmed();
+    const QChar Group = RaceData->Group.GetValue(Row);
+    if (IsEnduroMeeting() && RaceData->Method.GetValue(Row) == QChar(RACE_METHOD_ENDURO)) {
+        if (Group == QLatin1Char('T'))
+            return Name + QStringLiteral(" Team Names");
+        return QStringLiteral("#") + Group + QStringLiteral(" drivers for each team");
+    }
+    return Name + QLatin1Char(' ') + Group;
+}
+
 void SetupEnduro(int Row)
 {
     const QString Name = QStringLiteral("SetupEnduro");

@@ -75,6 +75,9 @@ bool SetFinalsForRaceMethod(int Row);
 // Copies the settings that hold for a whole class from race row Row to the rest of its class;
 // true (after telling the user) when anything changed.
 bool EnforceClassWideSettings(int Row);
+// The line of race row Row in the drivers page's "Races in meeting": its class and group, or in
+// an enduro meeting the row of team names and the rows of each team's n-th driver.
+QString RaceListLine(int Row);
 // Lays out the enduro rows from race row Row (its team-names row, then one row per team member)
 // and reduces the running order to the one race.
 void SetupEnduro(int Row);

@@ -23,6 +23,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -354,6 +355,16 @@ void TRunningOrderPage::MeetingOverallStringGridSelectCell(int Row)
     FShowing = false;
 }
 
+void TRunningOrderPage::ReleaseDetails()
+{
+    for (TtvEdit* Edit : MeetingRightHolderPanel->findChildren<TtvEdit*>())
+        Edit->Disconnect();
+    for (TtvComboBox* Box : MeetingRightHolderPanel->findChildren<TtvComboBox*>())
+        Box->Disconnect();
+    for (TtvCheckBox* Box : MeetingRightHolderPanel->findChildren<TtvCheckBox*>())
+        Box->Disconnect();
+}
+
 void TRunningOrderPage::ShowOverrideStates()
 {
     const bool DefaultStart = MeetingStartMethodDefaultCheckBox->isChecked();
@@ -554,6 +565,21 @@ void TRunningOrderPage::BuildRightClickMenu()
     connect(MeetingOverallStringGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& Pos) {
         RightClickMenuPopup();
         MeetingSetupRightClickPopupMenu->popup(MeetingOverallStringGrid->viewport()->mapToGlobal(Pos));
+    });
+    // The first column ("Race & Group") is the grid's heading column, which has its own view: a
+    // right click there offers the same menu, for the entry clicked.
+    QHeaderView* FirstColumn = MeetingOverallStringGrid->verticalHeader();
+    FirstColumn->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FirstColumn, &QWidget::customContextMenuRequested, this, [this, FirstColumn](const QPoint& Pos) {
+        const QPoint Global = FirstColumn->viewport()->mapToGlobal(Pos);
+        const QPoint InGrid = MeetingOverallStringGrid->mapFromGlobal(Global);
+        int Col = 0;
+        int Row = 0;
+        MeetingOverallStringGrid->MouseToCell(InGrid.x(), InGrid.y(), Col, Row);
+        if (Row >= 1 && Row <= RunningOrderLength() && Row != FSelectedRow)
+            MeetingOverallStringGridSelectCell(Row);
+        RightClickMenuPopup();
+        MeetingSetupRightClickPopupMenu->popup(Global);
     });
 }
 

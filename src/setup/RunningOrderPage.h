@@ -44,6 +44,9 @@ public:
     void FillMeetingOverallGrid();
     // Selects entry Row (1-based) and shows it in the detail panel.
     void MeetingOverallStringGridSelectCell(int Row);
+    // The details let go of the entry they showed: the running order changed while the page was
+    // not shown, so that entry may now stand elsewhere. Showing the page binds them afresh.
+    void ReleaseDetails();
     int SelectedRow() const { return FSelectedRow; }
     // Locks the detail panel while the selected entry's class runs, and the commands that
     // restructure the running order while any race holds the meeting.

@@ -4,7 +4,10 @@
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvModalResult.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvLog.h"
+#include "kit/tvTranslation.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/DatabaseTables.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPoint>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -36,6 +40,8 @@ constexpr int TestRows = 5;
 constexpr int TestDriversPerRow = 8;
 constexpr int TestRaceMinutes = 2;
 constexpr int TestClubSetNumbers = 5;
+// Where the note on the test meeting opens: the screen's top left corner.
+constexpr QPoint TestMeetingNoteCorner(1, 1);
 
 // The frequencies of the sample drivers, row by row, slot by slot.
 const char* const TestFrequencies[TestRows][TestDriversPerRow] = {
@@ -71,6 +77,28 @@ int TestDriverNumber(int Row, int Slot)
     if (Row == 5)
         return 40 + Slot;
     return (Row - 1) * TestDriversPerRow + Slot;
+}
+
+// The note on the test meeting: left open for reading while the meeting is set up, in the
+// screen's top left corner, where it leaves the race data beside it to be seen.
+void ShowTestMeetingNote(const QString& Text)
+{
+    const QString Caption = QStringLiteral("Setup Test Meeting");
+    LogText(TestMeetingLogName, QStringLiteral("ShowTestMeetingNote"));
+    TDialogAnswer Answer;
+    if (AskDialogResponder({TDialogKind::Display, Caption, Text, {}, false}, Answer))
+        return;
+    auto* Dialog = new TCustomDialogForm();
+    MarkAsQuestionBox(Dialog);
+    Dialog->SetIcon(IconInformation);
+    Dialog->setWindowTitle(TranslateText(Caption));
+    Dialog->SetText(Text);
+    Dialog->CancelButton->hide();
+    QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
+    Dialog->PositionButtonsAndSize();
+    MoveFrameTo(Dialog, TestMeetingNoteCorner);
+    MarkAsReadingBox(Dialog);
+    Dialog->show();
 }
 
 bool MeetingHasUnsavedChanges()
@@ -112,7 +140,7 @@ bool SetupTestMeeting(bool DeveloperMode)
                    + NotSetAside.join(QStringLiteral("\r\n")));
         return false;
     }
-    PopupDisplay(TestMeetingText(*LivePreferences));
+    ShowTestMeetingNote(TestMeetingText(*LivePreferences));
     SetMeetingFolders(Folder);
     SetupServices().InitEnt(false);
 

@@ -96,6 +96,7 @@ enum class TKeyKind {
     Escaped,      // kept unescaped in memory, written escaped
     WarningLine,  // written with an empty value, never read
     WriteOnly,    // written as its built-in value, never read
+    ReadOnly,     // read, never written back: a value set by hand counts for the one start that reads it
 };
 
 struct TKey {
@@ -119,8 +120,8 @@ const QList<TKey>& Keys()
         {Boot, QStringLiteral("RunsOnThisRelease"), &RunsOnThisRelease, 0},
         {Boot, QStringLiteral("PlayBootingSound"), &PlayBootingSound, false},
 
-        {BufferSizes, QStringLiteral("NumberOfFinalRounds"), &NumberOfFinalRounds, 6},
-        {BufferSizes, QStringLiteral("NumberOfHeatRounds"), &NumberOfHeatRounds, 15},
+        {BufferSizes, QStringLiteral("NumberOfFinalRounds"), &NumberOfFinalRounds, 6, TKeyKind::ReadOnly},
+        {BufferSizes, QStringLiteral("NumberOfHeatRounds"), &NumberOfHeatRounds, 15, TKeyKind::ReadOnly},
 
         {Database, QStringLiteral("DBDragDropDelay"), &DBDragDropDelay, 250},
 
@@ -481,6 +482,8 @@ bool WriteInstallationSettings(const QString& FileName, const QString& DefaultPr
         Ini.Clear();
         QString Section;
         for (const TKey& Key : Keys()) {
+            if (Key.Kind == TKeyKind::ReadOnly)
+                continue;
             if (Section == Files && Key.Section != Files)
                 Ini.WriteString(Files, DefaultPreferenceKey, DefaultPreferenceCode);
             Section = Key.Section;
@@ -505,7 +508,7 @@ QStringList InstallationSettingsSections()
 {
     QStringList Sections;
     for (const TKey& Key : Keys())
-        if (!Sections.contains(Key.Section))
+        if (Key.Kind != TKeyKind::ReadOnly && !Sections.contains(Key.Section))
             Sections.append(Key.Section);
     return Sections;
 }

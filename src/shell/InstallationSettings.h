@@ -96,7 +96,8 @@ void InstallationSettingsDefaults();
 // exists but could not be read (the defaults then apply).
 bool ReadInstallationSettings(const QString& FileName);
 
-// Writes FileName whole, every section and key in their fixed order, with DefaultPreferenceCode
+// Writes FileName whole, every section and key in their fixed order (but [BufferSizes], which is
+// read only: a size set there by hand counts for the one start that reads it), with DefaultPreferenceCode
 // as [Files] DefaultPreferenceFile (the older key DefaultPrefFile goes). The keys that units read
 // from the file themselves ([MasterSlave] BroadcastAddress, LocalAddress and PeerAddress, [Email]
 // SMTPCAFile) follow with their values, then every key the program does not know, as it was.

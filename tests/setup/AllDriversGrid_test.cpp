@@ -11,10 +11,14 @@
 #include "setup/AllDriverDataForm.h"
 
 #include "SetupTest.h"
+#include "support/ManagedDisplay.h"
 
 #include <QSize>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -436,6 +440,70 @@ TEST_F(AllDriversGridTest, AClickOnADriversFieldOpensThatDriverAloneWithoutTheRa
     EXPECT_EQ(NameShown, QStringLiteral("Dan Eve"));
     EXPECT_FALSE(ListsShown);
     EXPECT_FALSE(DriverOnlyForm);
+}
+
+class AllDriversGridUnderAWindowManagerTest : public AllDriversGridTest {};
+
+// The sort mark stands on the heading last clicked, as the screen shows it, and is still there
+// after the grid was scrolled sideways.
+TEST_F(AllDriversGridUnderAWindowManagerTest, TheSortMarkFollowsEachHeadingClickedAndStaysAfterAScroll)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    TwoClasses();
+    RunRaces();
+    const auto Form = Gathered();
+    Form->resize(700, 400);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    TtvStringGrid* Grid = Form->ViewStringGrid;
+    QHeaderView* Headings = Grid->horizontalHeader();
+    const TAllDriverColumns& C = Form->Data().Columns();
+    const QColor MarkColour(0x30, 0x30, 0x90);
+    // The headings whose part of the screen holds the mark's colour.
+    const auto MarkedHeadings = [&] {
+        QTest::qWait(300);
+        const QImage Screen = Form->screen()->grabWindow(0).toImage();
+        QList<int> Marked;
+        for (int Col = Grid->FixedCols(); Col < Grid->ColCount(); ++Col) {
+            const int Section = Col - Grid->FixedCols();
+            const int Left = std::max(0, Headings->sectionViewportPosition(Section));
+            const int Right = std::min(Headings->viewport()->width(), Left + Headings->sectionSize(Section));
+            const QPoint Corner = Headings->viewport()->mapToGlobal(QPoint(0, 0));
+            bool Found = false;
+            for (int x = Left; x < Right && !Found; ++x)
+                for (int y = 0; y < Headings->viewport()->height() && !Found; ++y)
+                    Found = Screen.pixelColor(Corner + QPoint(x, y)) == MarkColour;
+            if (Found)
+                Marked << Col;
+        }
+        return Marked;
+    };
+    const auto ClickHeading = [&](int Col) {
+        Grid->scrollTo(Grid->model()->index(0, Col - Grid->FixedCols()));
+        const int Section = Col - Grid->FixedCols();
+        const QPoint Middle(Headings->sectionViewportPosition(Section) + Headings->sectionSize(Section) / 2,
+                            Headings->viewport()->height() / 2);
+        QTest::mouseClick(Headings->viewport(), Qt::LeftButton, {}, Middle);
+    };
+    EXPECT_EQ(MarkedHeadings(), QList<int>{C.LastName});
+    for (int Col : {C.ClassName, C.FirstName, C.Club}) {
+        SCOPED_TRACE(Grid->Cells(Col, 0).toStdString());
+        ClickHeading(Col);
+        EXPECT_EQ(MarkedHeadings(), QList<int>{Col});
+    }
+    // Scrolled sideways with the sort column still in view.
+    QScrollBar* Sideways = Grid->horizontalScrollBar();
+    ASSERT_GT(Sideways->maximum(), 0) << "the grid is wider than its window";
+    const int Was = Sideways->value();
+    Sideways->setValue(Was < Sideways->maximum() ? Was + 1 : Was - 1);
+    ASSERT_NE(Sideways->value(), Was);
+    const int ClubSection = C.Club - Grid->FixedCols();
+    ASSERT_GE(Headings->sectionViewportPosition(ClubSection), 0);
+    ASSERT_LE(Headings->sectionViewportPosition(ClubSection) + Headings->sectionSize(ClubSection), Headings->viewport()->width());
+    EXPECT_EQ(MarkedHeadings(), QList<int>{C.Club});
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        Form->screen()->grabWindow(0).save(Folder + QStringLiteral("/AllDriverDataSortMark.png"));
 }
 
 }  // namespace

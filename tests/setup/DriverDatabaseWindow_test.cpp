@@ -10,6 +10,9 @@
 #include "model/Validations.h"
 #include "setup/DriverDatabaseTest.h"
 #include "setup/DriverDatabaseWindow.h"
+#include "setup/DriverDatabaseOperations.h"
+#include "support/TestSupport.h"
+#include "kit/tvCustomDialogForm.h"
 
 #include <gtest/gtest.h>
 
@@ -572,6 +575,103 @@ TEST_F(DriverDatabaseWindowTest, PictureOfTheDriverPage)
     DatabaseForm->Pages()->setCurrentIndex(2);
     EXPECT_TRUE(DatabaseForm->grab().save(Folder + QStringLiteral("/database-classes.png")));
     DatabaseWindowPage = 0;
+}
+
+// "Update" with the window open carries the entries into the database in memory only: the file
+// stays as it was until the window's OK saves it; its Cancel drops the update.
+TEST_F(DriverDatabaseWindowTest, UpdateWithTheWindowOpenWaitsForItsOkOrCancel)
+{
+    SaveDatabaseFile(1, QStringLiteral("Ann Lee"));
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char(' '), 1, 0);
+    RaceEntries->Name.SetValue(1, 1, QStringLiteral("Bob Ray"));
+    MeetingDataLoaded = true;
+    const QByteArray Before = ReadFileBytes(DatabaseFileOf(1));
+    for (const char* Button : {"CancelButton", "OkButton"}) {
+        SCOPED_TRACE(Button);
+        ShowDatabaseWindow();
+        ASSERT_TRUE(DatabaseForm);
+        StatusLines.clear();
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Update database with race/driver data from current entries?"));
+        QTest::mouseClick(Find<QToolButton>("UpdateToolButton"), Qt::LeftButton);
+        EXPECT_GE(DbFindDriver(QStringLiteral("Bob Ray")), 1);
+        EXPECT_TRUE(DatabaseChanged);
+        EXPECT_EQ(ReadFileBytes(DatabaseFileOf(1)), Before) << "saved while the window is open";
+        EXPECT_FALSE(StatusLines.contains(QStringLiteral("Saved database.")));
+        if (QByteArray(Button) == "CancelButton")
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Database?"));
+        QTest::mouseClick(Find<QPushButton>(Button), Qt::LeftButton);
+        EXPECT_FALSE(DatabaseForm);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(DatabaseWindowOpen);
+        InitialiseDatabase();
+        LoadDatabase(false, false);
+        EXPECT_EQ(DbFindDriver(QStringLiteral("Bob Ray")) >= 1, QByteArray(Button) == "OkButton");
+    }
+    // Without the window the update saves at once.
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Update database with race/driver data from current entries?"));
+    RaceEntries->Name.SetValue(1, 2, QStringLiteral("Cy Fox"));
+    DatabaseUpdate();
+    InitialiseDatabase();
+    LoadDatabase(false, false);
+    EXPECT_GE(DbFindDriver(QStringLiteral("Cy Fox")), 1);
+}
+
+// A damaged database chosen without a copy to go back to is not in use: the label and the
+// window's caption both say so.
+TEST_F(DriverDatabaseWindowTest, ADamagedDatabaseWithoutACopyIsNotInUseInLabelAndCaption)
+{
+    SaveDatabaseFile(2, QStringLiteral("Bob"));
+    SaveDatabaseFile(1, QStringLiteral("Ann"));
+    DatabaseDescription = QStringLiteral("First DB");
+    ASSERT_TRUE(SaveDatabase());
+    OpenWindow();
+    EXPECT_EQ(DatabaseForm->windowTitle(), QStringLiteral("Database : (1) First DB"));
+    // Database 2 cut short, as a write that stopped half way leaves it.
+    const QByteArray Whole = ReadFileBytes(DatabaseFileOf(2));
+    WriteFileBytes(DatabaseFileOf(2), Whole.left(Whole.indexOf("##_##")));
+    auto* List = Find<QListWidget>("DatabasesListBox");
+    ASSERT_EQ(List->count(), 2);
+    List->setCurrentRow(1);
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    QTest::mouseClick(Find<QToolButton>("SelectToolButton"), Qt::LeftButton);
+    EXPECT_FALSE(DatabaseLoaded);
+    EXPECT_EQ(Find<QLabel>("CurrentLabel")->text(), QStringLiteral("Database not in use"));
+    EXPECT_EQ(DatabaseForm->windowTitle(), QStringLiteral("Database not in use"));
+}
+
+// In the sub-record grid's value box Return is OK: the fee typed is kept.
+TEST_F(DriverDatabaseWindowTest, ReturnInTheFeeBoxKeepsTheFeeTyped)
+{
+    MakeDrivers({QStringLiteral("Ann")}, {{1}});
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    LivePreferences->OptionsFrequencies = false;
+    OpenWindow();
+    DatabaseForm->Pages()->setCurrentIndex(1);
+    DatabaseForm->show();
+    auto* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    int FeeColumn = -1;
+    for (int Col = 0; Col < Grid->ColCount(); ++Col)
+        if (Grid->Cells(Col, 0) == QStringLiteral("Fee"))
+            FeeColumn = Col;
+    ASSERT_GE(FeeColumn, 0);
+    QString Asked;
+    RunOnModalDialog([&Asked](TCustomDialogForm* Dialog) {
+        auto* Value = Dialog->findChild<QLineEdit*>(QStringLiteral("ValueEdit"));
+        ASSERT_NE(Value, nullptr);
+        Asked = Dialog->windowTitle();
+        Value->selectAll();
+        QTest::keyClicks(Value, QStringLiteral("12.5"));
+        QTest::keyClick(Value, Qt::Key_Return);
+    });
+    const QPoint Cell = Grid->viewport()->mapFrom(Grid, Grid->CellRect(FeeColumn, 1).center());
+    // The hand's two clicks: press and release, then the second press, which is the double click.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Cell);
+    QTest::mouseDClick(Grid->viewport(), Qt::LeftButton, {}, Cell);
+    QTest::mouseRelease(Grid->viewport(), Qt::LeftButton, {}, Cell);
+    EXPECT_EQ(Asked, QStringLiteral("Fee"));
+    EXPECT_DOUBLE_EQ(Subs().Fees.GetValue(1), 12.5);
+    EXPECT_EQ(Grid->Cells(FeeColumn, 1), QStringLiteral("12.50"));
+    EXPECT_TRUE(DatabaseChanged);
 }
 
 } // namespace

@@ -25,9 +25,13 @@
 #include "setup/MeetingsScreen.h"
 
 #include "SetupTest.h"
+#include "support/TestSupport.h"
 #include "../kit/WheelTurn.h"
 
+#include <QCheckBox>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QSize>
 #include <QLineEdit>
 #include <QListView>
 
@@ -658,9 +662,8 @@ TEST_F(DriversPageDatabaseTest, DatabaseDropTestAcceptsNaSlotsOfTheGrid)
     SetupMeetingsForm->show();
     auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
     auto* Races = Control<QListWidget>("MeetingDriversRaceListBox");
-    const auto GridPoint = [&](int Slot) {
-        return Grid->viewport()->mapTo(Page, Grid->CellRect(1, Slot).center());
-    };
+    // The grid's cell rectangles are in the grid's own co-ordinates.
+    const auto GridPoint = [&](int Slot) { return Grid->mapTo(Page, Grid->CellRect(1, Slot).center()); };
     EXPECT_EQ(Page->MeetingDriversDatabaseCheckIfDropOk(GridPoint(2)), 2) << "the paste finds the flagged slot";
     EXPECT_EQ(Page->MeetingDriversCheckIfDropOk(GridPoint(2)), NoDropRow);
     const QPoint RowTwo = Races->viewport()->mapTo(Page, Races->visualItemRect(Races->item(1)).center());
@@ -1129,6 +1132,151 @@ TEST_F(DriversPageTest, ClicksAndArrowKeysSelectTheDriver)
         EXPECT_TRUE(Heading->text().startsWith(QStringLiteral("Driver: ") + QString::fromLatin1(Step.Driver))) << Heading->text().toStdString();
         EXPECT_EQ(Control<TtvDatabaseComboBox>("LookupByNameComboBox")->currentText(), QString::fromLatin1(Step.Driver));
     }
+}
+
+// An entry dragged in the grid with the mouse lands on the slot it is dropped on, the entries
+// from there on moving down: the entry pressed is the one moved, whatever rows the pointer
+// passes over while the button is held.
+TEST_F(DriversPageTest, AnEntryDraggedWithTheMouseLandsOnTheSlotDroppedOn)
+{
+    // The screen is wider than the test program's own: it runs on one of the size it is used on.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QWidget* View = Grid->viewport();
+    const auto Entries = [] {
+        QStringList Shown;
+        for (int Slot = 1; Slot <= 5; ++Slot)
+            Shown << RaceEntries->Name.GetValue(1, Slot).section(QLatin1Char(' '), 1);
+        return Shown.join(QLatin1Char(' '));
+    };
+    struct TDragCase {
+        const char* Before;
+        int From;
+        int To;
+        const char* After;
+    };
+    const TDragCase Cases[] = {
+        {"1 2 3 4 5", 2, 4, "1 3 4 2 5"},
+        {"1 5 2 3 4", 2, 4, "1 2 3 5 4"},
+        {"1 2 3 4 5", 1, 5, "2 3 4 5 1"},
+        {"1 2 3 4 5", 4, 2, "1 4 2 3 5"},
+    };
+    for (const TDragCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Before << ": " << Case.From << " onto " << Case.To);
+        const QStringList Numbers = QString::fromLatin1(Case.Before).split(QLatin1Char(' '));
+        for (int Slot = 1; Slot <= 5; ++Slot)
+            RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Driver ") + Numbers[Slot - 1]);
+        ScreenDriverNumber = 1;
+        SetupMeetingsForm->RefreshMeetingScreen(false);
+
+        QTest::mousePress(View, Qt::LeftButton, {}, DriversGridRowPoint(Grid, Case.From));
+        EXPECT_EQ(ScreenDriverNumber, Case.From);
+        // The pointer wanders while the drag has not started yet.
+        const int Step = Case.To > Case.From ? 1 : -1;
+        QTest::mouseMove(View, DriversGridRowPoint(Grid, Case.From + Step));
+        EXPECT_EQ(ScreenDriverNumber, Case.From) << "the pressed entry stays selected";
+        ASSERT_TRUE(QTest::qWaitFor([] { return DriverDragState == 2; }, 10000)) << "the drag starts after its delay";
+        ASSERT_TRUE(Page->DragWindow()->isVisible());
+        EXPECT_EQ(Page->DragWindow()->text(), QStringLiteral("Driver ") + Numbers[Case.From - 1]);
+        for (int Slot = Case.From + Step; Slot != Case.To + Step; Slot += Step) {
+            QTest::mouseMove(View, DriversGridRowPoint(Grid, Slot));
+            EXPECT_EQ(ScreenDriverNumber, Case.From) << "over slot " << Slot;
+        }
+        EXPECT_EQ(View->cursor().shape(), Qt::DragMoveCursor);
+        QTest::mouseRelease(View, Qt::LeftButton, {}, DriversGridRowPoint(Grid, Case.To));
+        EXPECT_EQ(DriverDragState, 0);
+        EXPECT_FALSE(Page->DragWindow()->isVisible());
+        EXPECT_EQ(Entries(), Case.After);
+    }
+}
+
+// A click on a driver's Flag cell selects that driver and leaves the name box: what is typed
+// next changes no driver's name, least of all the one the box showed before.
+TEST_F(DriversPageTest, TypingAfterAClickOnTheFlagCellChangesNoOtherDriversName)
+{
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    auto* NameBox = Control<TtvDatabaseComboBox>("LookupByNameComboBox");
+    ASSERT_EQ(ScreenDriverNumber, 1);
+    QWidget* FlagColumn = Grid->verticalHeader()->viewport();
+    for (int Slot : {3, 2}) {
+        SCOPED_TRACE(Slot);
+        QTest::mouseClick(NameBox->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(NameBox->lineEdit()->hasFocus());
+        QTest::mouseClick(FlagColumn, Qt::LeftButton, {}, FlagColumn->mapFrom(Grid, Grid->CellRect(0, Slot).center()));
+        EXPECT_EQ(ScreenDriverNumber, Slot);
+        EXPECT_TRUE(Control<QLabel>("DriverNameHeadingLabel")->text().startsWith(
+            QStringLiteral("Driver: ") + RaceEntries->Name.GetValue(1, Slot)));
+        QWidget* Typed = QApplication::focusWidget();
+        ASSERT_NE(Typed, nullptr);
+        QTest::keyClicks(Typed, QStringLiteral("xyz"));
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 1));
+    }
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), "Ann Baker");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), "Bob Carter");
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 3), "Cy Dunn");
+}
+
+// With fees calculated, the grid's fee column shows the fee that selecting a driver calculated;
+// a driver taken off the calculation shows no calculation details, and the fee typed for him is
+// kept with its two decimals however the box is left.
+TEST_F(DriversPageTest, TheFeeColumnAndBoxShowTheFeeCalculatedOrTypedWithTwoDecimals)
+{
+    LivePreferences->AutoCalcUse = true;
+    LivePreferences->OptionsID2 = true;
+    LivePreferences->ShowEntryFeeInList = true;
+    RaceEntries->EntryFees.SetValue(1, 2, 12.0);
+    TDriversPage* Page = Open();
+    ASSERT_NE(Page, nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    const int FeeColumn = int(Grid->Rows(0).indexOf(QStringLiteral("Fee")));
+    ASSERT_GE(FeeColumn, 0);
+    auto* FeeBox = Control<TtvEdit>("DriverFeeEdit");
+
+    // Selected, a non-member in his first class pays the standard non-member fee.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    ASSERT_EQ(ScreenDriverNumber, 2);
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 2), 5.0);
+    EXPECT_EQ(FeeBox->text(), "5.00");
+    EXPECT_EQ(Grid->Cells(FeeColumn, 2), "5.00");
+    const char* const Calculation[] = {"ClassNoLabel", "AutoCalcDetailsComboBox", "TotalEntryFeeLabel"};
+    for (const char* Name : Calculation)
+        EXPECT_TRUE(Control<QWidget>(Name)->isVisible()) << Name;
+    EXPECT_FALSE(FeeBox->isEnabled());
+
+    // Taken off the calculation: the fee is typed by hand.
+    QTest::mouseClick(Control<QCheckBox>("UseAutoCalcCheckBox"), Qt::LeftButton);
+    EXPECT_FALSE(RaceEntries->AutoCalcFees.GetValue(1, 2));
+    for (const char* Name : Calculation)
+        EXPECT_FALSE(Control<QWidget>(Name)->isVisible()) << Name;
+    ASSERT_TRUE(FeeBox->isEnabled());
+    struct TTyped {
+        const char* Text;
+        double Stored;
+        const char* Shown;
+    };
+    for (const TTyped& Typed : {TTyped{"12.5", 12.5, "12.50"}, TTyped{"0.01", 0.01, "0.01"}, TTyped{"7", 7.0, "7.00"}}) {
+        SCOPED_TRACE(Typed.Text);
+        QTest::mouseClick(FeeBox, Qt::LeftButton);
+        FeeBox->selectAll();
+        QTest::keyClicks(FeeBox, QString::fromLatin1(Typed.Text));
+        QTest::keyClick(FeeBox, Qt::Key_Tab);
+        EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 2), Typed.Stored);
+        EXPECT_EQ(FeeBox->text(), QString::fromLatin1(Typed.Shown));
+        EXPECT_EQ(Grid->Cells(FeeColumn, 2), QString::fromLatin1(Typed.Shown));
+    }
+    // Selected again, the typed fee stays.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 1));
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    EXPECT_DOUBLE_EQ(RaceEntries->EntryFees.GetValue(1, 2), 7.0);
+    EXPECT_EQ(FeeBox->text(), "7.00");
 }
 
 TEST_F(DriversPageTest, DriverSetupNeedsARaceInRowOne)

@@ -2,6 +2,7 @@
 
 #include "decoder/TransponderTest.h"
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvFolderChooser.h"
@@ -48,6 +49,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QListView>
@@ -65,6 +67,8 @@
 #include <optional>
 
 namespace {
+
+void GrabSetupScreen(const char* Variable);
 
 class MeetingsScreenTest : public TSetupTest {
 protected:
@@ -181,6 +185,22 @@ protected:
     };
 
     QStringList GridRow(const char* Grid, int Row) const { return Control<TtvStringGrid>(Grid)->Rows(Row); }
+
+    // The screen on SmallMeeting at its race data page, sized as on a laptop and active; null
+    // (with a failure) when it did not become active.
+    static TSetupMeetingsForm* OpenSmallMeetingActive()
+    {
+        SmallMeeting();
+        TSetupMeetingsForm* Form = Open();
+        if (Form == nullptr)
+            return nullptr;
+        Form->resize(1300, 760);
+        Form->SelectPage(SetupRaceDataPage);
+        QApplication::setActiveWindow(Form);
+        const bool Active = QTest::qWaitForWindowActive(Form);
+        EXPECT_TRUE(Active);
+        return Active ? Form : nullptr;
+    }
 };
 
 TEST_F(MeetingsScreenTest, WithoutAMeetingOnlyTheNoMeetingPanelsShow)
@@ -1141,6 +1161,69 @@ TEST_F(MeetingsScreenTest, RowCommandsAreRefusedInAnEnduroMeeting)
     }
 }
 
+// The Enduro tool button makes the meeting one race run by teams: the races grid shows that one
+// race, the race data page keeps only what an enduro has (its duration), and the drivers page
+// lists the team names and each team's n-th drivers.
+TEST_F(MeetingsScreenTest, TheEnduroButtonMakesOneRaceRunByTeams)
+{
+    RaceRow(1, QStringLiteral("Stock"), QLatin1Char(' '), 3, 1);
+    RaceData->DefaultHeatTime.SetValue(1, 20);
+    SetOrderText(Order("1.1 1.2 1.3 1.F"));
+    MeetingDescription = QStringLiteral("Club Day");
+    MeetingDataLoaded = true;
+    OverallRaceNumber = 1;
+    EnduroTeamSize = 2;
+    TSetupMeetingsForm* Form = Open();
+    ASSERT_NE(Form, nullptr);
+    Form->SelectPage(SetupRaceDataPage);
+    const auto Shown = [Form](const char* Name) {
+        auto* Widget = Form->findChild<QWidget*>(QString::fromLatin1(Name));
+        EXPECT_NE(Widget, nullptr) << Name;
+        return Widget != nullptr && Widget->isVisibleTo(Form);
+    };
+    const char* const NotInAnEnduro[] = {
+        "ClassWideGroupBox", "InEachGroupBox", "NumHeatsEdit", "NumHeatsEditLabel", "NumFinalsEdit", "NumFinalsEditLabel",
+        "NumDroppedFinalsEdit", "NumDroppedFinalsEditLabel", "DefaultFinalDurationEdit", "DefaultFinalDurationEditLabel",
+        "RaceGapEdit", "RaceGapEditLabel", "RaceGapMinsSecsComboBox", "UseRandomStartCheckBox", "NoMarshallingCheckBox",
+        "MarshalGroupComboBox", "LapDistanceEdit", "CreateNewRaceLabel", "NewGroupLabel", "NewPracticeLabel",
+        "AllPracticeLabel", "NewPracticeButton", "AllPracticeButton", "NewGroupButton", "NewRaceButton",
+        "NextRaceToolButton", "PreviousRaceToolButton", "NumberRoundsPanel"};
+    for (const char* Name : NotInAnEnduro)
+        EXPECT_TRUE(Shown(Name)) << Name << " before";
+    EXPECT_FALSE(Shown("EnduroPanel"));
+    EXPECT_EQ(Control<QLabel>("DefaultHeatDurationEditLabel")->text(), "Default Race Dur'n - heats");
+
+    auto* Bar = Control<QToolBar>("SetupMeetingsToolBar");
+    QTest::mouseClick(Bar->widgetForAction(Control<QAction>("EnduroToolButton")), Qt::LeftButton);
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0].first, 15);
+    EXPECT_EQ(RaceRowCount(), 3);
+    EXPECT_EQ(OrderText(), "1.1");
+
+    auto* Races = Control<TtvStringGrid>("SetupMeetingRaceList");
+    EXPECT_EQ(Races->RowCount(), 2);
+    EXPECT_EQ(Races->Rows(1).mid(0, 4), QStringList({"Enduro", "20", "N/A", "N/A"}));
+    for (const char* Name : NotInAnEnduro)
+        EXPECT_FALSE(Shown(Name)) << Name;
+    EXPECT_TRUE(Shown("EnduroPanel"));
+    EXPECT_TRUE(Shown("DefaultHeatDurationEdit"));
+    EXPECT_EQ(Control<QLabel>("DefaultHeatDurationEditLabel")->text(), "Duration for Enduro");
+    // The race data page left and entered again keeps the enduro's face.
+    Form->SelectPage(SetupDriversPage);
+    auto* RaceList = Control<QListWidget>("MeetingDriversRaceListBox");
+    QStringList Lines;
+    for (int i = 0; i < RaceList->count(); ++i)
+        Lines << RaceList->item(i)->text();
+    EXPECT_EQ(Lines, QStringList({"Enduro Team Names", "#1 drivers for each team", "#2 drivers for each team"}));
+    QTest::mouseClick(RaceList->viewport(), Qt::LeftButton, {}, RaceList->visualItemRect(RaceList->item(1)).center());
+    EXPECT_EQ(ScreenRaceNumber, 2);
+    EXPECT_EQ(Control<QLabel>("DriverNameHeadingLabel")->text(), "#1 drivers for each team");
+    Form->SelectPage(SetupRaceDataPage);
+    EXPECT_FALSE(Shown("NumberRoundsPanel"));
+    EXPECT_FALSE(Shown("NumHeatsEdit"));
+    GrabSetupScreen("TARVEX_ENDURO_PICTURE");
+}
+
 TEST_F(MeetingsScreenTest, TheRaceRowsRightClickMenuRunsTheRowCommands)
 {
     SmallMeeting();
@@ -1485,8 +1568,9 @@ TEST_F(RaceClassDatabaseTest, EveryRaceRowFieldTypedInIsKeptHoweverItIsLeft)
     for (int Row = 1; Row <= 3; ++Row)
         for (const TField& Field : Fields)
             // OK takes the letter off a class that has one race row only.
-            if (QLatin1String(Field.Edit) != QLatin1String("GroupEdit"))
+            if (QLatin1String(Field.Edit) != QLatin1String("GroupEdit")) {
                 EXPECT_EQ(Field.Stored(Row), Field.Typed(Row)) << "row " << Row << " " << Field.Edit;
+            }
 }
 
 // A class taken from the database through the look-up box, then changed on the row: entering the
@@ -1840,6 +1924,87 @@ TEST_F(MeetingsScreenTest, EditsOfAMeetingWhoseEntriesCannotBeSavedAreKeptOrSave
 // A controlled practice takes its drivers from the races it includes: its row hides the group
 // commands and the driver set-up menu, refuses "New Group", and its driver data lies under the
 // notice, so no entry can be typed, pasted or dropped into it.
+// A duration typed for one running-order entry stays with that entry: the practice sessions
+// that All Practice puts before it start from the defaults.
+TEST_F(MeetingsScreenTest, AnEntrysOwnDurationStaysWithItWhenAllPracticeAddsSessions)
+{
+    // The screen is wider than the test program's own: it runs on one of the size it is used on.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
+    TSetupMeetingsForm* Form = OpenSmallMeetingActive();
+    ASSERT_NE(Form, nullptr);
+    auto* Pages = Control<QTabWidget>("MeetingPageControl");
+    const auto ClickTab = [Pages](int Page) {
+        QTest::mouseClick(Pages->tabBar(), Qt::LeftButton, {}, Pages->tabBar()->tabRect(Page).center());
+        ASSERT_EQ(Pages->currentIndex(), Page);
+    };
+    ClickTab(SetupRunningOrderPage);
+    auto* Order = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    const auto OrderRowPoint = [Order](int Row) { return Order->viewport()->mapFrom(Order, Order->CellRect(1, Row).center()); };
+    QTest::mouseClick(Order->viewport(), Qt::LeftButton, {}, OrderRowPoint(1));
+    auto* DefaultTime = Control<QCheckBox>("MeetingRaceTimeDefaultCheckBox");
+    QTest::mouseClick(DefaultTime, Qt::LeftButton);
+    ASSERT_FALSE(DefaultTime->isChecked());
+    auto* Time = Control<TtvEdit>("MeetingRaceTimeEdit");
+    ASSERT_TRUE(Time->isVisible());
+    QTest::mouseClick(Time, Qt::LeftButton);
+    Time->selectAll();
+    QTest::keyClicks(Time, QStringLiteral("3"));
+    // MultiEdit offered for the duration, then cancelled.
+    RunOnModalDialog([](TCustomDialogForm* Dialog) { QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton); });
+    QTest::mouseClick(Control<QPushButton>("MeetingMultiEditButton"), Qt::LeftButton);
+    // The screen is active again once the dialog has gone, as the window manager makes it.
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    ClickTab(SetupRaceDataPage);
+    QTest::mouseClick(Control<QPushButton>("AllPracticeButton"), Qt::LeftButton);
+    ASSERT_EQ(RaceData->Name.GetValue(1), "Controlled Practice for: Stock A");
+    ClickTab(SetupRunningOrderPage);
+    QTest::mouseClick(Order->viewport(), Qt::LeftButton, {}, OrderRowPoint(1));
+
+    // The practice's first session: the class default, shown so.
+    ASSERT_EQ(OverallRaces->RacePointer.GetValue(1), 1);
+    EXPECT_EQ(OverallRaces->RaceTime.GetValue(1), 0);
+    EXPECT_TRUE(DefaultTime->isChecked());
+    EXPECT_FALSE(Time->isVisible());
+    // The entry the duration was typed for keeps it.
+    int Typed = 0;
+    for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
+        if (OverallRaces->RaceTime.GetValue(p) != 0) {
+            EXPECT_EQ(Typed, 0) << "one entry has its own duration";
+            Typed = p;
+        }
+    ASSERT_GT(Typed, 0);
+    EXPECT_EQ(OverallRaces->RaceTime.GetValue(Typed), 3);
+    EXPECT_EQ(RaceData->Name.GetValue(OverallRaces->RacePointer.GetValue(Typed)), "Stock");
+    EXPECT_EQ(RaceData->Group.GetValue(OverallRaces->RacePointer.GetValue(Typed)), QLatin1Char('A'));
+    EXPECT_EQ(OverallRaces->RoundNo.GetValue(Typed), 1);
+}
+
+// A right click on the running order's first column offers the entries' menu, for the entry
+// clicked, as a right click on its other columns does.
+TEST_F(MeetingsScreenTest, ARightClickOnTheRaceColumnOfTheRunningOrderShowsItsMenu)
+{
+    SmallMeeting();
+    SetupPageIndex = SetupRunningOrderPage;
+    ASSERT_NE(Open(), nullptr);
+    auto* Order = Control<TtvStringGrid>("MeetingOrderStringGrid");
+    for (int Col : {1, 0}) {
+        SCOPED_TRACE(Col);
+        QWidget* Area = Col < Order->FixedCols() ? Order->verticalHeader()->viewport() : Order->viewport();
+        const QPoint Pos = Area->mapFrom(Order, Order->CellRect(Col, 3 - Col).center());
+        // The right button's press and release, then the menu request they make.
+        QTest::mouseClick(Area, Qt::RightButton, {}, Pos);
+        QContextMenuEvent RightClick(QContextMenuEvent::Mouse, Pos, Area->mapToGlobal(Pos));
+        QApplication::sendEvent(Area, &RightClick);
+        auto* Menu = Control<QMenu>("MeetingSetupRightClickPopupMenu");
+        ASSERT_NE(Menu, nullptr);
+        EXPECT_TRUE(Menu->isVisible());
+        EXPECT_EQ(MenuCaptions(Menu).value(0), QStringLiteral("Delete: ") + Order->Cells(0, 3 - Col) + " " + Order->Cells(1, 3 - Col));
+        Menu->close();
+    }
+}
+
 TEST_F(MeetingsScreenTest, APracticeRowHidesTheGroupCommandsAndLocksItsDriverData)
 {
     // Its window is wider than the test program's own screen: it runs on one of the size the
@@ -2008,13 +2173,8 @@ TEST_F(MeetingsScreenTest, ARaceRowDraggedOntoAnotherRowMovesThere)
     // program is used on, where the window stays as the test sized it.
     if (RanOnScreen(QSize(1366, 768)))
         return;
-    SmallMeeting();
-    TSetupMeetingsForm* Form = Open();
+    TSetupMeetingsForm* Form = OpenSmallMeetingActive();
     ASSERT_NE(Form, nullptr);
-    Form->resize(1300, 760);
-    Form->SelectPage(SetupRaceDataPage);
-    QApplication::setActiveWindow(Form);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
     static int Beeps;
     Beeps = 0;
     const TScopedSeam Beep(BeepRoutine, TBeepRoutine([] { ++Beeps; }));
@@ -2217,9 +2377,10 @@ TEST_F(MeetingsScreenTest, TheRunningOrderOfANewMeetingFromATemplateShowsOnlyIts
     EXPECT_EQ(Drawn.at(2).value(0).trimmed(), QStringLiteral("Truck"));
     // Every part of the screen paints: none is left showing what was on the screen before.
     for (const QWidget* Part : SetupMeetingsForm->findChildren<QWidget*>()) {
-        if (Part->isVisible())
+        if (Part->isVisible()) {
             EXPECT_TRUE(Part->updatesEnabled()) << Part->metaObject()->className() << " " << qPrintable(Part->objectName())
                                                 << " in " << qPrintable(Part->parentWidget()->objectName());
+        }
     }
     GrabSetupScreen("TARVEX_GRAB_TEMPLATE_RUNNING_ORDER");
     Templates = OldTemplates;
@@ -2264,9 +2425,10 @@ TEST_F(MeetingsScreenTest, AfterADeclinedDamagedLoadOnlyTheWarningShows)
     EXPECT_TRUE(Control<QLabel>("InfoLabel")->text().isEmpty()) << qPrintable(Control<QLabel>("InfoLabel")->text());
     // Nothing of the meeting before is in sight.
     for (const QLabel* Label : SetupMeetingsForm->findChildren<QLabel*>()) {
-        if (Label->isVisible())
+        if (Label->isVisible()) {
             EXPECT_FALSE(Label->text().contains(QStringLiteral("Stock")) || Label->text().contains(QStringLiteral("Total")))
                 << qPrintable(Label->objectName()) << ": " << qPrintable(Label->text());
+        }
     }
     GrabSetupScreen("TARVEX_GRAB_DECLINED_LOAD");
     // Another switch-over to the drivers page through a page change shows nothing either.

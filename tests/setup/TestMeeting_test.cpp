@@ -1,4 +1,6 @@
 #include "kit/tvDialogs.h"
+#include "kit/tvSeam.h"
+#include "kit/tvCustomDialogForm.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
 #include "model/DataLinesAndTexts.h"
@@ -14,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -231,6 +238,47 @@ TEST_F(TestMeetingTest, TheNoteNamesTheSetupTabsAsTheyRead)
                 << Tabs->tabText(Page).toStdString() << " in " << Note.toStdString();
         delete SetupMeetingsForm.data();
     }
+}
+
+// The note on the test meeting is its own: captioned "Setup Test Meeting", it opens in the
+// screen's top left corner, leaving the race data beside it in view, and does not wait.
+TEST_F(TestMeetingTest, TheNoteIsCaptionedSetupTestMeetingAndOpensInTheTopLeftCorner)
+{
+    // The note shows as the user sees it; any question would be a failure here.
+    QList<TDialogRequest> Asked;
+    const TScopedSeam<TDialogResponder> ShowTheNote(DialogResponder, TDialogResponder([&Asked](const TDialogRequest& Request) {
+        Asked << Request;
+        return Request.Kind == TDialogKind::Display ? TDialogAnswer::ShowTheDialog() : TDialogAnswer::Abort();
+    }));
+    ASSERT_TRUE(SetupTestMeeting(false));
+    QList<TDialogRequest> Shown;
+    for (const TDialogRequest& Request : Asked) {
+        EXPECT_NE(Request.Kind, TDialogKind::AskYesNo) << qPrintable(Request.Text);
+        if (Request.Kind == TDialogKind::Display)
+            Shown << Request;
+    }
+    ASSERT_EQ(Shown.size(), 1);
+    EXPECT_EQ(Shown[0].Caption, QStringLiteral("Setup Test Meeting"));
+    EXPECT_TRUE(Shown[0].Text.startsWith(QStringLiteral("A small test meeting has been set up for you.")));
+    QPointer<TCustomDialogForm> Note;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window); Dialog && Dialog->isVisible())
+            Note = Dialog;
+    ASSERT_TRUE(Note);
+    EXPECT_EQ(Note->windowTitle(), QStringLiteral("Setup Test Meeting"));
+    EXPECT_FALSE(Note->isModal());
+    EXPECT_TRUE(Note->CancelButton->isHidden());
+    EXPECT_EQ(Note->pos(), QPoint(1, 1));
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->isVisible());
+    if (const QString File = qEnvironmentVariable("TARVEX_TEST_MEETING_PICTURE"); !File.isEmpty()) {
+        QTest::qWait(500);
+        Note->screen()->grabWindow(0).save(File);
+    }
+    QTest::mouseClick(Note->OKButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!Note || !Note->isVisible());
+    delete SetupMeetingsForm.data();
 }
 
 } // namespace

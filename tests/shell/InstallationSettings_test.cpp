@@ -30,10 +30,6 @@ const char* const FreshFile =
     "RunsOnThisRelease=0\r\n"
     "PlayBootingSound=0\r\n"
     "\r\n"
-    "[BufferSizes]\r\n"
-    "NumberOfFinalRounds=6\r\n"
-    "NumberOfHeatRounds=15\r\n"
-    "\r\n"
     "[Database]\r\n"
     "DBDragDropDelay=250\r\n"
     "\r\n"
@@ -241,7 +237,7 @@ TEST_F(InstallationSettingsTest, MissingFileReadsDefaultsAndWritesEveryKeyInOrde
     EXPECT_EQ(FilledLines(Written()),
               FilledLines(QString::fromLatin1(FreshFile).replace(QStringLiteral("%VERSION%"), RunningVersion())));
     EXPECT_EQ(InstallationSettingsSections(),
-              QStringList({"Boot", "BufferSizes", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
+              QStringList({"Boot", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
                            "Logging", "Miscellaneous", "Printer", "RaceMonitor", "ResultsService", "RunRace", "Screens", "Sound",
                            "StringGrids", "Toolbars", "Transponders"}));
 }
@@ -287,10 +283,12 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_EQ(DecoderChallengeKeyFile, QStringLiteral("/home/timekeeper/.config/decoder.key"));
     EXPECT_EQ(TransponderSerialDevices[1], QStringLiteral("/dev/ttyUSB0"));
 
-    // Written back as read: the hand-set buffer sizes included, the end line escaped again.
+    // Written back as read, the end line escaped again; the hand-set buffer sizes are not
+    // written back.
     const QString Text = Written();
-    EXPECT_TRUE(FilledLines(Text).join(QLatin1Char(' ')).contains(
-        QStringLiteral("[BufferSizes] NumberOfFinalRounds=3 NumberOfHeatRounds=10 [Database]")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("BufferSizes")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("NumberOf")));
+    EXPECT_TRUE(FilledLines(Text).join(QLatin1Char(' ')).contains(QStringLiteral("PlayBootingSound=1 [Database]")));
     EXPECT_TRUE(Text.contains(QStringLiteral("EndOfSectionRead2=\\\\end\\062\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("NoAdvancedFeatures=1\r\n")));
     EXPECT_TRUE(Text.contains(QStringLiteral("[ResultsService]\r\nAddress=results.example:8443\r\n")));
@@ -298,6 +296,23 @@ TEST_F(InstallationSettingsTest, ValuesReachTheVariablesOfTheirUnits)
     EXPECT_TRUE(Text.contains(QStringLiteral("USBDecoderVendorID=4292\r\n")));
     EXPECT_TRUE(Text.contains(
         QStringLiteral("AcceptUncheckedDecoderFrames=1\r\nDecoderChallengeKeyFile=/home/timekeeper/.config/decoder.key\r\n")));
+}
+
+// The rounds set by hand in [BufferSizes] count for the start that reads them; the file that
+// start writes has no such section, so the start after it has the built-in rounds again.
+TEST_F(InstallationSettingsTest, HandSetBufferSizesCountForOneStartOnly)
+{
+    ReadText("[Boot]\nProgramVersion=2018.2.7\n[BufferSizes]\nNumberOfHeatRounds=10\nNumberOfFinalRounds=3\n");
+    EXPECT_EQ(NumberOfHeatRounds, 10);
+    EXPECT_EQ(NumberOfFinalRounds, 3);
+    const QString Text = Written();
+    EXPECT_FALSE(Text.contains(QStringLiteral("[BufferSizes]")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("NumberOfHeatRounds")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("NumberOfFinalRounds")));
+
+    ASSERT_TRUE(ReadInstallationSettings(File()));
+    EXPECT_EQ(NumberOfHeatRounds, 15);
+    EXPECT_EQ(NumberOfFinalRounds, 6);
 }
 
 TEST_F(InstallationSettingsTest, ValuesThatDoNotReadOrDoNotFitTakeTheDefault)

@@ -211,7 +211,7 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
 
     const QString Text = Settings();
     EXPECT_EQ(SectionsOf(Text),
-              QStringList({"Boot", "BufferSizes", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
+              QStringList({"Boot", "Database", "Directories", "Exit", "Files", "Grids", "HeaderControls",
                            "Logging", "Miscellaneous", "Printer", "RaceMonitor", "ResultsService", "RunRace", "Screens", "Sound",
                            "StringGrids", "Toolbars", "Transponders"}));
     EXPECT_TRUE(Text.startsWith(QStringLiteral("[Boot]\r\nProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease
@@ -265,14 +265,17 @@ TEST_F(ProgramTest, LaterStartsRaiseTheCountersAndKeepHandSetValues)
 {
     ASSERT_EQ(Run().ExitCode, 0);
     QString Text = Settings();
-    Text.replace(QStringLiteral("NumberOfHeatRounds=15"), QStringLiteral("NumberOfHeatRounds=10"));
+    EXPECT_FALSE(Text.contains(QStringLiteral("NumberOfHeatRounds")));
+    // The buffer sizes are set by hand for one start: the start that reads them drops them.
+    Text.append(QStringLiteral("\r\n[BufferSizes]\r\nNumberOfHeatRounds=10\r\n"));
     Text.replace(QStringLiteral("RaceScreenInterval=50"), QStringLiteral("RaceScreenInterval=often"));
     WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
 
     ASSERT_EQ(Run().ExitCode, 0);
     Text = Settings();
     EXPECT_TRUE(Text.contains(QStringLiteral("RunsOnThisBuild=2\r\nRunsOnThisRelease=2\r\n")));
-    EXPECT_TRUE(Text.contains(QStringLiteral("NumberOfHeatRounds=10\r\n")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("BufferSizes")));
+    EXPECT_FALSE(Text.contains(QStringLiteral("NumberOfHeatRounds")));
     EXPECT_TRUE(Text.contains(QStringLiteral("RaceScreenInterval=50\r\n")));
 
     // A new build starts its count again; the release keeps counting.
