@@ -130,11 +130,42 @@ qsizetype ModalShowingBelow(qsizetype Below, const QWidget* Window)
     return -1;
 }
 
-// The window a showing at Index blocks and belongs to.
+// A window of the toolkit's own modal stack (a window shown modelessly with application
+// modality) that Window would block or be blocked by; null when none.
+QWidget* ToolkitModalWindow(const QWidget* Window)
+{
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (Modal == nullptr || Modal == Window || (Window != nullptr && Window->isAncestorOf(Modal)) || !Modal->isVisible())
+        return nullptr;
+    return Modal;
+}
+
+// The window a showing at Index blocks and belongs to: the modal window open below it, else
+// Fallback (the window it was raised from).
 QWidget* ModalOwner(qsizetype Index, QWidget* Fallback)
 {
-    const qsizetype Below = ModalShowingBelow(Index, ModalShowings.at(Index).Window);
-    return Below >= 0 ? ModalShowings.at(Below).Window.data() : Fallback;
+    const QWidget* Window = ModalShowings.at(Index).Window;
+    const qsizetype Below = ModalShowingBelow(Index, Window);
+    if (Below >= 0)
+        return ModalShowings.at(Below).Window.data();
+    if (QWidget* Modal = ToolkitModalWindow(Window))
+        return Modal;
+    return Fallback;
+}
+
+// The window the question at Index was shown above; Fallback when it has none of the program's.
+QWidget* QuestionOwner(qsizetype Index, QWidget* Fallback)
+{
+    const QWidget* Question = ModalShowings.at(Index).Window;
+    const QWindow* Handle = Question->windowHandle();
+    const QWindow* Parent = Handle != nullptr ? Handle->transientParent() : nullptr;
+    if (Parent != nullptr) {
+        const auto Windows = QApplication::topLevelWidgets();
+        for (QWidget* Window : Windows)
+            if (Window->windowHandle() == Parent && Window->isVisible())
+                return Window;
+    }
+    return ModalOwner(Index, Fallback);
 }
 
 // The property that marks an ordinary window shown as a dialog of its opener.
@@ -167,6 +198,17 @@ QWidget* WaitingQuestion()
     return Top >= 0 && ModalShowings.at(Top).Question ? ModalShowings.at(Top).Window.data() : nullptr;
 }
 
+QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback)
+{
+    QWidget* Active = QApplication::activeWindow();
+    // A tool window (a strip standing beside the others) is not where the work is: a box goes
+    // with the window below it.
+    if (Active != nullptr && Active != Window && (Window == nullptr || !Window->isAncestorOf(Active)) && Active->isVisible()
+        && Active->isWindow() && Active->windowType() != Qt::Tool && !Active->property(ReadingBoxProperty).toBool())
+        return Active;
+    return Fallback != Window && Fallback != nullptr && Fallback->isVisible() ? Fallback : nullptr;
+}
+
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
 {
     if (Fallback == Window)
@@ -174,7 +216,7 @@ QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
     if (const qsizetype Own = ModalShowingIndex(Window); Own >= 0)
         return ModalOwner(Own, Fallback);
     if (const qsizetype Top = ModalShowingBelow(-1, Window); Top >= 0)
-        return ModalShowings.at(Top).Question ? ModalOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
+        return ModalShowings.at(Top).Question ? QuestionOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
     QWidget* Modal = QApplication::activeModalWidget();
     if (Modal != nullptr && Modal != Window && !Window->isAncestorOf(Modal))
         return Modal;
@@ -260,6 +302,17 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
         Action();
     else
         new TActivationWatch(Window, std::move(Action));
+}
+
+void ShowInFront(QWidget* Window, QWidget* Main)
+{
+    if (!Window->isVisible() && Main != nullptr && Main != Window && Main->isVisible())
+        SetWindowOpener(Window, Main, true);
+    Window->show();
+    Window->raise();
+    if (WaitingQuestion() == nullptr)
+        Window->activateWindow();
+    KeepWaitingQuestionAbove(Window);
 }
 
 void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }
