@@ -21,6 +21,8 @@ namespace {
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 // The property that marks a reading box.
 constexpr const char* ReadingBoxProperty = "TarvexReadingBox";
+// The property that marks a window standing beside the others to be read.
+constexpr const char* SideWindowProperty = "TarvexSideWindow";
 // The property that marks a box of questions and messages.
 constexpr const char* QuestionBoxProperty = "TarvexQuestionBox";
 
@@ -201,10 +203,12 @@ QWidget* WaitingQuestion()
 QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback)
 {
     QWidget* Active = QApplication::activeWindow();
-    // A tool window (a strip standing beside the others) is not where the work is: a box goes
-    // with the window below it.
-    if (Active != nullptr && Active != Window && (Window == nullptr || !Window->isAncestorOf(Active)) && Active->isVisible()
-        && Active->isWindow() && Active->windowType() != Qt::Tool && !Active->property(ReadingBoxProperty).toBool())
+    // Only a window the user works in counts: not a tool window or a strip standing beside the
+    // others, which the boot raises last, nor the splash, which goes while the box may still wait.
+    const bool WorkWindow = Active != nullptr && (Active->windowType() == Qt::Window || Active->windowType() == Qt::Dialog)
+                            && !Active->property(SideWindowProperty).toBool();
+    if (WorkWindow && Active != Window && (Window == nullptr || !Window->isAncestorOf(Active)) && Active->isVisible()
+        && !Active->property(ReadingBoxProperty).toBool())
         return Active;
     return Fallback != Window && Fallback != nullptr && Fallback->isVisible() ? Fallback : nullptr;
 }
@@ -314,6 +318,8 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         Window->activateWindow();
     KeepWaitingQuestionAbove(Window);
 }
+
+void MarkAsSideWindow(QWidget* Window) { Window->setProperty(SideWindowProperty, true); }
 
 void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }
 

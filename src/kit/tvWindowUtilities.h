@@ -60,8 +60,9 @@ bool IsQuestionBox(const QWidget* Box);
 bool ModalShowingOpen(const QWidget* Window = nullptr);
 // The question box waiting for its answer on top of the modal showings; null when none.
 QWidget* WaitingQuestion();
-// The window a window shown now is raised from: the program's active window (neither Window, a
-// tool window nor a box left open for reading), else Fallback when it is on the screen, else null.
+// The window a window shown now is raised from: the program's active window (an ordinary window
+// or a dialog, neither Window, a side window nor a box left open for reading), else Fallback when
+// it is on the screen, else null.
 QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback);
 // The window Window belongs to as it shows. For a window in a modal showing: the modal window
 // below it (a window shown with the toolkit's application modality counts), else Fallback, the
@@ -87,6 +88,9 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action);
 // question waiting for its answer, which stays above it and keeps the input. A window already
 // shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);
+// Marks a window that stands beside the others to be read (a strip of standings): a box is never
+// raised from it, though it may be the active window.
+void MarkAsSideWindow(QWidget* Window);
 // Marks a box left open for the user to read (an information box that returns at once).
 void MarkAsReadingBox(QWidget* Box);
 // After Shown has shown: every reading box still open and taking input comes back above it and
