@@ -162,6 +162,7 @@ protected:
             ASSERT_GT(OverallRaceNumber, 0);
         }
         ASSERT_TRUE(WaitUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }));
+        ASSERT_TRUE(SettledFrameOf(MainForm).isValid());
     }
     void TearDown() override
     {
@@ -189,9 +190,11 @@ protected:
     {
         SCOPED_TRACE(Command.toStdString());
         ASSERT_NE(Window, nullptr);
+        ASSERT_TRUE(InFront(Window)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+        // Where the control stands once the window manager and the program have done placing it.
+        ASSERT_TRUE(SettledFrameOf(Window).isValid());
         const std::optional<QPoint> Control = CommandPoint(Window, Command);
         ASSERT_TRUE(Control.has_value());
-        ASSERT_TRUE(InFront(Window)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
         const TBoxSeen Seen = RaiseAndAnswer(*Control, Answers);
         ASSERT_TRUE(Seen.Seen) << "no box";
         EXPECT_TRUE(Seen.Answered) << Seen.Title.toStdString();
