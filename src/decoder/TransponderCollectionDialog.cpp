@@ -2,6 +2,7 @@
 
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvTranslation.h"
+#include "kit/tvWindowUtilities.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -22,6 +23,10 @@ TCustomDialogForm* OpenCollectionDialog(const QString& Caption, const QString& T
     Dialog->CancelButton->hide();
     Dialog->SetModalResult(mrNone);
     Dialog->PositionButtonsAndSize();
+    // It waits for the cars or the operator's OK: a window opened meanwhile (the quick test on
+    // the clock) goes under it.
+    MarkAsQuestionBox(Dialog);
+    BeginModalShowing(Dialog, true);
     Dialog->ShowAndLockRest();
     Shown = Dialog;
     return Dialog;
@@ -36,6 +41,7 @@ void CloseCollectionDialog(TCustomDialogForm* Dialog)
 {
     if (!Shown || Shown != Dialog)
         return;
+    EndModalShowing(Shown);
     Shown->CloseLock();
     Shown = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvListBox.h"
+#include "kit/tvWindowUtilities.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -319,6 +320,7 @@ bool SetupTransponderEmulation(bool KeepPassings)
     StartTransponderEmulation(KeepPassings);
     Form->Attach();
     Form->SelectDriverListBoxClick();
-    Form->show();
+    // Often started by the boot or a screen's OK: in front, above the main window.
+    ShowInFront(Form, ApplicationMainForm());
     return true;
 }

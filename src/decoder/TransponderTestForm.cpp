@@ -4,6 +4,7 @@
 #include "decoder/MissedTransponders.h"
 #include "decoder/TransponderTest.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -237,11 +238,12 @@ void ShowTransponderTestWindow(const TTransponderTestSession& Session)
         FinishCreateForm(TransponderForm, false, false);
     }
     TransponderForm->Draw(Session);
-    TransponderForm->show();
+    // Opened after a race or on the clock as often as by a command: in front, above the main
+    // window, and under a question waiting for its answer.
+    ShowInFront(TransponderForm, ApplicationMainForm());
     // The first showing places the window; it keeps the size its columns need.
     if (Made)
         TransponderForm->resize(TransponderForm->WantedSize());
-    TransponderForm->raise();
     TransponderForm->TestTransponderTimer->start();
 }
 

@@ -238,24 +238,41 @@ void TCustomDialogForm::reject() {}
 void TCustomDialogForm::CreateParams()
 {
     // A dialog that waits for its answer or locks the other windows stays above the window it
-    // blocks: the modal window open below it, else the main window. Otherwise, without a
-    // task-bar button of its own, it stays with the window it was opened from. The tie is made
-    // on the native window only, so that disabling that window never disables it.
+    // blocks: the modal window open below it, else the window it was raised from (the active
+    // one; the main window when none is). Never a window behind that one: a window manager
+    // brings the owner of a modal dialog forward with it. Otherwise, without a task-bar button
+    // of its own, it stays with the window it was opened from. The tie is made on the native
+    // window only, so that disabling that window never disables it.
     winId();
     QWidget* Active = QApplication::activeWindow();
     if (Active == this)
         Active = nullptr;
     QWidget* Opener = nullptr;
-    if (InModalShowing(this) || WindowListActive) {
-        QWidget* Main = ApplicationMainForm();
-        Opener = WindowOpener(this, Main != nullptr && Main->isVisible() ? Main : Active);
-    } else if (!DialogsOnTaskbar) {
+    if (InModalShowing(this) || WindowListActive)
+        Opener = WindowOpener(this, RaisedFrom(this, ApplicationMainForm()));
+    else if (!DialogsOnTaskbar)
         Opener = Active;
-    }
+    FRaisedFrom = Opener;
+    FRaisedFromFocus = Opener != nullptr ? Opener->focusWidget() : nullptr;
     if (Opener != nullptr)
         SetWindowOpener(this, Opener);
     else if (windowHandle())
         windowHandle()->setTransientParent(nullptr);
+}
+
+void TCustomDialogForm::GiveBackTheInput()
+{
+    QWidget* From = FRaisedFrom;
+    FRaisedFrom = nullptr;
+    if (From == nullptr || !From->isVisible() || !From->isEnabled())
+        return;
+    // Only while nothing else has taken the input meanwhile.
+    QWidget* Active = QApplication::activeWindow();
+    if (Active != nullptr && Active != this && Active != From)
+        return;
+    From->activateWindow();
+    if (FRaisedFromFocus && From->isAncestorOf(FRaisedFromFocus) && FRaisedFromFocus->isVisible())
+        FRaisedFromFocus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TCustomDialogForm::FocusFirstControl()
@@ -285,6 +302,7 @@ int TCustomDialogForm::ShowModal()
     exec();
     EndModalShowing(this);
     FInModal = false;
+    GiveBackTheInput();
     const int Result = FModalResult;
     FormClose();
     return Result;

@@ -121,6 +121,8 @@ protected:
 private:
     QLabel* MakeIcon(int IconOption);
     void CreateParams();
+    // Gives the window the dialog was raised from the input back, its focus where it was.
+    void GiveBackTheInput();
     void FocusFirstControl();
     void FormClose();
     void FitHeaderToText();
@@ -134,4 +136,7 @@ private:
     bool FHeaderFollows = true;
     bool FFreeOnClose = true;
     TCustomDialogCallBackOnClose FCallBackOnCloseProc = nullptr;
+    // The window a waiting dialog was raised from and the control that had its focus.
+    QPointer<QWidget> FRaisedFrom;
+    QPointer<QWidget> FRaisedFromFocus;
 };

@@ -487,12 +487,14 @@ void TtvFormScreen::setVisible(bool Visible)
     if (Visible && !isVisible()) {
         // Without a task-bar button of its own a window belongs to the main window; opened
         // from a modal window, it belongs to that one, above it and taking input. A window shown
-        // modally stays above the window it blocks, and one shown while a modal window is open
-        // goes with it (under a question waiting for its answer): both as dialogs of their
-        // opener, which is what the window manager keeps above.
+        // modally stays above the window it blocks (the modal window below it, else the window
+        // it was raised from), and one shown while a modal window is open goes with it (under a
+        // question waiting for its answer): both as dialogs of their opener, which is what the
+        // window manager keeps above.
         TtvFormScreen* Main = ApplicationMainForm();
         const bool Modal = InModalShowing(this);
-        QWidget* Fallback = (Modal || !FormsOnTaskbar) && Main && Main != this && Main->windowHandle() ? Main : nullptr;
+        QWidget* MainOwner = Main && Main != this && Main->windowHandle() ? Main : nullptr;
+        QWidget* Fallback = Modal ? RaisedFrom(this, MainOwner) : !FormsOnTaskbar ? MainOwner : nullptr;
         SetWindowOpener(this, WindowOpener(this, Fallback), Modal || ModalShowingOpen(this));
         LoadFormAttributes(this);
         FormShow();

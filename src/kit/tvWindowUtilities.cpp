@@ -21,6 +21,8 @@ namespace {
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 // The property that marks a reading box.
 constexpr const char* ReadingBoxProperty = "TarvexReadingBox";
+// The property that marks a window standing beside the others to be read.
+constexpr const char* SideWindowProperty = "TarvexSideWindow";
 // The property that marks a box of questions and messages.
 constexpr const char* QuestionBoxProperty = "TarvexQuestionBox";
 
@@ -130,11 +132,42 @@ qsizetype ModalShowingBelow(qsizetype Below, const QWidget* Window)
     return -1;
 }
 
-// The window a showing at Index blocks and belongs to.
+// A window of the toolkit's own modal stack (a window shown modelessly with application
+// modality) that Window would block or be blocked by; null when none.
+QWidget* ToolkitModalWindow(const QWidget* Window)
+{
+    QWidget* Modal = QApplication::activeModalWidget();
+    if (Modal == nullptr || Modal == Window || (Window != nullptr && Window->isAncestorOf(Modal)) || !Modal->isVisible())
+        return nullptr;
+    return Modal;
+}
+
+// The window a showing at Index blocks and belongs to: the modal window open below it, else
+// Fallback (the window it was raised from).
 QWidget* ModalOwner(qsizetype Index, QWidget* Fallback)
 {
-    const qsizetype Below = ModalShowingBelow(Index, ModalShowings.at(Index).Window);
-    return Below >= 0 ? ModalShowings.at(Below).Window.data() : Fallback;
+    const QWidget* Window = ModalShowings.at(Index).Window;
+    const qsizetype Below = ModalShowingBelow(Index, Window);
+    if (Below >= 0)
+        return ModalShowings.at(Below).Window.data();
+    if (QWidget* Modal = ToolkitModalWindow(Window))
+        return Modal;
+    return Fallback;
+}
+
+// The window the question at Index was shown above; Fallback when it has none of the program's.
+QWidget* QuestionOwner(qsizetype Index, QWidget* Fallback)
+{
+    const QWidget* Question = ModalShowings.at(Index).Window;
+    const QWindow* Handle = Question->windowHandle();
+    const QWindow* Parent = Handle != nullptr ? Handle->transientParent() : nullptr;
+    if (Parent != nullptr) {
+        const auto Windows = QApplication::topLevelWidgets();
+        for (QWidget* Window : Windows)
+            if (Window->windowHandle() == Parent && Window->isVisible())
+                return Window;
+    }
+    return ModalOwner(Index, Fallback);
 }
 
 // The property that marks an ordinary window shown as a dialog of its opener.
@@ -167,6 +200,19 @@ QWidget* WaitingQuestion()
     return Top >= 0 && ModalShowings.at(Top).Question ? ModalShowings.at(Top).Window.data() : nullptr;
 }
 
+QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback)
+{
+    QWidget* Active = QApplication::activeWindow();
+    // Only a window the user works in counts: not a tool window or a strip standing beside the
+    // others, which the boot raises last, nor the splash, which goes while the box may still wait.
+    const bool WorkWindow = Active != nullptr && (Active->windowType() == Qt::Window || Active->windowType() == Qt::Dialog)
+                            && !Active->property(SideWindowProperty).toBool();
+    if (WorkWindow && Active != Window && (Window == nullptr || !Window->isAncestorOf(Active)) && Active->isVisible()
+        && !Active->property(ReadingBoxProperty).toBool())
+        return Active;
+    return Fallback != Window && Fallback != nullptr && Fallback->isVisible() ? Fallback : nullptr;
+}
+
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
 {
     if (Fallback == Window)
@@ -174,7 +220,7 @@ QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
     if (const qsizetype Own = ModalShowingIndex(Window); Own >= 0)
         return ModalOwner(Own, Fallback);
     if (const qsizetype Top = ModalShowingBelow(-1, Window); Top >= 0)
-        return ModalShowings.at(Top).Question ? ModalOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
+        return ModalShowings.at(Top).Question ? QuestionOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
     QWidget* Modal = QApplication::activeModalWidget();
     if (Modal != nullptr && Modal != Window && !Window->isAncestorOf(Modal))
         return Modal;
@@ -261,6 +307,19 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
     else
         new TActivationWatch(Window, std::move(Action));
 }
+
+void ShowInFront(QWidget* Window, QWidget* Main)
+{
+    if (!Window->isVisible() && Main != nullptr && Main != Window && Main->isVisible())
+        SetWindowOpener(Window, Main, true);
+    Window->show();
+    Window->raise();
+    if (WaitingQuestion() == nullptr)
+        Window->activateWindow();
+    KeepWaitingQuestionAbove(Window);
+}
+
+void MarkAsSideWindow(QWidget* Window) { Window->setProperty(SideWindowProperty, true); }
 
 void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }
 

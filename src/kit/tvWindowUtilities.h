@@ -60,9 +60,14 @@ bool IsQuestionBox(const QWidget* Box);
 bool ModalShowingOpen(const QWidget* Window = nullptr);
 // The question box waiting for its answer on top of the modal showings; null when none.
 QWidget* WaitingQuestion();
+// The window a window shown now is raised from: the program's active window (an ordinary window
+// or a dialog, neither Window, a side window nor a box left open for reading), else Fallback when
+// it is on the screen, else null.
+QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback);
 // The window Window belongs to as it shows. For a window in a modal showing: the modal window
-// below it, else Fallback. For any other: while a question waits, the window the question
-// belongs to (the new window goes beside it, under the question); else the top-most modal
+// below it (a window shown with the toolkit's application modality counts), else Fallback, the
+// window it was raised from (RaisedFrom). For any other: while a question waits, the window the
+// question belongs to (the new window goes beside it, under the question); else the top-most modal
 // window (a window opened from a modal one stays above it and takes input, where it would
 // otherwise wait behind it until it closes); else Fallback (may be null). Never Window itself.
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback);
@@ -78,6 +83,14 @@ void KeepWaitingQuestionAbove(QWidget* Shown);
 // the window manager has not mapped yet is activated, and so brought forward, only once it is:
 // what must stand above it is raised again then.
 void RunWhenActive(QWidget* Window, std::function<void()> Action);
+// Shows a window the program opens by itself (after a race, after a screen's OK): in front and
+// active, kept above Main by the window manager (as a dialog of it while shown), but never over a
+// question waiting for its answer, which stays above it and keeps the input. A window already
+// shown is brought forward the same way.
+void ShowInFront(QWidget* Window, QWidget* Main);
+// Marks a window that stands beside the others to be read (a strip of standings): a box is never
+// raised from it, though it may be the active window.
+void MarkAsSideWindow(QWidget* Window);
 // Marks a box left open for the user to read (an information box that returns at once).
 void MarkAsReadingBox(QWidget* Box);
 // After Shown has shown: every reading box still open and taking input comes back above it and

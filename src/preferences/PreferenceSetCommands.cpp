@@ -21,6 +21,7 @@
 #include "progression/NextRaceGrid.h"
 #include "race/Countdown.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 void ChangeCurrentPreferences(uint16_t SetNumber, bool FromWindow)
@@ -100,7 +101,13 @@ bool CreatePreferences(QChar Kind, const QString& Description)
     }
     SaveAllFormSizes();
     CurrentPreferenceNumber = Number;
-    SetIniFileName(PreferenceLayoutFileName(Number));
+    // The new set takes the windows' places as they stand: without a layout of its own, every
+    // open window would be placed afresh (centred) and jump under the user's hand.
+    const QString Kept = GetIniFileName();
+    const QString Layout = PreferenceLayoutFileName(Number);
+    if (!Kept.isEmpty() && QFileInfo::exists(Kept) && !QFileInfo::exists(Layout))
+        QFile::copy(Kept, Layout);
+    SetIniFileName(Layout);
     LoadAllFormSizes();
     if (Kind == QLatin1Char('N')) {
         delete LocalPreferences;

@@ -4,6 +4,7 @@
 #include "kit/tvLayoutFile.h"
 #include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "platform/GraphicsQt.h"
 
 #include <QBrush>
@@ -197,6 +198,8 @@ void TCurrentResultsForm::CopyInto(TCurrentResultsForm* Copy) const
 void OpenCurrentResultsWindow()
 {
     TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
+    // Raised last by the boot it is often the active window, but no box comes from it.
+    MarkAsSideWindow(Form);
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     Form->PlaceAtRightEdge(WorkArea);
     Form->SetUpLooks();

@@ -14,6 +14,7 @@
 #include "kit/tvModalResult.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/DatabaseTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -1654,6 +1655,9 @@ void TDatabaseForm::ShowModeless()
 {
     FModeless = true;
     setWindowModality(Qt::ApplicationModal);
+    // It blocks the other windows as a modal showing does: it stays above the window it was
+    // opened from, and the boxes and windows it opens stand above it and take the input.
+    BeginModalShowing(this, false);
     ShowForm(false, false);
 }
 
@@ -1664,6 +1668,7 @@ void TDatabaseForm::FormClose(TCloseAction& Action)
         return;
     // A modal showing is finished by DBMenu once its loop ends; this one by its closing.
     FModeless = false;
+    EndModalShowing(this);
     DatabaseForm.clear();
     FinishDatabaseWindow(ModalResult());
     Action = caFree;

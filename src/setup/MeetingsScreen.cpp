@@ -957,7 +957,8 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
         EnduroPanel->hide();
         InfoLabel->clear();
         ShowMeetingIdentity();
-        show();
+        // Asked for again while open, the screen comes forward.
+        ShowForm(false, false);
         FChangingPage = true;
         MeetingPageControl->setCurrentIndex(SetupRaceDataPage);
         FChangingPage = false;
@@ -1019,7 +1020,7 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
         SetFormAsChanged();
     }
     setAttribute(Qt::WA_DeleteOnClose, false);
-    show();
+    ShowForm(false, false);
     return false;
 }
 

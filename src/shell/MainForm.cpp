@@ -1755,7 +1755,7 @@ void TMainForm::BuildBackDoorsMenu()
     }
 }
 
-void TMainForm::ToolsBackDoorsClick()
+void TMainForm::ToolsBackDoorsClick(QWidget* Button)
 {
     if (LivePreferences == nullptr || !LivePreferences->OptionsBackDoors)
         return;
@@ -1769,6 +1769,10 @@ void TMainForm::ToolsBackDoorsClick()
         Item(QString::fromLatin1(Name))->setChecked(*Flag);
     // The menu takes the focus while it shows: its commands act on the window it was opened over.
     BackDoorsCalledFrom = QApplication::activeWindow();
+    if (Button != nullptr && Button->isVisible()) {
+        BackDoorsMenu->popup(Button->mapToGlobal(QPoint(0, Button->height())));
+        return;
+    }
     const QRect Frame = frameGeometry();
     BackDoorsMenu->popup(QPoint(Frame.left() + Frame.width() - 150, Frame.top() + Frame.height() - 100));
 }
@@ -1847,7 +1851,11 @@ void TMainForm::ConnectMeetingCommands()
     On(QStringLiteral("CheckClassCompletedMenu"), [] { CheckClassCompletedMenuClick(); });
 
     On(QStringLiteral("ToolsBackDoors"), [this] { ToolsBackDoorsClick(); });
-    On(QStringLiteral("BackDoorButton"), [this] { ToolsBackDoorsClick(); });
+    // The tool button's menu drops down from the button itself.
+    On(QStringLiteral("BackDoorButton"), [this] {
+        QAction* Button = Item(QStringLiteral("BackDoorButton"));
+        ToolsBackDoorsClick(Button != nullptr ? MainButtonToolBar->widgetForAction(Button) : nullptr);
+    });
 
     OnLink(ChangeGridMethodLabel, PreferencesPage(QStringLiteral("Grids and Marshals"), true));
     OnLink(ChangeGridSoundLabel, PreferencesPage(QStringLiteral("Grids"), false));

@@ -78,8 +78,9 @@ public:
 
     // "Set Next Race to be run...".
     void RaceJumpClick();
-    // The back-doors menu, when the view settings allow it; its warning items show the switches.
-    void ToolsBackDoorsClick();
+    // Opens the back-door menu: below Button when given (its tool button), else near the
+    // window's lower right corner.
+    void ToolsBackDoorsClick(QWidget* Button = nullptr);
     // Fills the point-score print sub-menu anew with the point-score files there are.
     void FilePrintDPSFileClick();
     // Fills the window list with the program's windows (the tray menu's list).

@@ -250,4 +250,63 @@ TEST(WindowsAboveTest, AnErrorDuringALockedQuestionBelongsToItAndLeavesItWithThe
     delete Main.data();
 }
 
+// A question asked from a window that is not modal (the race screen's Stop, a setup screen's
+// box) belongs to that window, not to the main window behind it: a window manager brings a modal
+// box's owner forward with it. Answered, the window has the input back with the focus where it
+// was.
+TEST(WindowsAboveTest, AQuestionFromAWindowThatIsNotModalBelongsToItAndGivesItTheInputBack)
+{
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    bool Clicked = false;
+    QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
+    ASSERT_EQ(ApplicationMainForm(), Main.data());
+    Main->ShowForm(false, false);
+    QPointer<TtvFormScreen> Race = AboveTestForm(QStringLiteral("RunRaceForm"), Clicked);
+    Race->ShowForm(false, false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), Race.data());
+    QWidget* Focused = Race->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+    Focused->setFocus();
+    bool Asked = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        Asked = true;
+        QCoreApplication::processEvents();
+        ASSERT_NE(Window.windowHandle(), nullptr);
+        EXPECT_EQ(Window.windowHandle()->transientParent(), Race->windowHandle());
+        EXPECT_EQ(QApplication::activeWindow(), &Window);
+        qobject_cast<TCustomDialogForm*>(&Window)->SetModalResult(mrCancel);
+    });
+    EXPECT_FALSE(PopupAskYesNo(QStringLiteral("Stop Race"), QStringLiteral("Stop this race and prepare for Restart?")));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Asked);
+    EXPECT_EQ(QApplication::activeWindow(), Race.data());
+    EXPECT_EQ(QApplication::focusWidget(), Focused);
+    delete Race.data();
+    delete Main.data();
+}
+
+// A window the program opens by itself (the quick transponder test after a race) comes in front
+// as a dialog of the main window, which keeps it above; hidden, it is an ordinary window again.
+TEST(WindowsAboveTest, AWindowTheProgramOpensItselfComesInFrontAboveTheMainWindow)
+{
+    bool Clicked = false;
+    QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
+    Main->ShowForm(false, false);
+    QPointer<TtvFormScreen> Other = AboveTestForm(QStringLiteral("ResultsForm"), Clicked);
+    Other->ShowForm(false, false);
+    QPointer<TtvFormScreen> Opened = AboveTestForm(QStringLiteral("TransponderQuickForm"), Clicked);
+    ShowInFront(Opened, Main);
+    for (int Round = 0; Round < 5; ++Round)
+        QCoreApplication::processEvents();
+    ASSERT_NE(Opened->windowHandle(), nullptr);
+    EXPECT_EQ(Opened->windowType(), Qt::Dialog);
+    EXPECT_EQ(Opened->windowHandle()->transientParent(), Main->windowHandle());
+    EXPECT_EQ(QApplication::activeWindow(), Opened.data());
+    Opened->hide();
+    EXPECT_EQ(Opened->windowType(), Qt::Window);
+    delete Opened.data();
+    delete Other.data();
+    delete Main.data();
+}
+
 } // namespace

@@ -1443,13 +1443,22 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
             ASSERT_TRUE(!IsProgramWindow(Window) || Window.Title.startsWith(MainFormCaption) || !Window.Frame.contains(Spot))
                 << Window.Title.toStdString();
         Display.Click(Spot);
-        // The window manager has taken the click once it has made the main window active.
+        // The window manager has taken the click once it has made the main window active; on a
+        // loaded machine the program may answer the click later still, so the stacking is
+        // waited for too (top-most first: the modal window above the main window), and a
+        // window that never comes back above fails after the wait.
+        const auto ModalAbove = [&Title](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Modal = WindowTitled(Found, Title);
+            const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
+            return Modal && Main && Modal < Main;
+        };
+        bool Clicked = false;
         ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-            const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
-            return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Title);
+            const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
+            Clicked = Clicked || (Main && Display.ActiveWindow() == Main->Id);
+            return Clicked && ModalAbove(Found);
         }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
-        // Top-most first: the modal window lies above the main window.
-        EXPECT_LT(WindowTitled(Windows, Title) - Windows.data(), WindowTitled(Windows, MainFormCaption) - Windows.data());
+        EXPECT_TRUE(ModalAbove(Windows));
     }
 }
 
@@ -1553,9 +1562,12 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
         Start(Program, false);
         ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
         QRect Frame;
-        while (!Program.waitForFinished(100))
-            if (const TManagedWindow* Window = WindowTitled(Display.Windows(), NextRaceDetailsTitle))
+        while (!Program.waitForFinished(100)) {
+            // The list is kept while its window is read.
+            const QList<TManagedWindow> Windows = Display.Windows();
+            if (const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle))
                 Frame = Window->Frame;
+        }
         ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
         Shown.append(Frame);

@@ -206,9 +206,33 @@ bool InProcessUnderWindowManager()
     return false;
 }
 
+QList<TManagedWindow> WindowsOnThisDisplay() { return FramedWindows(QProcessEnvironment::systemEnvironment()); }
+
+QString ActiveWindowOnThisDisplay()
+{
+    static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    return Id.match(QString::fromUtf8(RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"),
+                                                     {"-root", "_NET_ACTIVE_WINDOW"})))
+        .captured(1);
+}
+
+void ClickOnThisDisplay(const QPoint& Point)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void PressKeysOnThisDisplay(const QString& Keys)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("key"), Keys});
+}
+
+QString ManagedIdOf(const QWidget* Window) { return QStringLiteral("0x%1").arg(Window->winId(), 0, 16); }
+
 QRect ManagedFrameOf(const QWidget* Window)
 {
-    const QString Id = QStringLiteral("0x%1").arg(Window->winId(), 0, 16);
+    const QString Id = ManagedIdOf(Window);
     for (const TManagedWindow& Framed : FramedWindows(QProcessEnvironment::systemEnvironment()))
         if (Framed.Id == Id)
             return Framed.Frame;

@@ -91,3 +91,12 @@ QRect ManagedFrameOf(const QWidget* Window);
 // Waits until Window's frame has stood in the same place for a few looks running, so that the
 // window manager and the program have done placing it; its frame then, empty after a minute.
 QRect SettledFrameOf(const QWidget* Window);
+// In the process under the window manager, the display it runs on as a user sees and works it:
+// the windows the manager holds, top-most first; the id of the active one; a click of the left
+// mouse button at Point of the screen and keys pressed together ("alt+F4"), through xdotool.
+QList<TManagedWindow> WindowsOnThisDisplay();
+QString ActiveWindowOnThisDisplay();
+void ClickOnThisDisplay(const QPoint& Point);
+void PressKeysOnThisDisplay(const QString& Keys);
+// The id by which the window system lists Window, as xwininfo writes it ("0x40010e").
+QString ManagedIdOf(const QWidget* Window);
