@@ -300,7 +300,7 @@ TEST_F(PracticeSessionsTest, AControlledPracticeSavesEveryFifthPassingAndAtTheCl
     ASSERT_TRUE(QFile::exists(Interim));
     EXPECT_FALSE(QFile::exists(Final));
     const QStringList Lines = ReadCrLfLines(Interim);
-    EXPECT_EQ(Lines.mid(0, 4), (QStringList{"9.5.3", "Buggy,1", "\"Alice Brown\",0,", "1.000,3.000,5.000,7.000,9.000,-1.000"}));
+    EXPECT_EQ(Lines.mid(0, 4), (QStringList{"9.5.3", "Buggy,1", "\"Alice Brown\",0,Buggy", "1.000,3.000,5.000,7.000,9.000,-1.000"}));
     EXPECT_TRUE(SavePracticeSession(true, true));
     EXPECT_TRUE(QFile::exists(Final));
     EXPECT_EQ(PracticeSaveNumber, 1);
