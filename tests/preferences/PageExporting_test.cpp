@@ -428,9 +428,10 @@ TEST_F(ExportingPageTest, ARaceOrPracticeOnTheCurrentSetLocksEveryControl)
         QApplication::processEvents();
         const QWidget* Content = Page.InUseLabel->parentWidget();
         for (QWidget* Control : Page.TableControls()) {
-            if (Control->isVisibleTo(Form.window()))
-                EXPECT_LT(Page.InUseLabel->mapTo(Content, QPoint()).y(), Control->mapTo(Content, QPoint()).y())
-                    << qPrintable(Control->objectName());
+            if (!Control->isVisibleTo(Form.window()))
+                continue;
+            EXPECT_LT(Page.InUseLabel->mapTo(Content, QPoint()).y(), Control->mapTo(Content, QPoint()).y())
+                << qPrintable(Control->objectName());
         }
         const QRect Seen = Page.InUseLabel->visibleRegion().boundingRect();
         EXPECT_EQ(Seen.topLeft(), QPoint(0, 0));

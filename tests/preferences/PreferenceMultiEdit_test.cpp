@@ -339,43 +339,41 @@ TEST_F(PreferenceMultiEdit, BothWaysBetweenSetsMadeWithNewAndCopy)
     };
     for (const uint16_t Number : {6, 7})
         WriteCrLfLines(PreferenceSearchIndexFileName(Number), {ExeVersion + QLatin1Char('.') + ExeRelease});
-    // Copy (set 06, of set 01), then New (set 07), each kept with OK.
-    for (const char* Button : {"CopyToolButton", "NewToolButton"}) {
-        ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
-            Form.show();
-            QTest::mouseClick(Tool(Form, Button), Qt::LeftButton);
-            Form.OkButton->click();
-        }));
-    }
-    ASSERT_EQ(CurrentPreferenceNumber, 7);
+    // Types Text on Printing > Report Settings and copies it with Multi Edit into the sets not in
+    // Deselect; the progress lines.
+    const auto TypeAndMultiEdit = [&](TPreferencesForm& Form, const QString& Text, const QList<int>& Deselect) {
+        Form.ShowPageById(202);
+        QApplication::processEvents();
+        auto* Edit = qobject_cast<TtvEdit*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("PrintResultsTextTR")));
+        EXPECT_NE(Edit, nullptr);
+        if (Edit == nullptr)
+            return QStringList();
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Text);
+        return RunMultiEdit(Form, Deselect, [&] { QTest::mouseClick(Tool(Form, "MultiEditToolButton"), Qt::LeftButton); });
+    };
+    // In one window: Copy (set 06, of set 01), then New (set 07), and from the new set straight on.
+    QStringList Lines;
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        QTest::mouseClick(Tool(Form, "CopyToolButton"), Qt::LeftButton);
+        QTest::mouseClick(Tool(Form, "NewToolButton"), Qt::LeftButton);
+        ASSERT_EQ(CurrentPreferenceNumber, 7);
+        Lines = TypeAndMultiEdit(Form, QStringLiteral("Record!"), {2, 3, 4, 5});
+        Form.OkButton->click();
+    }));
     {
         TPreferences Made;
         Made.LoadFromDisk(7, false);
         ASSERT_FALSE(Made.OptionsID3);
     }
-    const auto TypeAndMultiEdit = [&](const QString& Text, const QList<int>& Deselect) {
-        QStringList Lines;
-        EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
-            Form.show();
-            Form.ShowPageById(202);
-            QApplication::processEvents();
-            auto* Edit = qobject_cast<TtvEdit*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("PrintResultsTextTR")));
-            ASSERT_NE(Edit, nullptr);
-            Edit->setFocus();
-            Edit->selectAll();
-            QTest::keyClicks(Edit, Text);
-            Lines = RunMultiEdit(Form, Deselect, [&] { QTest::mouseClick(Tool(Form, "MultiEditToolButton"), Qt::LeftButton); });
-            Form.OkButton->click();
-        }));
-        return Lines;
-    };
     const auto TextOf = [](uint16_t Number) {
         TPreferences Set;
         Set.LoadFromDisk(Number, false);
         return Set.PrintResultsTextTR;
     };
 
-    QStringList Lines = TypeAndMultiEdit(QStringLiteral("Record!"), {2, 3, 4, 5});
     EXPECT_EQ(Lines.count(QStringLiteral("Changed matching component.")), 2) << qPrintable(Lines.join(QLatin1Char('|')));
     for (const uint16_t Number : {1, 6, 7})
         EXPECT_EQ(TextOf(Number), QStringLiteral("Record!")) << Number;
@@ -383,7 +381,11 @@ TEST_F(PreferenceMultiEdit, BothWaysBetweenSetsMadeWithNewAndCopy)
 
     CurrentPreferenceNumber = 1;
     LivePreferences->LoadFromDisk(1, false);
-    Lines = TypeAndMultiEdit(QStringLiteral("New record"), {2, 3, 4, 5, 6});
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Lines = TypeAndMultiEdit(Form, QStringLiteral("New record"), {2, 3, 4, 5, 6});
+        Form.OkButton->click();
+    }));
     EXPECT_EQ(Lines.count(QStringLiteral("Changed matching component.")), 1) << qPrintable(Lines.join(QLatin1Char('|')));
     // Typed texts take the set's letter case.
     EXPECT_EQ(TextOf(7), QStringLiteral("New Record"));
