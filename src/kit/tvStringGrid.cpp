@@ -1234,6 +1234,11 @@ void TtvStringGrid::SetInitialAutoRows(int pvLength)
 {
     SetRowCount(FFixedRows + std::max(pvLength, 1));
     RedrawAllLines();
+    // Every line is drawn anew, the rows that were there too: Qt does not mark a changed cell for
+    // painting while the layout after a change of rows is pending, so the grid is painted whole.
+    viewport()->update();
+    if (FVerticalHeader->isVisible())
+        FVerticalHeader->viewport()->update();
 }
 
 void TtvStringGrid::DeleteARow(int ARow)

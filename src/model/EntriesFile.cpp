@@ -727,6 +727,9 @@ void TEntriesFileReader::ReadTail()
     const int HeatRounds = NumberOfHeatRounds;
     const int AllRounds = NumberOfHeatRounds + NumberOfFinalRounds;
     QString Line;
+    // An older file may end before its description: the meeting then has none, not the one of
+    // the meeting read before it.
+    MeetingDescription.clear();
 
     if (!NextTailLine(Line, QStringLiteral("before the other classes")))
         return;

@@ -296,6 +296,10 @@ void TPrintSystem::EndLine()
 
 void TPrintSystem::AddCSVField(int Position, const QString& Text)
 {
+    // A page break hint only tells paged outputs where a page may end: it holds no value, and a
+    // field for it would put the next line's values one column to the right.
+    if (Position == PRINT_PAGE_BREAK_HINT)
+        return;
     if (!(Text.isEmpty() && Position == PRINT_NEW_LINE))
         FCSVRecordBuffer << Text;
     if (Position == PRINT_NEW_LINE || Position == PRINT_NEW_PAGE)

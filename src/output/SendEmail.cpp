@@ -284,27 +284,46 @@ bool PerformSendEmail(const QString& Account, TMyidMessage& Message, const QStri
         Error = QStringLiteral("not a server address");
     } else {
         TSmtpTransport Transport(Settings);
-        for (int Attempt = 1; Attempt <= EmailAttempts && !Connected && !SendingStopped; ++Attempt) {
-            AddEmailStatus(P + (Attempt == 1 ? QStringLiteral(" Connecting...")
-                                             : QStringLiteral(" Connecting... (attempt %1 of %2)").arg(Attempt).arg(EmailAttempts)));
-            Connected = Transport.Connect();
+        const QByteArray Bytes = Message.ToBytes();
+        // The progress texts count against the stored copy's size, or without one against the
+        // size of what is sent.
+        if (Message.WorkTotal == 0)
+            Message.WorkTotal = Bytes.size();
+        // Each attempt is one session with the server, the mail sent in the session that
+        // reached it: a server that counts sessions sees one per mail. Attempts that do not
+        // reach the server are attempts to connect; once one has, those that fail are attempts
+        // to send.
+        int ConnectAttempt = 1, SendAttempt = 1;
+        const auto SendingText = [&] {
+            return P + (SendAttempt == 1 ? QStringLiteral(" Sending...")
+                                         : QStringLiteral(" Sending... (attempt %1 of %2)").arg(SendAttempt).arg(EmailAttempts));
+        };
+        AddEmailStatus(P + QStringLiteral(" Connecting..."));
+        while (!SendingStopped) {
+            if (Connected)
+                AddEmailStatus(SendingText());
+            Message.LastTotalSent = 0;
+            Sent = Transport.Send(Message.Sender, {Message.Recipient}, Bytes,
+                                  [&] {
+                                      if (Connected)
+                                          return;
+                                      Connected = true;
+                                      AddEmailStatus(P + QStringLiteral(" Connected."));
+                                      AddEmailStatus(SendingText());
+                                  },
+                                  [&Message](int64_t Count) { Message.SMTPWork(Count); });
             Error = Transport.Error();
-        }
-        if (!Connected) {
-            AddEmailStatus(P + QStringLiteral(" Failed to connect to SMTP server: ") + Host + QLatin1Char(' ') + Error);
-        } else {
-            AddEmailStatus(P + QStringLiteral(" Connected."));
-            const QByteArray Bytes = Message.ToBytes();
-            // The progress texts count against the stored copy's size, or without one against
-            // the size of what is sent.
-            if (Message.WorkTotal == 0)
-                Message.WorkTotal = Bytes.size();
-            for (int Attempt = 1; Attempt <= EmailAttempts && !Sent && !SendingStopped; ++Attempt) {
-                AddEmailStatus(P + (Attempt == 1 ? QStringLiteral(" Sending...")
-                                                 : QStringLiteral(" Sending... (attempt %1 of %2)").arg(Attempt).arg(EmailAttempts)));
-                Message.LastTotalSent = 0;
-                Sent = Transport.Send(Message.Sender, {Message.Recipient}, Bytes, [&Message](int64_t Count) { Message.SMTPWork(Count); });
-                Error = Transport.Error();
+            if (Sent)
+                break;
+            if (Connected) {
+                if (++SendAttempt > EmailAttempts)
+                    break;
+            } else {
+                if (++ConnectAttempt > EmailAttempts) {
+                    AddEmailStatus(P + QStringLiteral(" Failed to connect to SMTP server: ") + Host + QLatin1Char(' ') + Error);
+                    break;
+                }
+                AddEmailStatus(P + QStringLiteral(" Connecting... (attempt %1 of %2)").arg(ConnectAttempt).arg(EmailAttempts));
             }
         }
     }

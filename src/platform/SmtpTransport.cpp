@@ -4,17 +4,30 @@
 
 #include <QFile>
 #include <curl/curl.h>
+#include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 struct TSendState {
     const QByteArray* Message = nullptr;
     qsizetype Sent = 0;
+    const std::function<void()>* Connected = nullptr;
     const std::function<void(int64_t)>* Progress = nullptr;
     const std::atomic<bool>* Abort = nullptr;
+    // What the server's side of the connection showed as it was closed: empty while it was open.
+    QString PeerState;
 };
+
+// A failed read or write with the connection: libcurl words such a failure with an error number
+// of its own earlier work, so the cause is taken from the socket instead.
+bool IsConnectionFailure(CURLcode Code)
+{
+    return Code == CURLE_RECV_ERROR || Code == CURLE_SEND_ERROR || Code == CURLE_GOT_NOTHING;
+}
 
 } // namespace
 
@@ -28,6 +41,26 @@ struct TSmtpTransport::TCallbacks {
             std::memcpy(Buffer, State->Message->constData() + State->Sent, size_t(Bytes));
         State->Sent += Bytes;
         return size_t(Bytes);
+    }
+    // Called once the session is set up (greeting, EHLO, TLS and AUTH done), before the mail.
+    static int Prerequest(void* User, char*, char*, int, int)
+    {
+        auto* State = static_cast<TSendState*>(User);
+        if (State->Connected && *State->Connected)
+            (*State->Connected)();
+        return CURL_PREREQFUNC_OK;
+    }
+    // The socket as libcurl gives it up: whether the server had closed or reset it.
+    static int CloseSocket(void* User, curl_socket_t Socket)
+    {
+        auto* State = static_cast<TSendState*>(User);
+        char Byte = 0;
+        const ssize_t Peeked = ::recv(Socket, &Byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (Peeked == 0)
+            State->PeerState = QStringLiteral("connection closed by the server");
+        else if (Peeked < 0 && (errno == ECONNRESET || errno == EPIPE))
+            State->PeerState = QStringLiteral("connection reset by the server");
+        return ::close(Socket);
     }
     static int Transfer(void* User, curl_off_t, curl_off_t, curl_off_t, curl_off_t UploadNow)
     {
@@ -65,16 +98,8 @@ bool TSmtpTransport::SplitAddress(const QString& Address, QString& Host, int& Po
     return true;
 }
 
-bool TSmtpTransport::Connect() { return Perform(true, QString(), {}, nullptr, nullptr); }
-
 bool TSmtpTransport::Send(const QString& Sender, const QStringList& Recipients, const QByteArray& Message,
-                          const std::function<void(int64_t)>& Progress)
-{
-    return Perform(false, Sender, Recipients, &Message, &Progress);
-}
-
-bool TSmtpTransport::Perform(bool ConnectOnly, const QString& Sender, const QStringList& Recipients, const QByteArray* Message,
-                             const std::function<void(int64_t)>* Progress)
+                          const std::function<void()>& Connected, const std::function<void(int64_t)>& Progress)
 {
     FError.clear();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> Handle(curl_easy_init(), &curl_easy_cleanup);
@@ -93,7 +118,7 @@ bool TSmtpTransport::Perform(bool ConnectOnly, const QString& Sender, const QStr
     curl_slist* To = nullptr;
     for (const QString& Recipient : Recipients)
         To = curl_slist_append(To, ('<' + Recipient.toUtf8() + '>').constData());
-    TSendState State{Message, 0, Progress, FSettings.Abort};
+    TSendState State{&Message, 0, &Connected, &Progress, FSettings.Abort, QString()};
     char ErrorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
@@ -114,20 +139,30 @@ bool TSmtpTransport::Perform(bool ConnectOnly, const QString& Sender, const QStr
     curl_easy_setopt(Curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(Curl, CURLOPT_XFERINFOFUNCTION, &TCallbacks::Transfer);
     curl_easy_setopt(Curl, CURLOPT_XFERINFODATA, &State);
-    if (ConnectOnly) {
-        curl_easy_setopt(Curl, CURLOPT_CONNECT_ONLY, 1L);
-    } else {
-        curl_easy_setopt(Curl, CURLOPT_MAIL_FROM, From.constData());
-        curl_easy_setopt(Curl, CURLOPT_MAIL_RCPT, To);
-        curl_easy_setopt(Curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(Curl, CURLOPT_READFUNCTION, &TCallbacks::Read);
-        curl_easy_setopt(Curl, CURLOPT_READDATA, &State);
-        curl_easy_setopt(Curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(Message->size()));
-    }
+    curl_easy_setopt(Curl, CURLOPT_PREREQFUNCTION, &TCallbacks::Prerequest);
+    curl_easy_setopt(Curl, CURLOPT_PREREQDATA, &State);
+    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETFUNCTION, &TCallbacks::CloseSocket);
+    curl_easy_setopt(Curl, CURLOPT_CLOSESOCKETDATA, &State);
+    curl_easy_setopt(Curl, CURLOPT_MAIL_FROM, From.constData());
+    curl_easy_setopt(Curl, CURLOPT_MAIL_RCPT, To);
+    curl_easy_setopt(Curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(Curl, CURLOPT_READFUNCTION, &TCallbacks::Read);
+    curl_easy_setopt(Curl, CURLOPT_READDATA, &State);
+    curl_easy_setopt(Curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(Message.size()));
     const CURLcode Code = curl_easy_perform(Curl);
+    long OsError = 0;
+    curl_easy_getinfo(Curl, CURLINFO_OS_ERRNO, &OsError);
+    // The connection is given up here at the latest, so that its socket has told its state.
+    Handle.reset();
     curl_slist_free_all(To);
     if (Code == CURLE_OK)
         return true;
-    FError = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(Code));
+    const QString Told = QString::fromUtf8(ErrorBuffer[0] ? ErrorBuffer : curl_easy_strerror(Code));
+    if (IsConnectionFailure(Code) && !State.PeerState.isEmpty())
+        FError = State.PeerState;
+    else if (Code == CURLE_COULDNT_CONNECT && OsError != 0)
+        FError = Told + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(int(OsError))) + QLatin1Char(')');
+    else
+        FError = Told;
     return false;
 }

@@ -36,18 +36,16 @@ public:
     // or holds what no host name holds.
     static bool SplitAddress(const QString& Address, QString& Host, int& Port);
 
-    // Reaches the server: connection, TLS, greeting and (secure) AUTH; false with Error set.
-    bool Connect();
-    // Sends Message (CR LF lines, headers included) from Sender to Recipients; Progress gets the
-    // bytes sent so far. False with Error set.
+    // Sends Message (CR LF lines, headers included) from Sender to Recipients in one session:
+    // connection, TLS, greeting, (secure) AUTH, then the mail. Connected is called once the
+    // server has taken the session, before the mail goes; Progress gets the bytes sent so far.
+    // False with Error set: the cause as far as it is known (refused, closed by the server).
     bool Send(const QString& Sender, const QStringList& Recipients, const QByteArray& Message,
-              const std::function<void(int64_t)>& Progress);
+              const std::function<void()>& Connected, const std::function<void(int64_t)>& Progress);
     QString Error() const { return FError; }
 
 private:
     struct TCallbacks;
-    bool Perform(bool ConnectOnly, const QString& Sender, const QStringList& Recipients, const QByteArray* Message,
-                 const std::function<void(int64_t)>* Progress);
     TSmtpSettings FSettings;
     QString FError;
 };

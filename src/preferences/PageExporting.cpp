@@ -212,12 +212,14 @@ void TPreferencesHTMLviaLANForm::PageCreated()
     TestEmailMessagesListBox->setObjectName(QStringLiteral("TestEmailMessagesListBox"));
     TestEmailMessagesListBox->setMinimumHeight(TestListHeight);
     Column->addWidget(TestEmailMessagesListBox);
-    InUseLabel = new QLabel(ExportSettingsLockedText, Panel);
+    AddBelowTable(*this, Panel);
+    // The reason the page is greyed stands first, where it is read before anything greyed.
+    InUseLabel = new QLabel(ExportSettingsLockedText, Content);
     InUseLabel->setObjectName(QStringLiteral("InUseLabel"));
     InUseLabel->setWordWrap(true);
     InUseLabel->setStyleSheet(FrameAlertStyleSheet());
-    Column->addWidget(InUseLabel);
-    AddBelowTable(*this, Panel);
+    if (auto* Page = qobject_cast<QBoxLayout*>(Content->layout()))
+        Page->insertWidget(0, InUseLabel);
 
     connect(HTMLviaLANDirChangeButton, &QPushButton::clicked, this, [this] { HTMLviaLANDirChangeButtonClick(); });
     connect(TestConnectionButton, &QPushButton::clicked, this, [this] { TestConnectionButtonClick(); });

@@ -44,6 +44,9 @@ void TPreferencesUserMessagesForm::PageCreated()
 
     MessageComboBox = new TtvComboBox(Panel);
     MessageComboBox->setObjectName(QStringLiteral("MessageComboBox"));
+    // The cell editors stand over the grid only while a cell is edited: wider than their cell,
+    // they would otherwise stay drawn over the next one once the operator moved on.
+    MessageComboBox->SetHideOnExit(true);
     MessageComboBox->hide();
     MessageEdit = MakeCellEdit(Panel, QStringLiteral("MessageEdit"));
     MessageCheckBox = new TtvCheckBox(Panel);
@@ -88,6 +91,7 @@ void TPreferencesUserMessagesForm::DrawLine(int Row)
 
 void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
 {
+    LeaveCellEditors();
     TResizeUserMessages& Messages = Prefs().UserMessages;
     if (Row > UserMessageCount(Messages))
         CreateUserMessage(Messages, Row);
@@ -140,6 +144,20 @@ void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
     default:
         break;
     }
+}
+
+void TPreferencesUserMessagesForm::LeaveCellEditors()
+{
+    // The cell left keeps what its editor holds and the editor goes, however the operator moved
+    // on: the list and the box are wider than some cells and would stand over the next one.
+    if (MessageComboBox->isVisible())
+        MessageComboBox->Close(MessageComboBox);
+    if (MessageCheckBox->isVisible()) {
+        MessageCheckBox->Close(MessageCheckBox);
+        MessageCheckBox->hide();
+    }
+    if (DateTimePicker1->isVisible())
+        DateTimePicker1Exit();
 }
 
 void TPreferencesUserMessagesForm::DateTimePicker1Exit()

@@ -22,6 +22,8 @@ public:
 
     // Leaving the time picker: the picked time stored for the current row.
     void DateTimePicker1Exit();
+    // Stores and hides the editor of the cell being left.
+    void LeaveCellEditors();
 
 protected:
     void PageCreated() override;

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -172,7 +173,18 @@ bool CopyComponentValue(QWidget* Source, QWidget* Target, TPreferencesForm& Work
 }
 
 // Carries the copy into one set. Lines go to Progress; failures are told and the set is not saved.
-void MultiEditOneSet(int SetNumber, QWidget* Source, TPreferencesForm& Work, QListWidget* Progress)
+// The work window's node of the page with PageId: the trees of the two windows may have been
+// built with other view settings (a set made with New keeps the window's tree until it is shown
+// again), so a node's position does not name the same page in both.
+QTreeWidgetItem* WorkNodeOfPage(const TPreferencesForm& Work, uint8_t PageId)
+{
+    for (int Index = 0; Index < Work.NodeCount(); ++Index)
+        if (TPreferencesForm::NodePageId(Work.NodeAt(Index)) == PageId)
+            return Work.NodeAt(Index);
+    return Work.NodeAt(SelectedPageNode - 1);
+}
+
+void MultiEditOneSet(int SetNumber, uint8_t PageId, QWidget* Source, TPreferencesForm& Work, QListWidget* Progress)
 {
     const QString Code = NumberToFileCode(uint16_t(SetNumber));
     const QString FileName = PreferenceFileName(uint16_t(SetNumber));
@@ -182,7 +194,7 @@ void MultiEditOneSet(int SetNumber, QWidget* Source, TPreferencesForm& Work, QLi
     }
     AddProgressLine(Progress, QStringLiteral("Loading Preferences for: #") + Code);
     ViewPreferences->LoadFromDisk(uint16_t(SetNumber), false);
-    Work.ProcessNode(Work.NodeAt(SelectedPageNode - 1));
+    Work.ProcessNode(WorkNodeOfPage(Work, PageId));
     AddProgressLine(Progress, QStringLiteral("Creating work form ..."));
     TPreferencePageForm* Page = Work.CurrentPreferencesTabForm();
     QWidget* Target = Page != nullptr ? Page->FindComponent(Source->objectName()) : nullptr;
@@ -265,6 +277,9 @@ void TPreferencesForm::PreferencesMultiEditToolButtonClick()
     Dialog->SetModalResult(mrNone);
     Dialog->show();
 
+    // The work window's pages move the shown page's globals; the editing window keeps its own.
+    const uint8_t SourcePageId = uint8_t(CurrentPageId);
+    const uint16_t SourceNode = SelectedPageNode;
     CreateForm(PreferencesViewCopyForm, false, true, false);
     TPreferencesForm& Work = *PreferencesViewCopyForm;
     Work.setObjectName(QStringLiteral("PreferencesCopyForm"));
@@ -275,10 +290,12 @@ void TPreferencesForm::PreferencesMultiEditToolButtonClick()
         if (Number < 0)
             AddProgressLine(List, MultiEditSkippedLine(-Number));
         else
-            MultiEditOneSet(Number, Source, Work, List);
+            MultiEditOneSet(Number, SourcePageId, Source, Work, List);
     }
     LogText(MultiEditLogName, QStringLiteral("closing copy form"));
     Work.CloseViewButtonClick();
+    CurrentPageId = SourcePageId;
+    SelectedPageNode = SourceNode;
     AddProgressLine(List, QString());
     AddProgressLine(List, QStringLiteral("Finished."));
     if (Dialog) {

@@ -31,6 +31,7 @@
 #include "setup/MeetingsScreen.h"
 #include "setup/RunningOrder.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -97,7 +98,7 @@ public:
           Final(Round > NumberOfHeatRounds)
     {
         GridColumn = Final || CheckIfRegraded(uint16_t(Round + 1)) != 0;
-        Margin = P.PrintGridListingsMargin + (GridColumn ? J.PrinterGetTextWidth(QStringLiteral("Grid")) : 0);
+        Margin = FirstColumn();
     }
     bool HeadingBlock(int Overall);
     bool GatherBestTimes();
@@ -115,6 +116,16 @@ private:
         if (Code == 5083 && Best)
             Source.Drivers = &BestList;
         return GetMaximumPrintedSize(Code, Heading, Row, Source, Font, Font, Enduro);
+    }
+    // Where the columns after the grid column begin: past the margin and the heading "Grid",
+    // measured in the font it is printed in; a narrow margin still leaves a column clear after
+    // "Grid", which stands at the line's start.
+    int FirstColumn() const
+    {
+        if (!GridColumn)
+            return P.PrintGridListingsMargin;
+        const int GridWidth = J.PrinterGetTextWidthIn(QLatin1Char('D'), QStringLiteral("Grid"));
+        return std::max(P.PrintGridListingsMargin + GridWidth, 1 + GridWidth + 1);
     }
     QString Value(const TGridColumn& Column, int EntryRow, int Slot) const;
     QString BestTime(const QString& Name) const;
@@ -331,7 +342,7 @@ QString TGridListing::Value(const TGridColumn& Column, int EntryRow, int Slot) c
 void TGridListing::PreCalculatedLine(int Slot)
 {
     const QChar S = QLatin1Char('S');
-    int m = P.PrintGridListingsMargin + (GridColumn ? J.PrinterGetTextWidth(QStringLiteral("Grid")) : 0);
+    int m = FirstColumn();
     m += Width(5040, QStringLiteral("Car")) + Width(5001, QStringLiteral("Name"));
     if (P.OptionsID1 && P.PrintID1)
         m += Width(5002, P.DescriptionID1);

@@ -402,9 +402,10 @@ void TDriverPointScoresForm::ShowNumber()
     NumberMeetingsEdit->Setup(TtvBinding(S.DPSMeetings, n), TV_INTEGER_NUMBER);
     NumberDroppedEdit->Setup(TtvBinding(S.DPSDrop, n), TV_INTEGER_NUMBER);
     WeightEdit->Setup(TtvBinding(S.DPSMeetWth, n), TV_INTEGER_NUMBER);
-    ComboBox1->Setup(TtvBinding(S.DpsPSMth, n));
-    PointsMethodComboBox->Setup(TtvBinding(S.PointsAwardMethod, n));
-    ComboBox3->Setup(TtvBinding(S.DPSMth, n));
+    // The lists store their items' letters, not the texts shown.
+    ComboBox1->Setup(TtvBinding(S.DpsPSMth, n), TV_COMBOBOX_CHAR_INDEX);
+    PointsMethodComboBox->Setup(TtvBinding(S.PointsAwardMethod, n), TV_COMBOBOX_CHAR_INDEX);
+    ComboBox3->Setup(TtvBinding(S.DPSMth, n), TV_COMBOBOX_CHAR_INDEX);
     CheckBox1->Setup(TtvBinding(S.AutoPrintDriverPScore, n));
     ConsecutiveCheckBox->Setup(TtvBinding(S.UsePSPointsConsecutive, n));
     NoPointsDNSCheckBox->Setup(TtvBinding(S.DPSNoPointsIfDns, n));
@@ -412,7 +413,7 @@ void TDriverPointScoresForm::ShowNumber()
     WinstonCheckBox->Setup(TtvBinding(S.DPSWInstonUse, n));
     DropDPSFromFirstCheckBox2->Setup(TtvBinding(S.DriverPScoreDropFromStart, n));
     FillID2CodesComboBox(*ID2DisqComboBox);
-    ID2DisqComboBox->Setup(TtvBinding(S.DPSID2Disq, n));
+    ID2DisqComboBox->Setup(TtvBinding(S.DPSID2Disq, n), TV_COMBOBOX_CHAR_INDEX);
     EqualRadioButton->Setup(TtvBinding(S.DPSID2DisqEqual, n));
     NotEqualRadioButton->Setup();
     NotEqualRadioButton->setChecked(!S.DPSID2DisqEqual.GetValue(n));

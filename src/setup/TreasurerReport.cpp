@@ -214,7 +214,9 @@ void PrintTreasurer()
             ItemTotals[Item] += ItemAmount;
             ItemQuantities[Item] += Quantity;
         }
-        Out.At(80, NumberMoney(Misc));
+        // The misc fees have their column only where they are charged.
+        if (P.AutoCalcUse)
+            Out.At(80, NumberMoney(Misc));
         Out.NewLine();
         Out.BreakHint();
         MiscSum += Misc;

@@ -56,7 +56,11 @@ bool TApplicationMessageHook::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     }
 
-    if (Event->type() != QEvent::KeyPress)
+    if (Event->type() == QEvent::KeyRelease && !FShowingReminders) {
+        FKeyLookedAt = nullptr;
+        FKeyReceiver = nullptr;
+    }
+    if (Event->type() != QEvent::KeyPress || AlreadyLookedAt(Event, Target))
         return false;
     // A key the focus widget leaves goes on to its parents: the hook looks at it once.
     QWidget* Active = QApplication::focusWidget();
@@ -67,6 +71,10 @@ bool TApplicationMessageHook::eventFilter(QObject* Watched, QEvent* Event)
         return false;
     if (!Active)
         Active = Target;
+    if (!FShowingReminders) {
+        FKeyLookedAt = Event;
+        FKeyReceiver = Target;
+    }
     auto* Key = static_cast<QKeyEvent*>(Event);
     const int VirtualKey = VirtualKeyOf(Key->key());
     if (VirtualKey == VK_F1 && Key->modifiers() == Qt::NoModifier) {
@@ -79,9 +87,25 @@ bool TApplicationMessageHook::eventFilter(QObject* Watched, QEvent* Event)
         if (Button && Button->isVisible() && Button->rect().contains(Button->mapFromGlobal(QCursor::pos())) && FBackDoors)
             FBackDoors();
     }
-    if ((Key->modifiers() & Qt::ControlModifier) && VirtualKey != VK_CONTROL && VirtualKey != 0)
+    if ((Key->modifiers() & Qt::ControlModifier) && VirtualKey != VK_CONTROL && VirtualKey != 0) {
+        // The reminders' dialogs run the event loop: the control may be gone when they close.
+        const QPointer<QWidget> Kept(Active);
+        const bool Outer = !FShowingReminders;
+        FShowingReminders = true;
         CheckForMessages(QLatin1Char('K'), uint16_t(VirtualKey), 0);
+        if (Outer)
+            FShowingReminders = false;
+        if (!Kept)
+            return false;
+    }
     return GridNavigationKey(Active, VirtualKey);
+}
+
+bool TApplicationMessageHook::AlreadyLookedAt(const QEvent* Key, QWidget* Target)
+{
+    // The focus may have moved meanwhile (a reminder's dialog came and went), so the focus cannot
+    // tell a key passed on from a new one: the receiver it was looked at on can.
+    return Key == FKeyLookedAt && FKeyReceiver && FKeyReceiver != Target && Target->isAncestorOf(FKeyReceiver);
 }
 
 int HelpContextOf(QWidget* Control, const QPoint& GlobalPos)

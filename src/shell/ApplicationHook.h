@@ -38,6 +38,15 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    // Whether Key, arriving at Target, is a key press the hook has looked at already: a key its
+    // receiver leaves goes on to the receiver's parents, and the hook sees it at each.
+    bool AlreadyLookedAt(const QEvent* Key, QWidget* Target);
+
     std::function<void()> FBackDoors;
     std::function<QWidget*()> FBackDoorButton;
+    // The key press looked at last and the widget it was looked at on, until its key is released.
+    const QEvent* FKeyLookedAt = nullptr;
+    QPointer<QWidget> FKeyReceiver;
+    // While the reminders of a key are shown, the keys of their dialogs are theirs.
+    bool FShowingReminders = false;
 };

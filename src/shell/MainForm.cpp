@@ -556,6 +556,8 @@ void TMainForm::BuildMenus()
     QMenu* Backup = SubMenu(Tools, QStringLiteral("BackupDataArea"), QStringLiteral("Backup Data Area..."));
     Tools->addMenu(Backup);
     AddItem(Backup, QStringLiteral("AutoBackupDataArea"), QStringLiteral("Auto Backup Data Area"))->setCheckable(true);
+    // A failed copy switches the backup off wherever it happens: the tick shows the state of now.
+    connect(Backup, &QMenu::aboutToShow, this, [this] { Item(QStringLiteral("AutoBackupDataArea"))->setChecked(UseBackupDataArea); });
     AddItem(Backup, QStringLiteral("SetBackupDataArea"), QStringLiteral("Set Backup Data Area..."));
     AddItem(Backup, QStringLiteral("BackuptoDataArea"), QStringLiteral("Backup to Data Area"));
     Tools->addSeparator();

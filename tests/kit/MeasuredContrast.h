@@ -15,14 +15,15 @@
 // dusky frame, dark text on the light fields, the highlight and the links.
 inline QPalette ProgramPalette(QPalette Start)
 {
-    using namespace ProgramColour;
-    for (const auto& [Role, Colour] : {std::pair{QPalette::Window, Frame}, std::pair{QPalette::WindowText, FrameText},
-                                       std::pair{QPalette::Base, Field}, std::pair{QPalette::Text, FieldText},
-                                       std::pair{QPalette::Button, Button}, std::pair{QPalette::ButtonText, FrameText},
-                                       std::pair{QPalette::Highlight, Highlight},
-                                       std::pair{QPalette::HighlightedText, HighlightedText},
-                                       std::pair{QPalette::Link, Link}, std::pair{QPalette::LinkVisited, LinkVisited},
-                                       std::pair{QPalette::Light, Button.lighter(150)}})
+    // Named in full: a test compiled in the same batch may have names of its own like these.
+    namespace C = ProgramColour;
+    for (const auto& [Role, Colour] : {std::pair{QPalette::Window, C::Frame}, std::pair{QPalette::WindowText, C::FrameText},
+                                       std::pair{QPalette::Base, C::Field}, std::pair{QPalette::Text, C::FieldText},
+                                       std::pair{QPalette::Button, C::Button}, std::pair{QPalette::ButtonText, C::FrameText},
+                                       std::pair{QPalette::Highlight, C::Highlight},
+                                       std::pair{QPalette::HighlightedText, C::HighlightedText},
+                                       std::pair{QPalette::Link, C::Link}, std::pair{QPalette::LinkVisited, C::LinkVisited},
+                                       std::pair{QPalette::Light, C::Button.lighter(150)}})
         Start.setColor(Role, Colour);
     return Start;
 }

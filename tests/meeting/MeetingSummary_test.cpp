@@ -13,6 +13,8 @@
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
 #include "results/FastestTimesFile.h"
+#include "records/DriverPointScoresCommands.h"
+#include "records/DriverPointScoresForm.h"
 #include "results/DriverPointScores.h"
 #include "results/MeetingSummary.h"
 #include "results/ResultsServices.h"
@@ -27,7 +29,10 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QTimer>
+#include "kit/tvComboBox.h"
 #include "kit/tvCustomDialogForm.h"
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -572,6 +577,72 @@ TEST_F(MeetingSummaryTest, AChristmasTreeScoresOnlyInItsTopRace)
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Bob,")), QStringList{QStringLiteral("Kart,Bob,100,")}) << Score.join(u'\n').toStdString();
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Ann,")), QStringList{QStringLiteral("Kart,Ann,99,")});
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Cy,")), QStringList{QStringLiteral("Kart,Cy,98,")});
+}
+
+}  // namespace
+
+namespace {
+
+// The awarding method chosen on the Driver Point Scores window, kept when the window closes and
+// used by the next Update: the meeting's points are the combined points, not the points list's.
+TEST_F(MeetingSummaryTest, TheAwardingMethodChosenInTheWindowIsKeptAndUsedByUpdate)
+{
+    const uint16_t OldCurrent = CurrentPreferenceNumber;
+    CurrentPreferenceNumber = 1;
+    QDir().mkpath(PreferenceFilesFolder);
+    QDir().mkpath(DriverPointScore);
+    SmallMeeting();
+    MeetingDataLoaded = true;
+    SetSequentialPoints(LivePreferences->DPSPointsForFinals, 1, 100);
+    ASSERT_TRUE(LivePreferences->SaveToDisk(1));
+    // What the combined points give, with the settings set directly.
+    TPreferences Saved;
+    LivePreferences->CopyTo(Saved);
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    LivePreferences->PointsAwardMethod.SetValue(1, QLatin1Char('3'));
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    const QStringList Combined = Lines(ScoreFile(1));
+    LivePreferences->PointsAwardMethod.SetValue(1, QLatin1Char('1'));
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    ASSERT_NE(Lines(ScoreFile(1)), Combined) << "the two methods give the same points here";
+    Saved.CopyTo(*LivePreferences);
+    QFile::remove(ScoreFile(1));
+
+    // New, the method picked with the keyboard, the focus moved on, the window closed.
+    ShowDriverPointScoresWindow();
+    ASSERT_TRUE(DriverPointScoresForm);
+    DriverPointScoresForm->show();
+    QApplication::setActiveWindow(DriverPointScoresForm);
+    QTest::mouseClick(DriverPointScoresForm->Command(QStringLiteral("New")), Qt::LeftButton);
+    ASSERT_EQ(CurrentDpsNumber, 1);
+    auto* Method = DriverPointScoresForm->findChild<TtvComboBox*>(QStringLiteral("PointsMethodComboBox"));
+    ASSERT_NE(Method, nullptr);
+    Method->setFocus();
+    QTest::keyClick(Method, Qt::Key_Down);
+    QTest::keyClick(Method, Qt::Key_Down);
+    ASSERT_EQ(Method->currentText(), QStringLiteral("Combination Points"));
+    QTest::keyClick(Method, Qt::Key_Tab);
+    DriverPointScoresForm->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(DriverPointScoresForm);
+    TPreferences File;
+    File.LoadFromDisk(1, false);
+    EXPECT_EQ(File.PointsAwardMethod.GetValue(1), QLatin1Char('3'));
+    EXPECT_TRUE(File.SelectedDriverPScore.GetValue(1));
+    EXPECT_EQ(LivePreferences->PointsAwardMethod.GetValue(1), QLatin1Char('3'));
+
+    // Opened again it shows the method; Update, answered Yes, writes the combined points.
+    ShowDriverPointScoresWindow();
+    ASSERT_TRUE(DriverPointScoresForm);
+    DriverPointScoresForm->show();
+    Method = DriverPointScoresForm->findChild<TtvComboBox*>(QStringLiteral("PointsMethodComboBox"));
+    EXPECT_EQ(Method->currentText(), QStringLiteral("Combination Points"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("using race and entry data in folder:"));
+    QTest::mouseClick(DriverPointScoresForm->Command(QStringLiteral("Update")), Qt::LeftButton);
+    EXPECT_EQ(Lines(ScoreFile(1)), Combined) << qPrintable(Dialogs.Texts().join(QLatin1Char('|')));
+    DriverPointScoresForm->close();
+    QApplication::processEvents();
+    CurrentPreferenceNumber = OldCurrent;
 }
 
 }  // namespace

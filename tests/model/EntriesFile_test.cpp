@@ -439,6 +439,28 @@ TEST_F(TEntriesFileTest, OlderFilesKeepTheTableDefaultsOfLateItems)
     EXPECT_EQ(RaceEntries->AMBrcCarId.GetValue(1, 1), 0);
 }
 
+// A copy kept from an older version may end before the meeting's description: the meeting read
+// from it has none, not the description of the meeting loaded before.
+TEST_F(TEntriesFileTest, AFileEndingBeforeItsDescriptionLeavesTheMeetingWithoutOne)
+{
+    ClearMeeting();
+    BuildExampleMeeting();
+    QStringList Lines = EntriesFileLines();
+    // A version from before the schedule, whose files may end there.
+    Lines[0] = QStringLiteral("9.1.0.0");
+    qsizetype At = -1;
+    for (qsizetype Line = Lines.size() - 1; Line > 0 && At < 0; --Line)
+        if (Lines[Line].contains(QStringLiteral("Club Meeting 5")))
+            At = Line;
+    ASSERT_GT(At, 0);
+    WriteCrLfLines(FileName(), Lines.mid(0, At));
+    ClearMeeting();
+    MeetingDescription = QStringLiteral("Club Meeting 4");
+    LoadEntriesFile(FileName());
+    EXPECT_TRUE(MeetingDescription.isEmpty()) << qPrintable(MeetingDescription);
+    EXPECT_EQ(RaceData->Name.GetLength(), 2);
+}
+
 struct TGateCase {
     const char* Version;
     int Line;       // the line cut short

@@ -269,6 +269,38 @@ TEST_F(HTMLviaEmailTest, AServerThatClosesTwiceGetsTheMailAtTheThirdAttempt)
     EXPECT_EQ(MailCount(), 1);
 }
 
+// The sessions the server took, as it counted them.
+int SessionCount(const QString& MailFolder)
+{
+    return int(ReadFileBytes(JoinPath(MailFolder, QStringLiteral("sessions.txt"))).count("session\n"));
+}
+
+TEST_F(HTMLviaEmailTest, EachMailIsOneSessionWithTheServer)
+{
+    StartServer(QStringLiteral("plain"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    EXPECT_EQ(StatusTexts(), (QStringList{" Sending...", " Connecting...", " Connected.", " Sending...", " Sent."}));
+    EXPECT_EQ(MailCount(), 1);
+    EXPECT_EQ(SessionCount(Path(QStringLiteral("mail"))), 1);
+}
+
+// A server that takes the connection and closes it at once: the cause is told, not the error
+// number of some earlier call, and each of the five attempts is one session.
+TEST_F(HTMLviaEmailTest, AServerThatClosesEveryConnectionIsToldAsTheCause)
+{
+    StartServer(QStringLiteral("dropping"));
+    QueueHTMLviaEmail(QStringLiteral("Buggy"), Jose, PageFile, QLatin1Char('I'));
+    const QStringList Texts = StatusTexts();
+    ASSERT_EQ(Texts.size(), 1 + 5 + 2) << qPrintable(Texts.join(QLatin1Char('|')));
+    for (const int Line : {6, 7}) {
+        EXPECT_TRUE(Texts[Line].endsWith(QStringLiteral(" connection closed by the server"))) << qPrintable(Texts[Line]);
+        EXPECT_FALSE(Texts[Line].contains(QStringLiteral("errno"))) << qPrintable(Texts[Line]);
+    }
+    EXPECT_TRUE(Texts[6].startsWith(QStringLiteral(" Failed to connect to SMTP server: ")));
+    EXPECT_EQ(SessionCount(Path(QStringLiteral("mail"))), 5);
+    EXPECT_EQ(MailCount(), 0);
+}
+
 TEST_F(HTMLviaEmailTest, ARefusedMailIsTriedFiveTimesThenDropped)
 {
     StartServer(QStringLiteral("reject"));
@@ -296,6 +328,7 @@ TEST_F(HTMLviaEmailTest, AClosedPortFailsAfterFiveAttempts)
     EXPECT_EQ(Texts[5], QStringLiteral(" Connecting... (attempt 5 of 5)"));
     EXPECT_TRUE(Texts[6].startsWith(QStringLiteral(" Failed to connect to SMTP server: 127.0.0.1:%1 ").arg(Port)));
     EXPECT_TRUE(Texts[7].startsWith(QStringLiteral(" Failed to send to SMTP server: 127.0.0.1:%1 ").arg(Port)));
+    EXPECT_TRUE(Texts[7].endsWith(QStringLiteral("(Connection refused)"))) << qPrintable(Texts[7]);
     EXPECT_FALSE(Texts.contains(QStringLiteral(" Connected.")));
     EXPECT_EQ(StoredCopies().size(), 1);
 }

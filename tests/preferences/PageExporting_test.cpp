@@ -418,11 +418,24 @@ TEST_F(ExportingPageTest, ARaceOrPracticeOnTheCurrentSetLocksEveryControl)
     Other.HTMLviaEmailSendEmails = true;
     ASSERT_TRUE(Other.SaveToDisk(2));
     RaceRunningState = RUNNING_CONTROLLED_PRACTICE;
-    ASSERT_TRUE(RunPage([&](TPreferencesHTMLviaLANForm& Page, TPreferencesForm&) {
+    ASSERT_TRUE(RunPage([&](TPreferencesHTMLviaLANForm& Page, TPreferencesForm& Form) {
         EXPECT_TRUE(Page.Locked());
         EXPECT_FALSE(Page.InUseLabel->isHidden());
         EXPECT_EQ(Page.InUseLabel->text(),
                   QStringLiteral("These settings cannot be changed at present - please close any practice session or race."));
+        // The reason is read first: above every greyed control, in sight as the page opens.
+        Form.show();
+        QApplication::processEvents();
+        const QWidget* Content = Page.InUseLabel->parentWidget();
+        for (QWidget* Control : Page.TableControls()) {
+            if (!Control->isVisibleTo(Form.window()))
+                continue;
+            EXPECT_LT(Page.InUseLabel->mapTo(Content, QPoint()).y(), Control->mapTo(Content, QPoint()).y())
+                << qPrintable(Control->objectName());
+        }
+        const QRect Seen = Page.InUseLabel->visibleRegion().boundingRect();
+        EXPECT_EQ(Seen.topLeft(), QPoint(0, 0));
+        EXPECT_EQ(Seen.height(), Page.InUseLabel->height());
         int Looked = 0;
         for (QWidget* Child : Page.HolderPanel()->widget()->findChildren<QWidget*>()) {
             if (Child == Page.InUseLabel || Child->objectName() == QStringLiteral("TestEmailPanel")

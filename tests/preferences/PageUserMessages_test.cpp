@@ -6,6 +6,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvComboBox.h"
 #include "kit/tvDateTime.h"
+#include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
+#include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -205,6 +207,35 @@ TEST_F(UserMessagesPageTest, TheKeystrokeListOffersCtrlAToZ)
     ASSERT_EQ(Box->count(), 26);
     EXPECT_EQ(Box->itemText(25), QStringLiteral("Ctrl-Z"));
     EXPECT_EQ(Box->currentText(), QStringLiteral("Ctrl-C"));
+}
+
+// Ctrl-B picked from the key list with the keyboard, then a click on the message text: the list
+// goes and only the text's editor stands over its cell.
+TEST_F(UserMessagesPageTest, TheKeyListGoesWhenTheOperatorMovesOnToTheText)
+{
+    AddMessage(1, u'K', 3, QStringLiteral("Wake up"));
+    auto& Page = Make();
+    QApplication::setActiveWindow(&Page);
+    TtvStringGrid* Grid = Page.MessagesStringGrid;
+    ClickGridCell(Grid, 1, 1);
+    auto* Box = Page.findChild<TtvComboBox*>(QStringLiteral("MessageComboBox"));
+    ASSERT_NE(Box, nullptr);
+    ASSERT_TRUE(Box->isVisible());
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Ctrl-C"));
+    QTest::keyClick(Box, Qt::Key_Up);
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Ctrl-B"));
+    // The list, wider than its cell, reaches into the text's cell.
+    const QRect TextCell(Grid->mapTo(&Page, Grid->CellRect(2, 1).topLeft()), Grid->CellRect(2, 1).size());
+    EXPECT_TRUE(QRect(Box->mapTo(&Page, QPoint()), Box->size()).intersects(TextCell));
+    ClickGridCell(Grid, 2, 1);
+    QApplication::processEvents();
+    EXPECT_FALSE(Box->isVisible());
+    EXPECT_EQ(Messages().Value.GetValue(1), 2);
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("Ctrl-B"));
+    auto* Text = Page.findChild<TtvEdit*>(QStringLiteral("MessageEdit"));
+    ASSERT_NE(Text, nullptr);
+    EXPECT_TRUE(Text->isVisible());
+    EXPECT_EQ(Text->text(), QStringLiteral("Wake up"));
 }
 
 TEST_F(UserMessagesPageTest, TheGridHasItsHeadingsWidthsAndOneEmptyRowMore)

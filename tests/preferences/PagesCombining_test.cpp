@@ -8,7 +8,10 @@
 #include "kit/tvStringGrid.h"
 #include "preferences/PagesCombining.h"
 
+#include <QImage>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -210,6 +213,36 @@ TEST_F(CombiningPages, HeatsPresetsSetTheRowsToTheElementsWritten)
         EXPECT_EQ(Page.PointsStringGrid->Rows(1), QStringList({"2", "2"}));
     });
     EXPECT_EQ(Elements(LivePreferences->PointsHeats, 3), QList<int>({0, 2, 3}));
+}
+
+// What the grid shows on the screen after each preset is what it holds: a preset that writes
+// more rows than the one before repaints the rows the earlier one showed too.
+TEST_F(CombiningPages, APresetIsShownAtOnceAfterAnother)
+{
+    OnPage(QStringLiteral("Heats for Qualifying (IFMAR)"), [&](TCombiningPageForm& Page) {
+        TtvStringGrid* Grid = Page.PointsStringGrid;
+        QWidget* Window = Grid->window();
+        const auto OnScreen = [&] {
+            QApplication::processEvents();
+            const QRect Area(Grid->viewport()->mapTo(Window, QPoint()), Grid->viewport()->size());
+            return Window->screen()->grabWindow(Window->winId()).toImage().copy(Area);
+        };
+        // "1,2,...40", then "200,198,197,..." and "100,99,...1", each clicked as the operator does.
+        for (const int Preset : {0, 3, 1}) {
+            SCOPED_TRACE(Preset);
+            QTest::mouseClick(Page.PresetButtons.at(Preset), Qt::LeftButton);
+            const QImage Shown = OnScreen();
+            Grid->viewport()->repaint();
+            const QImage Held = OnScreen();
+            EXPECT_EQ(Shown, Held) << "the grid showed other values than it holds";
+            if (const QString Keep = qEnvironmentVariable("TARVEX_KEEP_PAGES"); !Keep.isEmpty() && Shown != Held) {
+                Shown.save(Keep + QStringLiteral("/preset%1-shown.png").arg(Preset));
+                Held.save(Keep + QStringLiteral("/preset%1-held.png").arg(Preset));
+            }
+        }
+        EXPECT_EQ(Grid->Rows(0), QStringList({"1", "100"}));
+    });
+    EXPECT_EQ(Elements(LivePreferences->PointsHeats, 2), QList<int>({100, 99}));
 }
 
 TEST_F(CombiningPages, PointsAreEditedInPlaceAddedBelowAndDeleted)

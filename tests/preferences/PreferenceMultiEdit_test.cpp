@@ -14,8 +14,11 @@
 #include "preferences/PagesSounds.h"
 #include "preferences/SpeechSettingsDialog.h"
 #include "preferences/PreferenceSearchIndex.h"
+#include "preferences/PreferencePageTable.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QFile>
 #include <QFileInfo>
 #include <QRadioButton>
@@ -101,9 +104,10 @@ protected:
                 << qPrintable(Text);
     }
 
-    // Runs Multi Edit from the focused control; in the dialog the sets whose numbers are in
-    // Deselect are left unchosen. The progress lines come back.
-    QStringList RunMultiEdit(TPreferencesForm& Form, const QList<int>& Deselect)
+    // Runs Multi Edit from the focused control (Start starts it; by default the handler of the
+    // tool button); in the dialog the sets whose numbers are in Deselect are left unchosen. The
+    // progress lines come back.
+    QStringList RunMultiEdit(TPreferencesForm& Form, const QList<int>& Deselect, const std::function<void()>& Start = {})
     {
         QStringList Lines;
         QString Heading;
@@ -128,7 +132,10 @@ protected:
             });
             Dialog->OKButton->click();
         });
-        Form.PreferencesMultiEditToolButtonClick();
+        if (Start)
+            Start();
+        else
+            Form.PreferencesMultiEditToolButtonClick();
         return Lines;
     }
 
@@ -308,6 +315,84 @@ TEST_F(PreferenceMultiEdit, ATimedSoundFilesRowTakesItsMinutesAndSecondsIntoTheC
         EXPECT_EQ(Case.Minutes(Skipped), Case.Minutes(Before));
         EXPECT_EQ(Case.Seconds(Skipped), Case.Seconds(Before));
     }
+}
+
+// Sets made as the operator makes them, with the view fields apart: the first shows the ID
+// fields, a copy of it too, a new one does not. A text typed on Printing > Report Settings goes
+// from the new set into the other two, and back from the first into the new one.
+TEST_F(PreferenceMultiEdit, BothWaysBetweenSetsMadeWithNewAndCopy)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages{PreferencePageTable, &BuiltPreferencePages()};
+    TPreferences First;
+    First.LoadFromDisk(1, false);
+    SetTreeViewFields(First, true);
+    First.OptionsID1 = true;
+    First.OptionsID3 = true;
+    ASSERT_TRUE(First.SaveToDisk(1));
+    LivePreferences->LoadFromDisk(1, false);
+    for (int Made = 0; Made < 2; ++Made)
+        Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("automatically loaded at each program load?"));
+    const auto Tool = [](TPreferencesForm& Form, const char* Name) {
+        QAction* Action = Form.PreferencesToolbar->findChild<QAction*>(QString::fromLatin1(Name));
+        EXPECT_NE(Action, nullptr) << Name;
+        return Action != nullptr ? Form.PreferencesToolbar->widgetForAction(Action) : nullptr;
+    };
+    for (const uint16_t Number : {6, 7})
+        WriteCrLfLines(PreferenceSearchIndexFileName(Number), {ExeVersion + QLatin1Char('.') + ExeRelease});
+    // Types Text on Printing > Report Settings and copies it with Multi Edit into the sets not in
+    // Deselect; the progress lines.
+    const auto TypeAndMultiEdit = [&](TPreferencesForm& Form, const QString& Text, const QList<int>& Deselect) {
+        Form.ShowPageById(202);
+        QApplication::processEvents();
+        auto* Edit = qobject_cast<TtvEdit*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("PrintResultsTextTR")));
+        EXPECT_NE(Edit, nullptr);
+        if (Edit == nullptr)
+            return QStringList();
+        Edit->setFocus();
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Text);
+        return RunMultiEdit(Form, Deselect, [&] { QTest::mouseClick(Tool(Form, "MultiEditToolButton"), Qt::LeftButton); });
+    };
+    // In one window: Copy (set 06, of set 01), then New (set 07), and from the new set straight on.
+    QStringList Lines;
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        QTest::mouseClick(Tool(Form, "CopyToolButton"), Qt::LeftButton);
+        QTest::mouseClick(Tool(Form, "NewToolButton"), Qt::LeftButton);
+        ASSERT_EQ(CurrentPreferenceNumber, 7);
+        Lines = TypeAndMultiEdit(Form, QStringLiteral("Record!"), {2, 3, 4, 5});
+        Form.OkButton->click();
+    }));
+    {
+        TPreferences Made;
+        Made.LoadFromDisk(7, false);
+        ASSERT_FALSE(Made.OptionsID3);
+    }
+    const auto TextOf = [](uint16_t Number) {
+        TPreferences Set;
+        Set.LoadFromDisk(Number, false);
+        return Set.PrintResultsTextTR;
+    };
+
+    EXPECT_EQ(Lines.count(QStringLiteral("Changed matching component.")), 2) << qPrintable(Lines.join(QLatin1Char('|')));
+    for (const uint16_t Number : {1, 6, 7})
+        EXPECT_EQ(TextOf(Number), QStringLiteral("Record!")) << Number;
+    EXPECT_NE(TextOf(2), QStringLiteral("Record!"));
+
+    CurrentPreferenceNumber = 1;
+    LivePreferences->LoadFromDisk(1, false);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        Lines = TypeAndMultiEdit(Form, QStringLiteral("New record"), {2, 3, 4, 5, 6});
+        Form.OkButton->click();
+    }));
+    EXPECT_EQ(Lines.count(QStringLiteral("Changed matching component.")), 1) << qPrintable(Lines.join(QLatin1Char('|')));
+    // Typed texts take the set's letter case.
+    EXPECT_EQ(TextOf(7), QStringLiteral("New Record"));
+    EXPECT_EQ(TextOf(1), QStringLiteral("New Record"));
+    EXPECT_EQ(TextOf(6), QStringLiteral("Record!"));
+    for (const QString& Text : Dialogs.Texts())
+        EXPECT_FALSE(Text.startsWith(QStringLiteral("Could not")) || Text.startsWith(QStringLiteral("Failed"))) << qPrintable(Text);
 }
 
 TEST_F(PreferenceMultiEdit, AnotherSetEditedOrNoFocusedControlIsRefused)

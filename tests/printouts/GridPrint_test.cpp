@@ -18,6 +18,7 @@
 #include "results/StoredResults.h"
 #include "setup/MeetingsScreen.h"
 #include "support/RecordingPrintJob.h"
+#include "support/TestSupport.h"
 
 #include "model/MeetingStateTest.h"
 
@@ -312,9 +313,49 @@ TEST_F(GridPrintTest, ThePdfOfAFinalsGrid)
     const QString Text = QString::fromUtf8(ToText.readAllStandardOutput());
     for (const char* Want : {"Buggy A", "Grid", "Selected", "Freq#3", "Alice Brown", "Harbour RC", "Freq"})
         EXPECT_TRUE(Text.contains(QString::fromUtf8(Want))) << Want << "\n" << Text.toStdString();
+    // Each heading stands clear of the next: "Grid" ends before "Car" begins.
+    const QList<TPdfWord> Words = PdfWords(Pdf);
+    const TPdfWord Grid = PdfWordNamed(Words, QStringLiteral("Grid"));
+    const TPdfWord Car = PdfWordNamed(Words, QStringLiteral("Car"));
+    EXPECT_LT(Grid.XMax, Car.XMin) << "Grid " << Grid.XMin << "-" << Grid.XMax << ", Car from " << Car.XMin;
+    EXPECT_NEAR(Grid.YMin, Car.YMin, 2.0);
     if (const QByteArray Keep = qgetenv("TARVEX_KEEP_PAGES"); !Keep.isEmpty())
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
                                                        QString::fromLocal8Bit(Keep) + QStringLiteral("/grid")});
+}
+
+// The grid column's heading stands clear of the car column whatever font the job last used and
+// with the narrowest margin.
+TEST_F(GridPrintTest, TheGridHeadingStandsClearOfTheCarHeading)
+{
+    if (!PdfReaderInstalled())
+        GTEST_SKIP() << "pdftotext is not installed";
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = Path(QStringLiteral("Reports"));
+    QDir().mkpath(MeetingReportsDirectory);
+    for (const int Margin : {0, 1, 3}) {
+        for (const QChar Font : {QLatin1Char('S'), QLatin1Char('D'), QLatin1Char('H')}) {
+            SCOPED_TRACE(QStringLiteral("margin %1, font %2").arg(Margin).arg(Font).toStdString());
+            LivePreferences->PrintGridListingsMargin = uint16_t(Margin);
+            const QString Name = QStringLiteral("Grids%1%2").arg(Margin).arg(Font);
+            auto Job = PrintSystemCreate(QStringLiteral("Grid Listings for Final"), QStringLiteral("Q"), Name, false);
+            ASSERT_TRUE(Job);
+            // What the job printed before: a title in some font.
+            Job->Print(1, Font, QStringLiteral("Listings"), false, PRINT_AS_IS);
+            Job->Print(PRINT_NEW_LINE, Font, QString(), false, PRINT_AS_IS);
+            EXPECT_TRUE(PrintGrid(1, GridPrintFirstFinal(), *Job, true, true));
+            Job->PrinterClose(false);
+            const QList<TPdfWord> Words = PdfWords(QDir(MeetingReportsDirectory).filePath(Name + QStringLiteral(".pdf")));
+            QList<TPdfWord> Heads;
+            for (const TPdfWord& Word : Words)
+                if (Word.Text == QStringLiteral("Grid") || Word.Text == QStringLiteral("Car"))
+                    Heads << Word;
+            ASSERT_EQ(Heads.size(), 2);
+            EXPECT_LT(Heads[0].XMax, Heads[1].XMin) << Heads[0].XMax << " " << Heads[1].XMin;
+        }
+    }
+    MeetingReportsDirectory = OldReports;
 }
 
 TEST_F(GridPrintTest, ASortedFinalFollowsTheCalculatedPlaces)

@@ -184,12 +184,12 @@ TEST_F(UserDefinedReportsTest, EntriesIntoCsvWithPrependAndAppendAsFirstAndLastC
     const QStringList Files = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.csv")}, QDir::Files);
     ASSERT_EQ(Files.size(), 1);
     QStringList Lines = ReadCrLfLines(QDir(MeetingReportsDirectory).filePath(Files[0]));
-    // The job's own heading comes first; the report's heading line and records follow. Each line
-    // ends in the empty field of its page-break hint.
-    const qsizetype Head = Lines.indexOf(QStringLiteral(",Racer,Club,,"));
+    // The job's own heading comes first; the report's heading line and records follow. A page
+    // break hint holds no value and gives no field.
+    const qsizetype Head = Lines.indexOf(QStringLiteral(",Racer,Club,"));
     ASSERT_GE(Head, 0) << Lines.join('|').toStdString();
-    EXPECT_EQ(Lines.mid(Head + 1), (QStringList{"<,\"Alice Brown\",Zeta,>,", "<,\"Carl Dunn\",alpha,>,",
-                                                "<,\"Eve Ford\",Beta,>,", "<,\"Gus Hall\",,>,"}));
+    EXPECT_EQ(Lines.mid(Head + 1), (QStringList{"<,\"Alice Brown\",Zeta,>", "<,\"Carl Dunn\",alpha,>",
+                                                "<,\"Eve Ford\",Beta,>", "<,\"Gus Hall\",,>"}));
 }
 
 TEST_F(UserDefinedReportsTest, OtherSourcesIgnorePrependAndAppend)

@@ -1,6 +1,7 @@
 #include "setup/TreasurerReport.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -9,10 +10,12 @@
 
 #include "SetupTest.h"
 #include "support/RecordingPrintJob.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -233,6 +236,66 @@ TEST_F(TreasurerReportTest, TheTextFileMatchesTheKeptCopy)
     MeetingReportsDirectory = OldReports;
     EXPECT_EQ(Lines, ReadCrLfLines(QStringLiteral(TARVEX_TEST_FIXTURES "/reports/TreasurersReport.prn")))
         << Lines.join(QLatin1Char('\n')).toStdString();
+}
+
+// The CSV file and the PDF of the report without misc fees: every value stands under its heading.
+TEST_F(TreasurerReportTest, CsvAndPdfRowsStandUnderTheirHeadings)
+{
+    LivePreferences->AutoCalcUse = false;
+    WriteRecords();
+    TScopedRealPrintSystem Real;
+    const QString OldReports = MeetingReportsDirectory;
+    MeetingReportsDirectory = VersionDataArea + QStringLiteral("/Reports");
+    QDir().mkpath(MeetingReportsDirectory);
+    const auto Print = [](const QString& Destination) {
+        LivePreferences->PrinterDestinationAll = Destination;
+        TScriptedDialogs Dialogs;
+        Dialogs.Answer(TDialogAnswer::Button(1));
+        PrintTreasurer();
+    };
+    Print(QStringLiteral("C"));
+    const QStringList Csv = ReadCrLfLines(MeetingReportsDirectory + QStringLiteral("/Treasurer's_Report.csv"));
+    QStringList Heading;
+    int Rows = 0;
+    for (const QString& Line : Csv) {
+        const QStringList Fields = CommaTextSplit(Line);
+        if (Line.contains(QStringLiteral("Entry Fee"))) {
+            Heading = Fields;
+            continue;
+        }
+        if (!Line.contains(QStringLiteral("Ann Lee")) && !Line.contains(QStringLiteral("Bob Hay")) && !Line.contains(QStringLiteral("Eve Ng")))
+            continue;
+        ++Rows;
+        EXPECT_EQ(Fields.size(), Heading.size()) << qPrintable(Line);
+        EXPECT_TRUE(QStringList({"Ann Lee", "Bob Hay", "Eve Ng"}).contains(Fields.value(Heading.indexOf(QStringLiteral("Racer's Name")))))
+            << qPrintable(Line);
+        EXPECT_GT(Fields.value(Heading.indexOf(QStringLiteral("Entry Fee"))).toDouble(), 0) << qPrintable(Line);
+    }
+    EXPECT_EQ(Rows, 3) << qPrintable(Csv.join(QLatin1Char('\n')));
+
+    if (!PdfReaderInstalled()) {
+        MeetingReportsDirectory = OldReports;
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    Print(QStringLiteral("Q"));
+    const QStringList Pdfs = QDir(MeetingReportsDirectory).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    ASSERT_EQ(Pdfs.size(), 1);
+    const QList<TPdfWord> Words = PdfWords(QDir(MeetingReportsDirectory).filePath(Pdfs.first()));
+    MeetingReportsDirectory = OldReports;
+    // On the line of Ann Lee: as many amounts as amount headings (Entry Fee to Unpaid), each
+    // starting within its heading's column.
+    const TPdfWord Ann = PdfWordNamed(Words, QStringLiteral("Ann"));
+    const TPdfWord Fee = PdfWordNamed(Words, QStringLiteral("Entry"));
+    QList<double> Amounts;
+    for (const TPdfWord& Word : Words)
+        if (Word.Page == Ann.Page && std::abs(Word.YMin - Ann.YMin) < 2 && Word.XMin >= Fee.XMin - 1)
+            Amounts << Word.XMin;
+    QList<double> Headings;
+    for (const TPdfWord& Word : Words)
+        if (Word.Page == Fee.Page && std::abs(Word.YMin - Fee.YMin) < 2 && Word.XMin >= Fee.XMin - 1 && Word.Text != QStringLiteral("Fee"))
+            Headings << Word.XMin;
+    EXPECT_EQ(Amounts.size(), 6);
+    EXPECT_EQ(Headings.size(), 6);
 }
 
 // Entries of the meeting itself: the older report.

@@ -5,8 +5,15 @@
 #include "kit/tvVirtualKeys.h"
 #include "shell/ApplicationHook.h"
 
+#include "kit/tvCustomDialogForm.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
+
 #include <QApplication>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -235,6 +242,79 @@ TEST_F(GridKeysTest, ShiftRightClickOpensTheBackDoorsAndIsNotPassedOn)
     QTest::mouseClick(Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(BackDoors, 1);
     EXPECT_TRUE(GridSawClick);
+}
+
+}  // namespace
+
+namespace {
+
+// Reminders on Ctrl and a letter, shown in their real dialogs and closed with a click on OK.
+class ReminderKeysTest : public GridKeysTest {
+protected:
+    void SetUp() override
+    {
+        CreateGlobalData();
+        GridKeysTest::SetUp();
+        TResizeUserMessages& Messages = LivePreferences->UserMessages;
+        const struct {
+            char16_t Key;
+            int Value;
+            const char* Text;
+        } Added[] = {{u'K', 2, "Check the transponders"}, {u'K', 3, "Not on B"}, {u'R', 2, "After race 2"}};
+        for (int i = 1; i <= int(std::size(Added)); ++i) {
+            Messages.Key.SetValue(i, QChar(Added[i - 1].Key));
+            Messages.Value.SetValue(i, int32_t(Added[i - 1].Value));
+            Messages.Text.SetValue(i, QString::fromLatin1(Added[i - 1].Text));
+            Messages.UseSpeech.SetValue(i, false);
+        }
+        // Each reminder that comes up is read and its OK clicked, as the operator does.
+        QObject::connect(&Closer, &QTimer::timeout, [this] {
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
+                auto* Dialog = qobject_cast<TCustomDialogForm*>(Window);
+                if (Dialog == nullptr || !Dialog->isVisible() || Dialog->OKButton == nullptr || !Dialog->OKButton->isVisible())
+                    continue;
+                Shown << (Dialog->HeaderRichEdit != nullptr ? Dialog->HeaderRichEdit->toPlainText() : QString());
+                QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+                return;
+            }
+        });
+        Closer.start(20);
+    }
+    void TearDown() override
+    {
+        Closer.stop();
+        GridKeysTest::TearDown();
+        Hook.reset();
+        Window.reset();
+        FreeGlobalData();
+    }
+
+    QTimer Closer;
+    QStringList Shown;
+};
+
+TEST_F(ReminderKeysTest, EachPressOfCtrlAndTheLetterShowsItsReminderOnce)
+{
+    for (QWidget* Focus : {static_cast<QWidget*>(Grid), static_cast<QWidget*>(Edit)}) {
+        SCOPED_TRACE(qPrintable(Focus->metaObject()->className()));
+        Shown.clear();
+        // Two presses, the control in use again between them as the closed reminder leaves it.
+        for (int Press = 0; Press < 2; ++Press) {
+            QApplication::setActiveWindow(Window.get());
+            Focus->setFocus();
+            QTest::keyClick(Focus, Qt::Key_B, Qt::ControlModifier);
+        }
+        // Whatever a second look would show has had its time to come up.
+        QTest::qWait(200);
+        EXPECT_EQ(Shown.size(), 2) << qPrintable(Shown.join(QLatin1Char('|')));
+        for (const QString& Text : std::as_const(Shown))
+            EXPECT_TRUE(Text.contains(QStringLiteral("Check the transponders"))) << qPrintable(Text);
+    }
+    // Ctrl with a digit shows nothing.
+    Shown.clear();
+    QTest::keyClick(Grid, Qt::Key_2, Qt::ControlModifier);
+    QTest::qWait(100);
+    EXPECT_TRUE(Shown.isEmpty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvUtilities.h"
+#include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -175,6 +177,29 @@ TEST_F(ToolsMenuTest, AutoBackupTwiceStoresEachValueAndTellsOnAndOffOnce)
     EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
     EXPECT_FALSE(TIniFile(Settings).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), true));
     EXPECT_EQ(Dialogs.Texts(), QStringList({DialogMessages[6], DialogMessages[7]}));
+}
+
+// A copy that fails switches the backup off: the menu shows it so the next time it opens.
+TEST_F(ToolsMenuTest, AutoBackupShowsTheBackupSwitchedOffByAFailedCopy)
+{
+    const QString OldRoot = BackupDataRoot;
+    UseBackupDataArea = false;
+    Item("AutoBackupDataArea")->trigger();
+    ASSERT_TRUE(Item("AutoBackupDataArea")->isChecked());
+    // The backup root is a file: no folder can be made below it.
+    BackupDataRoot = Path(QStringLiteral("not a folder"));
+    WriteFileBytes(BackupDataRoot, "x");
+    LivePreferences->SaveToDisk(1);
+    CopyFileToBackupDataArea(QLatin1Char('G'), NumberToFileCode(1));
+    EXPECT_FALSE(UseBackupDataArea);
+    EXPECT_EQ(Dialogs.Texts().filter(QStringLiteral("Data Area backup is switched off.")).size(), 1);
+    auto* Backup = MainForm->findChild<QMenu*>(QStringLiteral("BackupDataArea"));
+    ASSERT_NE(Backup, nullptr);
+    Backup->popup(MainForm->mapToGlobal(QPoint(20, 20)));
+    QApplication::processEvents();
+    EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
+    Backup->close();
+    BackupDataRoot = OldRoot;
 }
 
 class ChangeDataAreaTest : public ToolsMenuTest, protected TQuitProgRecorder {

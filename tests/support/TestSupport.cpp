@@ -491,7 +491,7 @@ import json, os, socket, ssl, sys, threading, time
 from email import policy
 from email.parser import BytesParser
 from aiosmtpd.controller import Controller
-from aiosmtpd.smtp import AuthResult
+from aiosmtpd.smtp import SMTP, AuthResult
 
 mode, folder = sys.argv[1], sys.argv[2]
 count = [0]
@@ -516,6 +516,25 @@ def authenticator(server, session, envelope, mechanism, auth_data):
         f.write('%s %s\n' % (auth_data.login.decode(), auth_data.password.decode()))
     return AuthResult(success=True)
 
+counting = [False]
+
+def note_session():
+    # One line per connection the server takes: the sessions a client opened (not the one the
+    # controller makes to itself as it starts).
+    if not counting[0]:
+        return
+    with open(os.path.join(folder, 'sessions.txt'), 'a') as f:
+        f.write('session\n')
+
+class CountingSMTP(SMTP):
+    def connection_made(self, transport):
+        note_session()
+        super().connection_made(transport)
+
+class CountingController(Controller):
+    def factory(self):
+        return CountingSMTP(self.handler, **self.SMTP_kwargs)
+
 def free_port():
     s = socket.socket(); s.bind(('127.0.0.1', 0)); p = s.getsockname()[1]; s.close(); return p
 
@@ -532,11 +551,13 @@ if mode == 'tls':
     ctx = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     ctx.load_cert_chain(sys.argv[3], sys.argv[4])
     kwargs = dict(ssl_context=ctx, authenticator=authenticator, auth_require_tls=False)
-controller = Controller(Handler(), hostname='127.0.0.1', port=port, **kwargs)
+controller = CountingController(Handler(), hostname='127.0.0.1', port=port, **kwargs)
 controller.start()
+counting[0] = True
 
-if mode == 'closing':
-    # The first two connections are closed before any greeting; later ones reach the server.
+if mode in ('closing', 'dropping'):
+    # 'closing': the first two connections are closed before any greeting, later ones reach the
+    # server; 'dropping': every connection is closed so.
     front = socket.socket(); front.bind(('127.0.0.1', 0)); front.listen(50)
     print(front.getsockname()[1], flush=True)
     accepted = 0
@@ -552,7 +573,8 @@ if mode == 'closing':
             except OSError: pass
     while True:
         c, _ = front.accept(); accepted += 1
-        if accepted <= 2:
+        if mode == 'dropping' or accepted <= 2:
+            note_session()
             c.close(); continue
         back = socket.create_connection(('127.0.0.1', port))
         threading.Thread(target=pump, args=(c, back), daemon=True).start()
