@@ -1,6 +1,8 @@
 // The meeting summed up from races stored by the real race result file writer: the report files
 // by mode, the point-score and fastest-times temporary files, and the points rules.
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvComboBox.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
@@ -11,6 +13,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "progression/RaceResultFile.h"
 #include "results/FastestTimesFile.h"
 #include "records/DriverPointScoresCommands.h"
@@ -29,8 +32,6 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QTimer>
-#include "kit/tvComboBox.h"
-#include "kit/tvCustomDialogForm.h"
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>

@@ -70,8 +70,9 @@ protected:
         // rounds, which a decoder on the network, a machine of its own, never keeps it from.
         FLinkWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
             WaitWithEvents(Milliseconds);
-            if (Decoder)
+            if (Decoder) {
                 EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
+            }
         }));
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }

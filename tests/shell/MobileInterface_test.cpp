@@ -378,8 +378,9 @@ TEST_F(MobileInterfaceTest, EveryTextIsWholeAtEveryScaleStep)
             EXPECT_LE(Label->fontMetrics().horizontalAdvance(Text), Label->contentsRect().width()) << Step << ": " << Name;
             EXPECT_GE(Label->height(), Label->fontMetrics().height()) << Step << ": " << Name;
             EXPECT_TRUE(Window.contains(InWindow(Label))) << Step << ": " << Name << " inside the window " << InWindow(Label).x() << "," << InWindow(Label).y() << " " << InWindow(Label).width() << "x" << InWindow(Label).height() << " in " << Window.width() << "x" << Window.height();
-            if (Label->parentWidget() != Group)
+            if (Label->parentWidget() != Group) {
                 EXPECT_FALSE(InWindow(Label).intersects(InWindow(Group))) << Step << ": " << Name << " under the box";
+            }
         }
     };
 
