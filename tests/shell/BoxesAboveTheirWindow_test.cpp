@@ -1,15 +1,39 @@
 // A box stands over the window it was raised from, and that window is in front and active again
 // once the box is answered: the race screen, the meeting setup screen, the driver database
-// window and the track records, each as a user works it on a 1366x768 desktop held by openbox,
-// with real clicks and keys. The stacking and the active window are read from the window system.
-// Each case runs again in a process of its own on that display.
+// window, the track records, the driver point scores, the results window of the race just run,
+// the print preview and the settings overview, each as a user works it on a 1366x768 desktop held
+// by openbox, with real clicks and keys. The windows the program opens itself (the transponder
+// emulation, the quick transponder test) come in front of the main window, never over a waiting
+// box. The stacking and the active window are read from the window system. Each case runs again
+// in a process of its own on that display.
 
 #include "MainWindowTest.h"
 
+#include "kit/tvCommaText.h"
+#include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvFormScreen.h"
+#include "kit/tvFTP.h"
 #include "kit/tvWindowUtilities.h"
+#include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderEmulationForm.h"
+#include "decoder/TransponderTest.h"
+#include "decoder/TransponderTestForm.h"
+#include "race/Countdown.h"
+#include "meeting/MeetingResultsServices.h"
+#include "model/RaceCodes.h"
+#include "output/PrintJob.h"
+#include "output/PrintPreviewForm.h"
+#include "platform/Printers.h"
+#include "platform/WindowMessages.h"
+#include "records/DriverPointScoresForm.h"
+#include "results/ResultsServices.h"
+#include "resultswindow/ResultsCorrection.h"
+#include "resultswindow/ResultsWindowForm.h"
+#include "shell/LogFileTools.h"
+#include "shell/SettingsOverview.h"
+#include "support/RecordingPrintJob.h"
 #include "model/GlobalData.h"
 #include "model/RunRaceTables.h"
 #include "race/RaceStart.h"
@@ -26,6 +50,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTextEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
@@ -95,10 +121,43 @@ std::optional<QPoint> CommandPoint(QWidget* Window, const QString& Name)
     return std::nullopt;
 }
 
+// Opens Menu as a user does, clicking its title in the menu bar and, for a menu within a menu,
+// its item in the menu holding it; false when it did not open.
+bool OpenMenuOnThisDisplay(QMenu* Menu)
+{
+    QAction* Own = Menu->menuAction();
+    for (QObject* Holder : Own->associatedObjects()) {
+        if (auto* Bar = qobject_cast<QMenuBar*>(Holder); Bar != nullptr && Bar->isVisible()) {
+            ClickOnThisDisplay(Bar->mapToGlobal(Bar->actionGeometry(Own).center()));
+            return WaitUntil([Menu] { return Menu->isVisible(); });
+        }
+        if (auto* Outer = qobject_cast<QMenu*>(Holder); Outer != nullptr && OpenMenuOnThisDisplay(Outer)) {
+            ClickOnThisDisplay(Outer->mapToGlobal(Outer->actionGeometry(Own).center()));
+            return WaitUntil([Menu] { return Menu->isVisible(); });
+        }
+    }
+    return false;
+}
+
+// Clicks Command in the menu that holds it, opened from the menu bar; false when it is in none.
+bool ClickMenuCommandOnThisDisplay(QAction* Command)
+{
+    if (Command == nullptr)
+        return false;
+    for (QObject* Holder : Command->associatedObjects())
+        if (auto* Menu = qobject_cast<QMenu*>(Holder); Menu != nullptr && OpenMenuOnThisDisplay(Menu)) {
+            ClickOnThisDisplay(Menu->mapToGlobal(Menu->actionGeometry(Command).center()));
+            return true;
+        }
+    return false;
+}
+
 // What was seen of a box (or a window shown modally) while it waited for its answer.
 struct TBoxSeen {
     bool Seen = false;
     QString Title;
+    // What its message says.
+    QString Text;
     QString Id;
     QList<TManagedWindow> Stack;
     QString Active;
@@ -106,8 +165,10 @@ struct TBoxSeen {
 };
 
 // Clicks Control as a user does; the box it raises is looked at once the window manager has
-// made it active, then answered by a click on its first button captioned one of Answers.
-TBoxSeen RaiseAndAnswer(const QPoint& Control, const QStringList& Answers)
+// made it active (and, after WhileWaiting has run as it waits, active again), then answered by a
+// click on its first button captioned one of Answers.
+TBoxSeen RaiseAndAnswer(const QPoint& Control, const QStringList& Answers,
+                        const std::function<void()>& WhileWaiting = {})
 {
     TBoxSeen Seen;
     QPointer<QWidget> Box;
@@ -117,8 +178,17 @@ TBoxSeen RaiseAndAnswer(const QPoint& Control, const QStringList& Answers)
         Seen.Seen = true;
         Box = &Window;
         Seen.Title = Window.windowTitle();
+        for (const QTextEdit* Message : Window.findChildren<QTextEdit*>())
+            Seen.Text += Message->toPlainText();
         Seen.Id = ManagedIdOf(&Window);
-        WaitUntil([&] { return !Box || (ActiveWindowOnThisDisplay() == Seen.Id && ManagedFrameOf(Box).isValid()); });
+        const auto BoxActive = [&] {
+            return !Box || (ActiveWindowOnThisDisplay() == Seen.Id && ManagedFrameOf(Box).isValid());
+        };
+        WaitUntil(BoxActive);
+        if (Box && WhileWaiting) {
+            WhileWaiting();
+            WaitUntil(BoxActive);
+        }
         if (!Box)
             return;
         SettledFrameOf(Box);
@@ -137,17 +207,14 @@ TBoxSeen RaiseAndAnswer(const QPoint& Control, const QStringList& Answers)
     return Seen;
 }
 
-class BoxesAboveTheirWindowTest : public TMainWindowTest {
+class BoxesAboveTheirWindowTest : public TManagedMainWindowTest {
 protected:
-    void BeforeMainWindow() override { SetIniFileName(Path(QStringLiteral("Components01.dat"))); }
     void SetUp() override
     {
-        TMainWindowTest::SetUp();
+        TManagedMainWindowTest::SetUp();
         if (HasFatalFailure() || !UnderWindowManager())
             return;
-        // As the boot leaves it once it is ready, the test meeting loaded.
-        MainForm->setEnabled(true);
-        MainForm->show();
+        // The test meeting loaded.
         {
             TScriptedDialogs Dialogs;
             Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
@@ -169,13 +236,49 @@ protected:
         delete RunRaceForm.data();
         delete SetupMeetingsForm.data();
         delete TrackRecordsForm.data();
+        delete DriverPointScoresForm.data();
+        delete OverviewForm.data();
+        for (auto& Window : ResultsWindows)
+            delete Window.data();
+        for (TPrintPreviewForm* Preview : PrintPreviews())
+            delete Preview;
+        if (TransponderForm)
+            TransponderForm->close();
+        delete TransponderEmulationForm.data();
+        ShutdownTransponderEmulation();
         ResetRaceState();
         SaveDirectory.clear();
         InitEnt(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        TMainWindowTest::TearDown();
-        SetIniFileName(QString());
+        TManagedMainWindowTest::TearDown();
+    }
+
+    static QList<TPrintPreviewForm*> PrintPreviews()
+    {
+        QList<TPrintPreviewForm*> Found;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Preview = qobject_cast<TPrintPreviewForm*>(Window))
+                Found.append(Preview);
+        return Found;
+    }
+
+    // Clicks the main window's Command where it shows: its button, or else its item in its menu.
+    static void ClickMainCommand(const QString& Command)
+    {
+        if (const std::optional<QPoint> Point = CommandPoint(MainForm, Command))
+            ClickOnThisDisplay(*Point);
+        else
+            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(Command))) << Command.toStdString();
+    }
+    // Turns on the view setting Shown (the caller keeps its value) that shows the main window's
+    // Command, and clicks it.
+    static void ShowAndClickMainCommand(bool& Shown, const QString& Command)
+    {
+        Shown = true;
+        MainForm->OnAccessChange(MainForm);
+        QCoreApplication::processEvents();
+        ClickMainCommand(Command);
     }
 
     // Window in front and active, by the window manager's account: false after a minute.
@@ -184,9 +287,11 @@ protected:
         return WaitUntil([Window] { return ActiveWindowOnThisDisplay() == ManagedIdOf(Window); });
     }
 
-    // The box Control raises from Window stands above Window, which stands where it stood (above
-    // the main window); once answered Window is in front and active again.
-    void ExpectBoxAboveAndWindowBack(QWidget* Window, const QString& Command, const QStringList& Answers)
+    // The box Control raises from Window (saying Says, when given) stands above Window, which
+    // stands where it stood (above the main window); once answered Window is in front and active
+    // again.
+    void ExpectBoxAboveAndWindowBack(QWidget* Window, const QString& Command, const QStringList& Answers,
+                                     const QString& Says = QString())
     {
         SCOPED_TRACE(Command.toStdString());
         ASSERT_NE(Window, nullptr);
@@ -198,6 +303,9 @@ protected:
         const TBoxSeen Seen = RaiseAndAnswer(*Control, Answers);
         ASSERT_TRUE(Seen.Seen) << "no box";
         EXPECT_TRUE(Seen.Answered) << Seen.Title.toStdString();
+        // The box shows its lines apart as the text's own line breaks part them.
+        EXPECT_TRUE(QString(Seen.Text).remove(QLatin1Char('\r')).contains(QString(Says).remove(QLatin1Char('\r'))))
+            << Seen.Text.toStdString();
         const QString Id = ManagedIdOf(Window);
         const QString Main = ManagedIdOf(MainForm);
         EXPECT_EQ(Seen.Active, Seen.Id) << Seen.Title.toStdString() << StackText(Seen.Stack, Seen.Active);
@@ -269,12 +377,7 @@ TEST_F(BoxesAboveTheirWindowTest, TheDatabaseWindowsBoxesAndWindowsStandAboveItA
         return;
     // The view settings show the database's tool button.
     const TKeptValue<bool> Shown(LivePreferences->OptionsDatabase);
-    LivePreferences->OptionsDatabase = true;
-    MainForm->OnAccessChange(MainForm);
-    QCoreApplication::processEvents();
-    const std::optional<QPoint> Database = CommandPoint(MainForm, QStringLiteral("DataBaseButton"));
-    ASSERT_TRUE(Database.has_value());
-    ClickOnThisDisplay(*Database);
+    ASSERT_NO_FATAL_FAILURE(ShowAndClickMainCommand(LivePreferences->OptionsDatabase, QStringLiteral("DataBaseButton")));
     ASSERT_TRUE(WaitUntil([] { return DatabaseForm && DatabaseForm->isVisible(); }));
     for (const char* Command : {"ReorderToolButton", "RollbackToolButton"})
         ExpectBoxAboveAndWindowBack(DatabaseForm, QString::fromLatin1(Command),
@@ -293,6 +396,160 @@ TEST_F(BoxesAboveTheirWindowTest, TheTrackRecordsBoxesLeaveItInFront)
     for (const char* Command : {"DeleteToolButton", "UpdateToolButton"})
         ExpectBoxAboveAndWindowBack(TrackRecordsForm, QString::fromLatin1(Command),
                                     {QStringLiteral("No"), QStringLiteral("Cancel"), QStringLiteral("OK")});
+}
+
+// Driver Point Scores: Delete's and Update's questions stand over it and leave it in front.
+TEST_F(BoxesAboveTheirWindowTest, TheDriverPointScoresQuestionsLeaveItInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // The view settings show the point scores in the menu bar.
+    const TKeptValue<bool> Shown(LivePreferences->OptionsDriverPScore);
+    ASSERT_NO_FATAL_FAILURE(
+        ShowAndClickMainCommand(LivePreferences->OptionsDriverPScore, QStringLiteral("DriverPointScoresMenu")));
+    ASSERT_TRUE(WaitUntil([] { return DriverPointScoresForm && DriverPointScoresForm->isVisible(); }));
+    // New sets up point score 1, which Delete and Update then ask about.
+    const struct {
+        const char* Command;
+        QString Says;
+    } Commands[] = {{"NewToolButton", QStringLiteral("New Driver Point Score#1 setup.")},
+                    {"DeleteToolButton", QStringLiteral("Permanently delete Driver Point Score # 1")},
+                    {"UpdateToolButton", QStringLiteral("Update the ")}};
+    for (const auto& Command : Commands)
+        ExpectBoxAboveAndWindowBack(DriverPointScoresForm, QString::fromLatin1(Command.Command),
+                                    {QStringLiteral("No"), QStringLiteral("OK")}, Command.Says);
+}
+
+// The results window the program opens once a race is over: Add Finish on a car that has
+// finished says so in a box over the window, which is in front again after it.
+TEST_F(BoxesAboveTheirWindowTest, TheResultsWindowOfTheRaceJustRunStaysInFrontAfterAddFinishsError)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
+    const TKeptValue<bool> CloseIfOk(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    // A race started on the race screen and ended there by its Finish.
+    RunRaceInitLoad();
+    ASSERT_NE(RunRaceForm.data(), nullptr);
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_NE(RunRaceForm.data(), nullptr);
+    RunRaceForm->show();
+    RunRaceForm->raise();
+    RunRaceForm->activateWindow();
+    ASSERT_TRUE(InFront(RunRaceForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+    ASSERT_TRUE(SettledFrameOf(RunRaceForm).isValid());
+    const std::optional<QPoint> Finish = CommandPoint(RunRaceForm, QStringLiteral("ForceFinishToolButton"));
+    ASSERT_TRUE(Finish.has_value());
+    ASSERT_TRUE(RaiseAndAnswer(*Finish, {QStringLiteral("Yes")}).Answered);
+    ASSERT_TRUE(WaitUntil([] { return ResultsWindows[0] && ResultsWindows[0]->isVisible(); }));
+    QPointer<TDisplayResultsForm> Results = ResultsWindows[0];
+    // The first car ran the whole of the race, timed; its laps page is shown.
+    TResizeRunRace& Race = Results->Race();
+    ASSERT_FALSE(TrimText(Race.Drivers[0]->Name.GetValue(1)).isEmpty());
+    Race.DurnMth = 1;
+    Race.Drivers[0]->FinalTime.SetValue(1, Race.Rtime * 60000);
+    Results->DisplayResultsSplits(1);
+    ExpectBoxAboveAndWindowBack(Results, QStringLiteral("AddFinishLapButton"), {QStringLiteral("OK")},
+                                AlreadyFinishedText);
+}
+
+// Print Preview without a printer: Print says so over the preview, which is in front after it.
+TEST_F(BoxesAboveTheirWindowTest, ThePrintPreviewsNoPrinterBoxLeavesItInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedRealPrintSystem RealJobs;
+    const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
+    {
+        auto Screen = PrintSystemCreate(QStringLiteral("Heat Results"), QStringLiteral("S"), QStringLiteral("Heat Results"), false);
+        ASSERT_NE(Screen, nullptr);
+        Screen->Print(PRINT_NEW_LINE, u'D', QStringLiteral("1 Ann Bell 12 laps"), false, PRINT_AS_IS);
+        Screen->PrinterClose(true);
+    }
+    ASSERT_TRUE(WaitUntil([] { return PrintPreviews().size() == 1 && PrintPreviews().first()->isVisible(); }));
+    ExpectBoxAboveAndWindowBack(PrintPreviews().first(), QStringLiteral("PrintButton"), {QStringLiteral("OK")},
+                                NoPrintersFoundText);
+}
+
+// Settings Overview: Send Log with no log server set up says so over the overview, which is in
+// front after it.
+TEST_F(BoxesAboveTheirWindowTest, TheSettingsOverviewsSendLogErrorLeavesItInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ClearFTPProfileEnvironment();
+    SetFTPProfileFileName(Path(QStringLiteral("NoServers.ini")));
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("OverviewButton")));
+    ASSERT_TRUE(WaitUntil([] { return OverviewForm && OverviewForm->isVisible(); }));
+    ExpectBoxAboveAndWindowBack(OverviewForm, QStringLiteral("SendLogButton"), {QStringLiteral("OK")},
+                                LogServerUnreachableText);
+    SetFTPProfileFileName(QString());
+}
+
+// Transponder Emulation, started from the Hardware menu, opens in front of the main window and
+// active.
+TEST_F(BoxesAboveTheirWindowTest, TheTransponderEmulationOpensInFrontOfTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("TransponderEmulationMenu")));
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    EXPECT_TRUE(InFront(TransponderEmulationForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+    const QList<TManagedWindow> Stack = WindowsOnThisDisplay();
+    EXPECT_LT(StackPlace(Stack, ManagedIdOf(TransponderEmulationForm)), StackPlace(Stack, ManagedIdOf(MainForm)))
+        << StackText(Stack, ActiveWindowOnThisDisplay());
+}
+
+// The quick transponder test, opened by its command, comes in front of the main window; opened
+// again on the clock while a box waits for its answer, it goes under the box, which stays active,
+// and the window the box was raised from has the input back once it is answered.
+TEST_F(BoxesAboveTheirWindowTest, TheQuickTransponderTestOpensInFrontButNeverOverAWaitingBox)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    const TKeptValue<bool> AfterRace(LivePreferences->TransponderQuickStartRace);
+    LivePreferences->TransponderQuickStartRace = true;
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("MeetingQuicktransponders")));
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible(); }));
+    EXPECT_TRUE(InFront(TransponderForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+    QList<TManagedWindow> Stack = WindowsOnThisDisplay();
+    EXPECT_LT(StackPlace(Stack, ManagedIdOf(TransponderForm)), StackPlace(Stack, ManagedIdOf(MainForm)))
+        << StackText(Stack, ActiveWindowOnThisDisplay());
+
+    // A box of the settings overview waits while the clock brings the quick test up again.
+    ClearFTPProfileEnvironment();
+    SetFTPProfileFileName(Path(QStringLiteral("NoServers.ini")));
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("OverviewButton")));
+    ASSERT_TRUE(WaitUntil([] { return OverviewForm && OverviewForm->isVisible(); }));
+    ASSERT_TRUE(InFront(OverviewForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+    ASSERT_TRUE(SettledFrameOf(OverviewForm).isValid());
+    const std::optional<QPoint> SendLog = CommandPoint(OverviewForm, QStringLiteral("SendLogButton"));
+    ASSERT_TRUE(SendLog.has_value());
+    bool Reopened = false;
+    const TBoxSeen Seen = RaiseAndAnswer(*SendLog, {QStringLiteral("OK")}, [&] {
+        TransponderForm->close();
+        QuickTestStartTime = NowDateTime().addSecs(-1);
+        MainForm->StartClock();
+        Reopened = WaitUntil([] { return TransponderForm && TransponderForm->isVisible()
+                                         && ManagedFrameOf(TransponderForm).isValid(); });
+    });
+    MainForm->StopClock();
+    SetFTPProfileFileName(QString());
+    ASSERT_TRUE(Seen.Seen) << "no box";
+    EXPECT_TRUE(Seen.Answered);
+    ASSERT_TRUE(Reopened) << "the clock did not open the quick test";
+    ASSERT_TRUE(TransponderForm);
+    const QString Test = ManagedIdOf(TransponderForm);
+    EXPECT_EQ(Seen.Active, Seen.Id) << StackText(Seen.Stack, Seen.Active);
+    EXPECT_LT(StackPlace(Seen.Stack, Seen.Id), StackPlace(Seen.Stack, Test)) << StackText(Seen.Stack, Seen.Active);
+    EXPECT_LT(StackPlace(Seen.Stack, Test), StackPlace(Seen.Stack, ManagedIdOf(MainForm)))
+        << StackText(Seen.Stack, Seen.Active);
+    EXPECT_TRUE(InFront(OverviewForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
 }
 
 } // namespace

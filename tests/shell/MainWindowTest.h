@@ -3,6 +3,7 @@
 // countdown; the window and the sound service go at the end of each case.
 
 #include "kit/tvDialogs.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvSpeech.h"
 #include "model/InstallationFolders.h"
 #include "model/Validations.h"
@@ -10,6 +11,7 @@
 #include "race/Countdown.h"
 #include "shell/MainForm.h"
 #include "shell/NextRaceDetailsForm.h"
+#include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include "MainFormTestAccess.h"
@@ -92,4 +94,30 @@ protected:
 
     TRecordingSpeechEngine* Engine = nullptr;
     const TKeptSessionSwitches Switches;
+};
+
+// The main window over a layout file of its own, shown as the boot leaves it once it is ready, on
+// the display openbox holds: only in the process under the window manager, after
+// BeforeShowingMainWindow. A case that runs there first runs itself again in that process.
+class TManagedMainWindowTest : public TMainWindowTest {
+protected:
+    void BeforeMainWindow() override { SetIniFileName(Path(QStringLiteral("Components01.dat"))); }
+    void SetUp() override
+    {
+        TMainWindowTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        BeforeShowingMainWindow();
+        if (HasFatalFailure())
+            return;
+        MainForm->setEnabled(true);
+        MainForm->show();
+    }
+    void TearDown() override
+    {
+        TMainWindowTest::TearDown();
+        SetIniFileName(QString());
+    }
+    // What a test sets before the main window shows (its preferences, for instance).
+    virtual void BeforeShowingMainWindow() {}
 };

@@ -29,19 +29,18 @@ std::string FrameText(const QRect& Frame)
 }
 
 // The main window shown over a layout file of its own, the next race's details floating.
-class WindowPlacesTest : public TMainWindowTest {
+class WindowPlacesTest : public TManagedMainWindowTest {
 protected:
-    void BeforeMainWindow() override { SetIniFileName(Path(QStringLiteral("Components01.dat"))); }
-    void SetUp() override
+    void BeforeShowingMainWindow() override
     {
-        TMainWindowTest::SetUp();
-        if (HasFatalFailure() || !UnderWindowManager())
-            return;
         LivePreferences->DockNextRaceOnMainScreen = false;
         ASSERT_TRUE(SavePreferences());
-        // As the boot leaves it once it is ready.
-        MainForm->setEnabled(true);
-        MainForm->show();
+    }
+    void SetUp() override
+    {
+        TManagedMainWindowTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
         ShowNextRaceDetails();
         ASSERT_TRUE(NextRaceDetailsForm);
     }
@@ -50,8 +49,7 @@ protected:
         delete TrackRecordsForm.data();
         delete NextRaceDetailsForm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TMainWindowTest::TearDown();
-        SetIniFileName(QString());
+        TManagedMainWindowTest::TearDown();
     }
     // The "Dock" or "Float" link, in the floating window or in the main window's bar.
     static QLabel* DockFloatLink()
