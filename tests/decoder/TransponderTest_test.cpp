@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
 
 class TransponderTestTest : public TTransponderTestFixture {};
 

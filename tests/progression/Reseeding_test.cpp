@@ -3,6 +3,7 @@
 #include "progression/Promotion.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"

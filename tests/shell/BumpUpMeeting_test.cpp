@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 

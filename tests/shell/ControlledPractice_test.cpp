@@ -8,6 +8,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
