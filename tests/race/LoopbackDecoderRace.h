@@ -69,9 +69,10 @@ protected:
         // what it was sent: on a loaded machine that thread may not run at all within the link's
         // rounds, which a decoder on the network, a machine of its own, never keeps it from.
         FLinkWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
-            WaitWithEvents(Milliseconds);
-            if (Decoder)
+            WaitForDecoderAnswers(Milliseconds);
+            if (Decoder) {
                 EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
+            }
         }));
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
     }
