@@ -456,9 +456,7 @@ void TtvFormScreen::SysCommand(int Command)
             FISMaximised = false;
         } else {
             FOldBounds = QRect(pos(), size());
-            const QRect Bounds = MaximisedBounds(CurrentScreenGeometry());
-            move(Bounds.topLeft());
-            resize(Bounds.size());
+            FillWorkArea(this);
             FISMaximised = true;
         }
         return;

@@ -343,6 +343,25 @@ void RunOnceFramed(QWidget* Window, std::function<void()> Action)
     new TFramingWatch(Window, std::move(Action));
 }
 
+void FillWorkArea(QWidget* Window)
+{
+    const QRect Outer = MaximisedBounds(CurrentScreenGeometry());
+    const bool Guessed = Window->windowHandle() == nullptr || Window->windowHandle()->frameMargins().isNull();
+    const QMargins Frame = WindowFrameOf(Window);
+    Window->resize(Outer.size().shrunkBy(Frame));
+    MoveFrameTo(Window, Outer.topLeft());
+    if (!Guessed)
+        return;
+    RunOnceFramed(Window, [Window, Outer] {
+        // Unless the window was moved meanwhile: then it has a place of its own.
+        const QWindow* Handle = Window->windowHandle();
+        if (Handle->frameGeometry().topLeft() != Outer.topLeft() && Handle->geometry().topLeft() != Outer.topLeft())
+            return;
+        const QMargins Real = Handle->frameMargins();
+        Window->setGeometry(QRect(Outer.topLeft() + QPoint(Real.left(), Real.top()), Outer.size().shrunkBy(Real)));
+    });
+}
+
 void MoveFrameTo(QWidget* Window, const QPoint& Corner)
 {
     Window->move(Corner);
@@ -417,7 +436,7 @@ void LoadFormAttributes(TtvFormScreen* Form)
             DialogFormSize(QFontMetrics(Form->font()).height(), DialogHeightLines, DialogWidthRatio);
         Form->setFixedSize(Size);
     } else if (FormsMaximised && !Form->IgnoreMax()) {
-        SetFormBounds(Form, MaximisedBounds(Screens));
+        FillWorkArea(Form);
         return;
     } else if (Form->OnSetFormSize) {
         Form->OnSetFormSize();

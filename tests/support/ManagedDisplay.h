@@ -85,6 +85,12 @@ bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output);
 // expects it to pass (or skips when Xvfb or openbox is missing) and gives false, for the test to
 // return.
 bool InProcessUnderWindowManager();
+// In the process under the window manager: a click of the left mouse button at Point of its
+// display, and a drag from From to To with the button held, as a user's hand makes them (through
+// the server's test extension, the window system delivers them as it does a user's own). They
+// return once the server has them; the program takes them in through its events.
+void ClickOnThisDisplay(const QPoint& Point);
+void DragOnThisDisplay(const QPoint& From, const QPoint& To);
 // The frame the window manager put round Window, as the window system lists it; empty when the
 // window is not framed.
 QRect ManagedFrameOf(const QWidget* Window);
