@@ -30,13 +30,16 @@ QString RectText(int A, int B, int C, int D, const QString& Separator)
            Separator + QString::number(D);
 }
 
-// A window made but not yet framed takes a move as its client's place: its frame would then
-// stand a title bar above the place saved, and every save and restore would move it further.
+// A window not yet framed takes a move as its client's place: its frame would then stand a
+// title bar above the place saved, and every save and restore would move it further. A hidden
+// window is not framed either (the window manager took its frame away, and its native window
+// may be made anew), although the margins it had may still be known here.
 bool MadeButNotFramed(const QWidget* Window)
 {
     const QWindow* Handle = Window->windowHandle();
-    return Window->isWindow() && Window->testAttribute(Qt::WA_WState_Created) && Handle != nullptr
-           && Handle->frameMargins().isNull();
+    return Window->isWindow()
+           && (!Window->testAttribute(Qt::WA_WState_Created) || Handle == nullptr || Handle->frameMargins().isNull()
+               || !Window->isVisible());
 }
 
 void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)

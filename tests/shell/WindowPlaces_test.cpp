@@ -8,16 +8,24 @@
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "records/TrackRecordsForm.h"
+#include "setup/MeetingsScreen.h"
 #include "shell/MainForm.h"
 #include "shell/MobileInterface.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "support/ManagedDisplay.h"
+#include "support/TestSupport.h"
+#include "race/CurrentStandings.h"
+#include "race/CurrentResultsForm.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTest>
 
@@ -152,6 +160,70 @@ TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
         const QRect MainAgain = SettledFrameOf(MainForm);
         EXPECT_EQ(FrameText(MainAgain), FrameText(Main));
     }
+}
+
+// A window the operator left over the Current Qualifying strip's column comes back to the pixel
+// where it was left, showing after showing: the meeting setup window, hidden by its Cancel
+// button, and the track records window, freed as it closes.
+TEST_F(WindowPlacesTest, AWindowInTheStripsColumnKeepsItsPlaceShowingAfterShowing)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_TRUE(CurrentResultsForm);
+    const QRect Strip = SettledFrameOf(CurrentResultsForm);
+    ASSERT_TRUE(Strip.isValid());
+
+    struct TCase {
+        const char* Command;
+        std::function<QWidget*()> Window;
+        std::function<void(QWidget*)> Close;
+    };
+    const auto ByCancel = [](QWidget* Window) {
+        for (QPushButton* Button : Window->findChildren<QPushButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "no Cancel button";
+    };
+    const auto ByClosing = [](QWidget* Window) { Window->close(); };
+    const TCase Cases[] = {
+        {"SetupMeetingMenu", [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }, ByCancel},
+        {"TrackRecordsPBs", [] { return static_cast<QWidget*>(TrackRecordsForm.data()); }, ByClosing},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Command);
+        QAction* Command = MainForm->Item(QString::fromLatin1(Case.Command));
+        ASSERT_NE(Command, nullptr);
+        Command->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_NE(Case.Window(), nullptr);
+        ASSERT_TRUE(SettledFrameOf(Case.Window()).isValid());
+        // Left with its right-hand part over the strip, near the screen's top.
+        Case.Window()->move(32, 8);
+        const QRect Left = SettledFrameOf(Case.Window());
+        ASSERT_EQ(Left.topLeft(), QPoint(32, 8));
+        if (Left.right() < Strip.left())
+            Case.Window()->move(Strip.left() + 60 - Left.width(), 8);
+        const QRect Kept = SettledFrameOf(Case.Window());
+        ASSERT_TRUE(Kept.intersects(Strip));
+        for (int Round = 1; Round <= 5; ++Round) {
+            SCOPED_TRACE(Round);
+            Case.Close(Case.Window());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            Command->trigger();
+            QCoreApplication::processEvents();
+            ASSERT_NE(Case.Window(), nullptr);
+            EXPECT_EQ(FrameText(SettledFrameOf(Case.Window())), FrameText(Kept));
+        }
+        Case.Close(Case.Window());
+        QCoreApplication::processEvents();
+    }
+    ShutdownCurrentResults();
 }
 
 } // namespace
