@@ -282,8 +282,10 @@ namespace {
 // as settled when two looks in a row find it in the same place.
 class TFramingWatch : public QObject {
 public:
-    TFramingWatch(QWidget* Window, std::function<void()> Action)
-        : QObject(Window), FWindow(Window), FAction(std::move(Action))
+    TFramingWatch(QWidget* Window, std::function<void()> Action, std::function<bool()> Ready = {},
+                  bool ActAtLast = false)
+        : QObject(Window), FWindow(Window), FAction(std::move(Action)), FReady(std::move(Ready)),
+          FActAtLast(ActAtLast)
     {
         FTimer.setInterval(FramingLookInterval);
         connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
@@ -295,11 +297,19 @@ private:
     {
         const QWindow* Handle = FWindow->windowHandle();
         ++FLooks;
-        if (!FWindow->isVisible() || FLooks > FramingLooks) {
+        if (!FWindow->isVisible()) {
+            Done();
+            return;
+        }
+        if (FLooks > FramingLooks) {
+            if (FActAtLast)
+                FAction();
             Done();
             return;
         }
         if (Handle == nullptr || FWindow->screen() == nullptr || Handle->frameMargins().isNull())
+            return;
+        if (FReady && !FReady())
             return;
         const QRect Frame = Handle->frameGeometry();
         if (Frame != FLastFrame) {
@@ -319,6 +329,8 @@ private:
     static constexpr int FramingLooks = 40;
     QWidget* FWindow;
     std::function<void()> FAction;
+    std::function<bool()> FReady;
+    bool FActAtLast;
     QTimer FTimer;
     QRect FLastFrame;
     int FLooks = 0;
@@ -346,6 +358,29 @@ void RunOnceFramed(QWidget* Window, std::function<void()> Action)
     new TFramingWatch(Window, std::move(Action));
 }
 
+void RunOnceLetGo(QWidget* Window, std::function<void()> Action)
+{
+    // Where the window system draws no frames of its own (off the screen), the window is let go
+    // at once.
+    const QString System = QGuiApplication::platformName();
+    const QWindow* Handle = Window->windowHandle();
+    if (Handle == nullptr || Handle->frameMargins().isNull() || System == QLatin1String("offscreen")
+        || System == QLatin1String("minimal")) {
+        Action();
+        return;
+    }
+    // The manager's maximised frame is the work area itself; the margins read meanwhile may still
+    // be either the manager's or the window's own, so only the frame tells.
+    new TFramingWatch(
+        Window, std::move(Action),
+        [Window] {
+            const QWindow* Now = Window->windowHandle();
+            return Now != nullptr && Window->screen() != nullptr
+                   && Now->frameGeometry() != Window->screen()->availableGeometry();
+        },
+        true);
+}
+
 void FillWorkArea(QWidget* Window)
 {
     const QRect Outer = MaximisedBounds(CurrentScreenGeometry());
@@ -361,7 +396,14 @@ void FillWorkArea(QWidget* Window)
         if (Handle->frameGeometry().topLeft() != Outer.topLeft() && Handle->geometry().topLeft() != Outer.topLeft())
             return;
         const QMargins Real = Handle->frameMargins();
-        Window->setGeometry(QRect(Outer.topLeft() + QPoint(Real.left(), Real.top()), Outer.size().shrunkBy(Real)));
+        Window->resize(Outer.size().shrunkBy(Real));
+        // A window manager may keep a window that grows past the screen's edge on it, and move it
+        // back: the frame is put where it belongs once more when the manager is done.
+        RunOnceFramed(Window, [Window, Outer] {
+            const QWindow* Now = Window->windowHandle();
+            if (Now->frameGeometry().size() == Outer.size() && Now->frameGeometry().topLeft() != Outer.topLeft())
+                Window->move(Outer.topLeft());
+        });
     });
 }
 

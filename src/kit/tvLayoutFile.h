@@ -113,6 +113,11 @@ void KeepWindowOnScreenOnceFramed(QWidget* Window);
 // the moment a place can be worked out from the real frame. Never where nothing frames windows
 // (the watch gives up after two seconds, or when the window hides).
 void RunOnceFramed(QWidget* Window, std::function<void()> Action);
+// Runs Action once a window manager that held the shown Window maximised (often in a frame without
+// side borders or a bottom edge) has let it go, and its frame has settled: the moment its own
+// bounds and frame can be read again. Right away where nothing frames the window; at the latest
+// after two seconds, should the window stand just as the manager maximised it.
+void RunOnceLetGo(QWidget* Window, std::function<void()> Action);
 // Set on a window while it waits for its frame.
 inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
 // The place a window's frame is to take once it is framed (MoveFrameTo).

@@ -226,4 +226,54 @@ TEST_F(WindowPlacesTest, AWindowInTheStripsColumnKeepsItsPlaceShowingAfterShowin
     ShutdownCurrentResults();
 }
 
+// Maximised by a double-click on its caption, and by "Maximize all windows": the window fills
+// the work area from (1, 1) with its frame, so its bottom row (the main window's status bar)
+// stands on the screen; the second double-click puts it back exactly.
+TEST_F(WindowPlacesTest, AMaximisedWindowShowsItsBottomRow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    const QRect Filled(QPoint(1, 1), WorkArea.size());
+    const auto BottomRowShown = [&](const QWidget* Window, const QWidget* Row) {
+        const QRect Shown(Row->mapToGlobal(QPoint(0, 0)), Row->size());
+        EXPECT_TRUE(Row->isVisible());
+        EXPECT_LE(Shown.bottom(), WorkArea.bottom()) << Window->objectName().toStdString();
+        EXPECT_LE(Shown.right(), WorkArea.right()) << Window->objectName().toStdString();
+    };
+    const QRect Before = SettledFrameOf(MainForm);
+    ASSERT_TRUE(Before.isValid());
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    QTest::qWait(300);
+    // Two quick clicks on the title bar, as a hand makes them.
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    const QRect Maximised = SettledFrameOf(MainForm);
+    EXPECT_EQ(FrameText(Maximised), FrameText(Filled));
+    ASSERT_NE(MainForm->statusBar(), nullptr);
+    BottomRowShown(MainForm, MainForm->statusBar());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+        EXPECT_TRUE(MainForm->screen()->grabWindow(0).save(Folder + QStringLiteral("/maximised-main-window.png")));
+    }
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    QTest::qWait(300);
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    EXPECT_EQ(FrameText(SettledFrameOf(MainForm)), FrameText(Before));
+
+    // Every window maximised: one opened now fills the work area the same way.
+    const TKeptValue<bool> All(FormsMaximised);
+    FormsMaximised = true;
+    MainForm->Item(QStringLiteral("TrackRecordsPBs"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TrackRecordsForm);
+    EXPECT_EQ(FrameText(SettledFrameOf(TrackRecordsForm)), FrameText(Filled));
+    const auto Buttons = TrackRecordsForm->findChildren<QPushButton*>();
+    ASSERT_FALSE(Buttons.isEmpty());
+    for (const QPushButton* Button : Buttons)
+        if (Button->isVisible())
+            BottomRowShown(TrackRecordsForm, Button);
+}
+
 } // namespace
