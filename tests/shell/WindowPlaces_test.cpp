@@ -28,6 +28,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <QToolBar>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -163,12 +165,14 @@ TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
 }
 
 // A window the operator left over the Current Qualifying strip's column comes back to the pixel
-// where it was left, showing after showing: the meeting setup window, hidden by its Cancel
-// button, and the track records window, freed as it closes.
+// where it was left, showing after showing, the place going through the layout file each time: the
+// meeting setup window, opened from the tool bar and hidden by its Cancel button, and the track
+// records window, freed as it closes.
 TEST_F(WindowPlacesTest, AWindowInTheStripsColumnKeepsItsPlaceShowingAfterShowing)
 {
     if (!InProcessUnderWindowManager())
         return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
     const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
     LivePreferences->CurrentQualifyingList = true;
     SetupCurrentResults();
@@ -176,51 +180,89 @@ TEST_F(WindowPlacesTest, AWindowInTheStripsColumnKeepsItsPlaceShowingAfterShowin
     const QRect Strip = SettledFrameOf(CurrentResultsForm);
     ASSERT_TRUE(Strip.isValid());
 
-    struct TCase {
-        const char* Command;
-        std::function<QWidget*()> Window;
-        std::function<void(QWidget*)> Close;
+    const auto ClickOn = [](const QWidget* Control) {
+        ClickOnThisDisplay(Control->mapToGlobal(Control->rect().center()));
     };
-    const auto ByCancel = [](QWidget* Window) {
+    const auto FromTheToolBar = [&] {
+        QAction* Button = MainForm->Item(QStringLiteral("SetupRacesButton"));
+        ASSERT_NE(Button, nullptr);
+        for (const QToolBar* Bar : MainForm->findChildren<QToolBar*>())
+            if (QWidget* Control = Bar->widgetForAction(Button); Control != nullptr && Control->isVisible()) {
+                ClickOn(Control);
+                return;
+            }
+        ADD_FAILURE() << "no tool bar button opens the meeting setup";
+    };
+    const auto FromTheMenu = [] {
+        MainForm->Item(QStringLiteral("TrackRecordsPBs"))->trigger();
+        QCoreApplication::processEvents();
+    };
+    const auto ByCancel = [&](QWidget* Window) {
         for (QPushButton* Button : Window->findChildren<QPushButton*>())
             if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) {
-                QTest::mouseClick(Button, Qt::LeftButton);
+                ClickOn(Button);
                 return;
             }
         ADD_FAILURE() << "no Cancel button";
     };
     const auto ByClosing = [](QWidget* Window) { Window->close(); };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Open;
+        std::function<QWidget*()> Window;
+        std::function<void(QWidget*)> Close;
+    };
     const TCase Cases[] = {
-        {"SetupMeetingMenu", [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }, ByCancel},
-        {"TrackRecordsPBs", [] { return static_cast<QWidget*>(TrackRecordsForm.data()); }, ByClosing},
+        {"meeting setup", FromTheToolBar, [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }, ByCancel},
+        {"track records", FromTheMenu, [] { return static_cast<QWidget*>(TrackRecordsForm.data()); }, ByClosing},
+    };
+    // Generous: a loaded machine and a window manager between the click and the showing.
+    constexpr int ShowingWaitMs = 20000;
+    const auto Shown = [&](const std::function<QWidget*()>& Window) {
+        QElapsedTimer Timer;
+        Timer.start();
+        while ((Window() == nullptr || !Window()->isVisible()) && Timer.elapsed() < ShowingWaitMs)
+            QTest::qWait(50);
+        return Window() != nullptr && Window()->isVisible();
+    };
+    const auto Gone = [&](const std::function<QWidget*()>& Window) {
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Window() != nullptr && Window()->isVisible() && Timer.elapsed() < ShowingWaitMs)
+            QTest::qWait(50);
+        return Window() == nullptr || !Window()->isVisible();
     };
     for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Command);
-        QAction* Command = MainForm->Item(QString::fromLatin1(Case.Command));
-        ASSERT_NE(Command, nullptr);
-        Command->trigger();
-        QCoreApplication::processEvents();
-        ASSERT_NE(Case.Window(), nullptr);
+        SCOPED_TRACE(Case.Name);
+        Case.Open();
+        ASSERT_TRUE(Shown(Case.Window));
         ASSERT_TRUE(SettledFrameOf(Case.Window()).isValid());
-        // Left with its right-hand part over the strip, near the screen's top.
-        Case.Window()->move(32, 8);
-        const QRect Left = SettledFrameOf(Case.Window());
-        ASSERT_EQ(Left.topLeft(), QPoint(32, 8));
-        if (Left.right() < Strip.left())
-            Case.Window()->move(Strip.left() + 60 - Left.width(), 8);
+        const QString Name = Case.Window()->objectName();
+        // Dragged by its title bar until its right-hand part stands over the strip, near the
+        // screen's top.
+        const QRect Opened = SettledFrameOf(Case.Window());
+        const QPoint Grip(Opened.center().x(), Opened.top() + 8);
+        const QPoint Corner(std::max(32, Strip.left() + 60 - Opened.width()), 8);
+        DragOnThisDisplay(Grip, Grip + (Corner - Opened.topLeft()));
         const QRect Kept = SettledFrameOf(Case.Window());
+        ASSERT_EQ(Kept.topLeft(), Corner);
         ASSERT_TRUE(Kept.intersects(Strip));
         for (int Round = 1; Round <= 5; ++Round) {
             SCOPED_TRACE(Round);
             Case.Close(Case.Window());
+            ASSERT_TRUE(Gone(Case.Window));
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QCoreApplication::processEvents();
-            Command->trigger();
-            QCoreApplication::processEvents();
-            ASSERT_NE(Case.Window(), nullptr);
+            // The place the closing left in the layout file is the frame's corner, where it was left.
+            const TIniFile Layout = ReadLayoutFile();
+            EXPECT_EQ(Layout.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopX"), 0), Kept.left());
+            EXPECT_EQ(Layout.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopY"), 0), Kept.top());
+            Case.Open();
+            ASSERT_TRUE(Shown(Case.Window));
             EXPECT_EQ(FrameText(SettledFrameOf(Case.Window())), FrameText(Kept));
         }
         Case.Close(Case.Window());
+        ASSERT_TRUE(Gone(Case.Window));
         QCoreApplication::processEvents();
     }
     ShutdownCurrentResults();
