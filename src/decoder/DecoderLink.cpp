@@ -6,7 +6,6 @@
 #include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTest.h"
 #include "decoder/TransponderThread.h"
-#include "kit/tvEventWait.h"
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvCustomDialogForm.h"
@@ -40,7 +39,7 @@ bool SpeedTrapMode = false;
 bool DecoderLinkReady = false;
 bool SerialDecoderLost = false;
 
-TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitWithEvents)};
+TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitForDecoderAnswers)};
 
 namespace {
 
@@ -586,6 +585,13 @@ int64_t RecoverDecoderClock(int Which, TLinkWaitDialog& Dialog)
 }
 
 } // namespace
+
+void WaitForDecoderAnswers(int Milliseconds)
+{
+    QEventLoop Loop;
+    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
+    Loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
 
 void WaitForDecoder(int Milliseconds)
 {

@@ -44,6 +44,12 @@ constexpr int SERIAL_REOPEN_MS = 1000;
 // the rounds, or shortens them where nothing is to come.
 using TDecoderWaitRoutine = std::function<void(int Milliseconds)>;
 extern TSeam<TDecoderWaitRoutine> DecoderWait;
+// The program's wait of the link (DecoderWait's own): it serves the window events for about
+// Milliseconds, so that a serial decoder's input comes in and the windows paint, but holds the
+// operator's keys and clicks back until it is over. A command given meanwhile runs once the link
+// is done: a window it opened inside the wait would hold the link, and a race's start with it,
+// until that window closed.
+void WaitForDecoderAnswers(int Milliseconds);
 void WaitForDecoder(int Milliseconds);
 
 // The emulated decoders ("Decoder 1" to "Decoder 4") and the addresses they claim.

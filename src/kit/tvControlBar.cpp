@@ -3,11 +3,13 @@
 
 #include "kit/tvToolBar.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 TUnitLog ControlBarLog;
 
@@ -167,8 +169,39 @@ void TtvControlBar::ArrangeAlong()
     FArranging = false;
 }
 
+QPoint TtvControlBar::PlaceInside(const TtvToolbar* Bar, bool AlongToo) const
+{
+    QPoint Place(std::max(0, Bar->x()), std::max(0, Bar->y()));
+    if (!AlongToo || !isVisible())
+        return Place;
+    // The bar takes rows in the room left to it, so one button's room is enough.
+    QSize Least(ControlBarMinSize, ControlBarMinSize);
+    for (QAction* Button : Bar->Buttons())
+        if (const QWidget* Widget = Bar->ButtonWidget(Button))
+            Least = Least.expandedTo(Widget->size());
+    if (IsVertical())
+        Place.setY(std::min(Place.y(), std::max(0, height() - Least.height())));
+    else
+        Place.setX(std::min(Place.x(), std::max(0, width() - Least.width())));
+    return Place;
+}
+
+void TtvControlBar::KeepBarInReach(TtvToolbar* Bar)
+{
+    if (Bar == nullptr || Bar->parentWidget() != this)
+        return;
+    if (const QPoint Place = PlaceInside(Bar, true); Place != Bar->pos())
+        Bar->move(Place);
+    AdjustToBars();
+}
+
 void TtvControlBar::AdjustToBars()
 {
+    // However a bar came here, none stands before the strip's start.
+    for (TtvToolbar* Bar : Bars())
+        if (!Bar->Float())
+            if (const QPoint Place = PlaceInside(Bar, false); Place != Bar->pos())
+                Bar->move(Place);
     ArrangeAlong();
     const QSize Extent = BarsExtent();
     if (IsVertical()) {

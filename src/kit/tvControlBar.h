@@ -38,8 +38,12 @@ public:
     // Restores every bar it holds and places them at their saved places.
     void Recreate();
     void ControlBarResize(QObject* Sender);
-    // Grows or shrinks to hold its bars (never below ControlBarMinSize across).
+    // Keeps its bars inside it and grows or shrinks to hold them (never below ControlBarMinSize
+    // across).
     void AdjustToBars();
+    // Moves Bar, docked here, inside the strip where part of it stood out of reach: a bar dropped
+    // with its corner before the strip's start (taken far from its left end) or past its end.
+    void KeepBarInReach(TtvToolbar* Bar);
     // Accepting bars dropped on it; a drag leaving it turns it back on.
     bool DockSite() const { return FDockSite; }
     void SetDockSite(bool Value) { FDockSite = Value; }
@@ -66,6 +70,9 @@ protected:
 
 private:
     QSize BarsExtent() const;
+    // Where Bar stands inside the strip: never before its start, and with AlongToo at least its
+    // widest button before the strip's far end (once the strip shows and has a length).
+    QPoint PlaceInside(const TtvToolbar* Bar, bool AlongToo) const;
 
     TControlBarAlign FAlign;
     QPointer<QWidget> FPanel;

@@ -456,9 +456,7 @@ void TtvFormScreen::SysCommand(int Command)
             FISMaximised = false;
         } else {
             FOldBounds = QRect(pos(), size());
-            const QRect Bounds = MaximisedBounds(CurrentScreenGeometry());
-            move(Bounds.topLeft());
-            resize(Bounds.size());
+            FillWorkArea(this);
             FISMaximised = true;
         }
         return;
@@ -571,7 +569,9 @@ void TtvFormScreen::changeEvent(QEvent* Event)
         FUndoingMaximise = true;
         setWindowState(windowState() & ~Qt::WindowMaximized);
         FUndoingMaximise = false;
-        SysCommand(SC_MAXIMIZE);
+        // Until the window manager has let the window go, it stands in the manager's maximised
+        // frame: its bounds and margins are not those to fill the work area with, nor to go back to.
+        RunOnceLetGo(this, [this] { SysCommand(SC_MAXIMIZE); });
     } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     }

@@ -30,13 +30,16 @@ QString RectText(int A, int B, int C, int D, const QString& Separator)
            Separator + QString::number(D);
 }
 
-// A window made but not yet framed takes a move as its client's place: its frame would then
-// stand a title bar above the place saved, and every save and restore would move it further.
+// A window not yet framed takes a move as its client's place: its frame would then stand a
+// title bar above the place saved, and every save and restore would move it further. A hidden
+// window is not framed either (the window manager took its frame away, and its native window
+// may be made anew), although the margins it had may still be known here.
 bool MadeButNotFramed(const QWidget* Window)
 {
     const QWindow* Handle = Window->windowHandle();
-    return Window->isWindow() && Window->testAttribute(Qt::WA_WState_Created) && Handle != nullptr
-           && Handle->frameMargins().isNull();
+    return Window->isWindow()
+           && (!Window->testAttribute(Qt::WA_WState_Created) || Handle == nullptr || Handle->frameMargins().isNull()
+               || !Window->isVisible());
 }
 
 void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)
@@ -279,8 +282,10 @@ namespace {
 // as settled when two looks in a row find it in the same place.
 class TFramingWatch : public QObject {
 public:
-    TFramingWatch(QWidget* Window, std::function<void()> Action)
-        : QObject(Window), FWindow(Window), FAction(std::move(Action))
+    TFramingWatch(QWidget* Window, std::function<void()> Action, std::function<bool()> Ready = {},
+                  bool ActAtLast = false)
+        : QObject(Window), FWindow(Window), FAction(std::move(Action)), FReady(std::move(Ready)),
+          FActAtLast(ActAtLast)
     {
         FTimer.setInterval(FramingLookInterval);
         connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
@@ -292,11 +297,19 @@ private:
     {
         const QWindow* Handle = FWindow->windowHandle();
         ++FLooks;
-        if (!FWindow->isVisible() || FLooks > FramingLooks) {
+        if (!FWindow->isVisible()) {
+            Done();
+            return;
+        }
+        if (FLooks > FramingLooks) {
+            if (FActAtLast)
+                FAction();
             Done();
             return;
         }
         if (Handle == nullptr || FWindow->screen() == nullptr || Handle->frameMargins().isNull())
+            return;
+        if (FReady && !FReady())
             return;
         const QRect Frame = Handle->frameGeometry();
         if (Frame != FLastFrame) {
@@ -316,6 +329,8 @@ private:
     static constexpr int FramingLooks = 40;
     QWidget* FWindow;
     std::function<void()> FAction;
+    std::function<bool()> FReady;
+    bool FActAtLast;
     QTimer FTimer;
     QRect FLastFrame;
     int FLooks = 0;
@@ -341,6 +356,55 @@ void BringFrameInside(QWidget* Window)
 void RunOnceFramed(QWidget* Window, std::function<void()> Action)
 {
     new TFramingWatch(Window, std::move(Action));
+}
+
+void RunOnceLetGo(QWidget* Window, std::function<void()> Action)
+{
+    // Where the window system draws no frames of its own (off the screen), the window is let go
+    // at once.
+    const QString System = QGuiApplication::platformName();
+    const QWindow* Handle = Window->windowHandle();
+    if (Handle == nullptr || Handle->frameMargins().isNull() || System == QLatin1String("offscreen")
+        || System == QLatin1String("minimal")) {
+        Action();
+        return;
+    }
+    // The manager's maximised frame is the work area itself; the margins read meanwhile may still
+    // be either the manager's or the window's own, so only the frame tells.
+    new TFramingWatch(
+        Window, std::move(Action),
+        [Window] {
+            const QWindow* Now = Window->windowHandle();
+            return Now != nullptr && Window->screen() != nullptr
+                   && Now->frameGeometry() != Window->screen()->availableGeometry();
+        },
+        true);
+}
+
+void FillWorkArea(QWidget* Window)
+{
+    const QRect Outer = MaximisedBounds(CurrentScreenGeometry());
+    const bool Guessed = Window->windowHandle() == nullptr || Window->windowHandle()->frameMargins().isNull();
+    const QMargins Frame = WindowFrameOf(Window);
+    Window->resize(Outer.size().shrunkBy(Frame));
+    MoveFrameTo(Window, Outer.topLeft());
+    if (!Guessed)
+        return;
+    RunOnceFramed(Window, [Window, Outer] {
+        // Unless the window was moved meanwhile: then it has a place of its own.
+        const QWindow* Handle = Window->windowHandle();
+        if (Handle->frameGeometry().topLeft() != Outer.topLeft() && Handle->geometry().topLeft() != Outer.topLeft())
+            return;
+        const QMargins Real = Handle->frameMargins();
+        Window->resize(Outer.size().shrunkBy(Real));
+        // A window manager may keep a window that grows past the screen's edge on it, and move it
+        // back: the frame is put where it belongs once more when the manager is done.
+        RunOnceFramed(Window, [Window, Outer] {
+            const QWindow* Now = Window->windowHandle();
+            if (Now->frameGeometry().size() == Outer.size() && Now->frameGeometry().topLeft() != Outer.topLeft())
+                Window->move(Outer.topLeft());
+        });
+    });
 }
 
 void MoveFrameTo(QWidget* Window, const QPoint& Corner)
@@ -417,7 +481,7 @@ void LoadFormAttributes(TtvFormScreen* Form)
             DialogFormSize(QFontMetrics(Form->font()).height(), DialogHeightLines, DialogWidthRatio);
         Form->setFixedSize(Size);
     } else if (FormsMaximised && !Form->IgnoreMax()) {
-        SetFormBounds(Form, MaximisedBounds(Screens));
+        FillWorkArea(Form);
         return;
     } else if (Form->OnSetFormSize) {
         Form->OnSetFormSize();

@@ -80,7 +80,7 @@ QPoint CentredPosition(const QSize& Size, const TScreenGeometry& Screens);
 // The size of a dialog-box window: LetterHeight × HeightLines high, that × WidthRatio wide
 // (rounded, halves to even).
 QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio);
-// The bounds of a window that fills the work area: from (1, 1), the work area's size.
+// The frame of a window that fills the work area: from (1, 1), the work area's size.
 QRect MaximisedBounds(const TScreenGeometry& Screens);
 // The frame a window manager puts round a window before the window has been shown and the real
 // one is known.
@@ -99,6 +99,10 @@ QRect AreaBeside(const QRect& Area, const QRect& Beside);
 // KeepBoundsInArea gives them.
 QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
                           const QRect& Beside);
+// Makes a top-level window fill the work area, its frame included (MaximisedBounds): the client
+// area gives up what the frame takes, so the window's bottom row stays on the screen. A frame
+// only guessed yet is fitted again once the window manager has framed the window.
+void FillWorkArea(QWidget* Window);
 // Keeps a top-level window inside the available area of its screen.
 void KeepWindowOnScreen(QWidget* Window);
 // Keeps Window inside the screen again once a window manager has framed it, the first time after
@@ -109,6 +113,11 @@ void KeepWindowOnScreenOnceFramed(QWidget* Window);
 // the moment a place can be worked out from the real frame. Never where nothing frames windows
 // (the watch gives up after two seconds, or when the window hides).
 void RunOnceFramed(QWidget* Window, std::function<void()> Action);
+// Runs Action once a window manager that held the shown Window maximised (often in a frame without
+// side borders or a bottom edge) has let it go, and its frame has settled: the moment its own
+// bounds and frame can be read again. Right away where nothing frames the window; at the latest
+// after two seconds, should the window stand just as the manager maximised it.
+void RunOnceLetGo(QWidget* Window, std::function<void()> Action);
 // Set on a window while it waits for its frame.
 inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
 // The place a window's frame is to take once it is framed (MoveFrameTo).

@@ -1058,7 +1058,9 @@ void TtvToolbar::tbOnMouseUp(QWidget* Sender, Qt::MouseButton Button, Qt::Keyboa
             Bar->SetWrapable(Site->IsVertical());
             Bar->DockInto(Site, Site->mapFromGlobal(Frame.topLeft()));
             Bar->resize(Frame.width(), Frame.height());
-            Site->AdjustToBars();
+            // The frame's corner lies before the strip's start when the bar was taken far from
+            // its left end: it stands where the whole of it is in reach.
+            Site->KeepBarInReach(Bar);
         }
     } else if (Bar->Dockable() || Bar->Float()) {
         QRect Floating = Frame;

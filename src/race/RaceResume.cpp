@@ -399,7 +399,7 @@ void AskForMissedPassings()
     const TResumeHeld& Held = ResumeHeld();
     // Without one held (the program stopped before the race's first passing) every passing the
     // decoder holds is asked for: those of races before come too, and are dropped by their time
-    // (PassingBeforeResumedRace).
+    // (PassingBeforeRaceZero).
     const auto Ask = [&Held](int Which, int32_t Decoder) {
         if (!Held.LastSequence.contains(Decoder))
             LogText(ResumeLogName, QStringLiteral("no passing held of decoder %1: asking for every passing since the race's start")
@@ -415,11 +415,13 @@ void AskForMissedPassings()
         Ask(SECTOR_DECODER, SectorDecoderID);
 }
 
-bool PassingBeforeResumedRace(int32_t Time)
+bool PassingBeforeRaceZero(int32_t Time)
 {
+    if (!ResumeHeld().Resumed)
+        return Time < 0;
     // A rolling start's passings count from the Start press; its race begins at its clock's start.
     const int32_t Zero = RaceStartMethod == QChar(START_ROLLING) ? RaceRun.RollingStartOffset : 0;
-    return ResumeHeld().Resumed && Time < Zero;
+    return Time < Zero;
 }
 
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)

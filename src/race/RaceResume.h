@@ -30,9 +30,11 @@ void AskForMissedPassings();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
 // resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
-// A decoder passing timed before the resumed race's zero (a rolling start's: its clock's start):
-// one of a race before, resent when the decoder was asked for all it holds.
-bool PassingBeforeResumedRace(int32_t Time);
+// A decoder passing timed before the race's zero, which no race takes: in a resumed race (a
+// rolling start's zero there is its clock's start) one of a race before, resent when the decoder
+// was asked for all it holds; in a race just started one the decoder sent while the start was
+// still readying it.
+bool PassingBeforeRaceZero(int32_t Time);
 // Forgets the passings held and the decoders' zero kept for a resume; every start but a resume
 // does.
 void ForgetHeldPassings();

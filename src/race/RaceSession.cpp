@@ -70,8 +70,13 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
         return TLapOutcome();
     }
     // A resumed race asks the decoder again for what it missed: what it held already stays once.
-    if (Status != QChar(LAP_KEYED) && (PassingAlreadyHeld(DecoderId, Sequence) || PassingBeforeResumedRace(Time))) {
+    if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence)) {
         LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
+        return TLapOutcome();
+    }
+    if (Status != QChar(LAP_KEYED) && PassingBeforeRaceZero(Time)) {
+        LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 timed before the race's zero (%3 ms): not taken")
+                                    .arg(Sequence).arg(DecoderId).arg(Time));
         return TLapOutcome();
     }
     const TLapOutcome Lap = RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId);

@@ -284,7 +284,9 @@ TEST_F(FormScreenTest, MaximisingTogglesTheFormsOwnState)
     Form->show();
     Form->move(40, 50);
     Form->resize(300, 200);
-    const QRect Filled = MaximisedBounds(CurrentScreenGeometry());
+    // The frame fills the work area from (1, 1): the client gives up what the frame takes.
+    const QRect Frame = MaximisedBounds(CurrentScreenGeometry());
+    const QRect Filled(Frame.topLeft(), Frame.size().shrunkBy(WindowFrameOf(Form)));
 
     Form->SysCommand(SC_MAXIMIZE);
     EXPECT_TRUE(Form->IsMaximised());

@@ -153,7 +153,11 @@ TEST_F(LayoutFileTest, MaximisedWindowsDialogsAndAnEmptyPath)
     QPointer<PlacedForm> Maximised, Exempt;
     CreateForm(Maximised, false, false, false);
     Maximised->show();
-    EXPECT_EQ(QRect(Maximised->pos(), Maximised->size()), MaximisedBounds(Screens));
+    // The client gives up what the frame takes, once the frame is known.
+    const QRect Frame = MaximisedBounds(Screens);
+    const auto Filled = [&] { return QRect(Frame.topLeft(), Frame.size().shrunkBy(WindowFrameOf(Maximised))); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QRect(Maximised->pos(), Maximised->size()) == Filled(); }, 5000));
+    EXPECT_EQ(QRect(Maximised->pos(), Maximised->size()), Filled());
     CreateForm(Exempt, false, false, true);  // IgnoreMax: placed from the file
     Exempt->show();
     EXPECT_EQ(QRect(Exempt->pos(), Exempt->size()), QRect(30, 40, 250, 150));

@@ -439,8 +439,9 @@ TEST_P(EveryStartMethodTest, EveryLapOfEveryCarIsTheDecodersOwn)
     ASSERT_FALSE(HasFatalFailure());
     // A rolling start's clock started at the first crossing, after the start stamp; a race taken up
     // again knows it still.
-    if (Case.From == TTimedFrom::FirstCrossing)
+    if (Case.From == TTimedFrom::FirstCrossing) {
         EXPECT_EQ(RaceRun.RollingStartOffset, RollingZero);
+    }
     ExpectRaceAsCrossed(*CurrentRunRace, false);
 
     RunUntilClosed();

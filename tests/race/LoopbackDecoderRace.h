@@ -69,7 +69,7 @@ protected:
         // what it was sent: on a loaded machine that thread may not run at all within the link's
         // rounds, which a decoder on the network, a machine of its own, never keeps it from.
         FLinkWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
-            WaitWithEvents(Milliseconds);
+            WaitForDecoderAnswers(Milliseconds);
             if (Decoder) {
                 EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
             }

@@ -15,6 +15,10 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "kit/tvFormScreen.h"
+#include "kit/tvModalResult.h"
+#include "kit/tvSeam.h"
+#include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include "LoopbackDecoderRace.h"
@@ -22,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -302,6 +308,110 @@ TEST_P(RaceStaggeredByDecoderTest, EachCarRunsOnItsOwnClockFromItsStart)
         EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(Car), 3) << Car;
         EXPECT_EQ(Stored->Drivers[0]->FinalTime.GetValue(Car), Cars().FinalTime.GetValue(Car)) << Car;
     }
+}
+
+// The operator's own window on the screen, whose button opens a window of its own, shown
+// modally: the window a command of the main window opens.
+class TOperatorsWindow : public TtvFormScreen {
+public:
+    TOperatorsWindow()
+    {
+        setObjectName(QStringLiteral("OperatorsWindow"));
+        // Above the race screen that the start opens over the screen.
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+        OpenButton = new QPushButton(QStringLiteral("Open"), this);
+        setCentralWidget(OpenButton);
+        resize(240, 120);
+        connect(OpenButton, &QPushButton::clicked, this, [this] {
+            QPointer<TtvFormScreen> Opened(new TtvFormScreen);
+            Opened->setObjectName(QStringLiteral("OpenedWindow"));
+            Opened->resize(300, 200);
+            // Whatever the operator does there, for as long as it stays open.
+            QTimer::singleShot(0, Opened, [this, Opened] {
+                if (OnOpen)
+                    OnOpen();
+                Opened->SetModalResult(mrOk);
+            });
+            Opened->ShowModal();
+            delete Opened.data();
+        });
+    }
+    QPushButton* OpenButton = nullptr;
+    std::function<void()> OnOpen;
+};
+
+// As a desktop shows them: the operator's click comes through the window system.
+class RaceStartsByDecoderUnderAWindowManagerTest : public RaceStartsByDecoderTest {};
+
+// The operator clicks a button that opens a window while the start waits for the decoder's clock,
+// and keeps that window open for 5 min 48 s. The start does not wait for it: the race has
+// started by the time the window opens, its zero is the Start, and the decoder's passings of those
+// minutes are race times from that zero. A passing the decoder stamped before the zero is no lap
+// of the race: no history time is negative.
+TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoderWaitDoesNotHoldTheStart)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    QPointer<TOperatorsWindow> Operator(new TOperatorsWindow);
+    Operator->show();
+    ASSERT_TRUE(SettledFrameOf(Operator).isValid());
+    const QPoint Button = Operator->OpenButton->mapToGlobal(Operator->OpenButton->rect().center());
+    constexpr int64_t KeptOpenMs = 348000;
+    bool StartedWhenOpened = false;
+    bool Opened = false;
+    Operator->OnOpen = [&] {
+        Opened = true;
+        StartedWhenOpened = RaceTimerStopState == RACE_TIMER_RUNNING && RaceStartTime.Date != 0;
+        AdvanceClockForTest(KeptOpenMs);
+    };
+    bool Clicked = false;
+    TScopedSeam<TDecoderWaitRoutine> Wait(DecoderWait, TDecoderWaitRoutine([&](int Milliseconds) {
+        // 0.3 s after the Start, while the link asks for the decoder's clock.
+        if (!Clicked && RaceRunningState == RUNNING_RACE) {
+            Clicked = true;
+            ClickOnThisDisplay(Button);
+        }
+        WaitForDecoderAnswers(Milliseconds);
+        EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
+    }));
+
+    RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
+    RaceData->UseRandomStart.SetValue(1, false);
+    const TTimeStamp Started = TimeStampNow();
+    Decoder->FollowClock([Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+    RunRaceInitLoad();
+    RunRaceStart(QChar(SESSION_RACE), 0);
+    ASSERT_TRUE(RunRaceForm);
+    ASSERT_TRUE(Clicked) << "the start waited for the decoder";
+    QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+    ASSERT_TRUE(ScreenTimer);
+    ScreenTimer->blockSignals(true);
+    StartCallsMs = TimeStampDiff(Started, RaceStartTime);
+    // The click is taken once the start is done.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Opened; })) << "the click opened no window";
+    EXPECT_TRUE(StartedWhenOpened) << "the race had not started when the window opened";
+    EXPECT_LT(StartCallsMs, KeptOpenMs) << "the start waited for the window";
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + StartCallsMs * 1000)
+        << "the decoder's zero is the race's start";
+    SetRaceLength(10, 0);
+
+    // The race runs on from where the clock stands: a passing the decoder sends now is a race time
+    // of those minutes; one it stamped before the zero is left out.
+    SinceStart = TimeStampDiff(RaceStartTime, TimeStampNow());
+    Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2),
+                               StartsDecoderClock + uint64_t(StartCallsMs) * 1000 - 1000000, ++Sequence));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    Tick();
+    EXPECT_EQ(CurrentRunRace->NoPush, 0) << "a passing before the race's zero";
+    const int64_t CrossedAt = SinceStart + 500;
+    Crosses(1, CrossedAt);
+    ASSERT_EQ(CurrentRunRace->NoPush, 1);
+    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), CrossedAt);
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
+        EXPECT_GE(CurrentRunRace->History.Time.GetValue(Line), 0) << Line;
+    EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char(' '));
+    delete Operator.data();
 }
 
 INSTANTIATE_TEST_SUITE_P(StartMethods, RaceStaggeredByDecoderTest,

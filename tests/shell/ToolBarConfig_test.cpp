@@ -407,10 +407,12 @@ protected:
             EXPECT_TRUE(Frame.contains(QRect(Button->mapToGlobal(QPoint(0, 0)), Button->size())))
                 << Placed->objectName().toStdString();
             // Nothing of it under the docked next race.
-            if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
-                if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel")))
+            if (NextRaceDetailsForm && NextRaceDetailsForm->Docked()) {
+                if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel"))) {
                     EXPECT_FALSE(QRect(Holder->mapTo(MainForm.data(), QPoint(0, 0)), Holder->size()).intersects(InMain))
                         << Placed->objectName().toStdString();
+                }
+            }
             if (!Rows.contains(InMain.top()))
                 Rows << InMain.top();
         }
@@ -420,9 +422,11 @@ protected:
         const QWidget* Strip = Bar()->parentWidget();
         ASSERT_NE(Strip, nullptr);
         EXPECT_GE(Strip->height(), Bar()->geometry().bottom() + 1);
-        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked())
-            if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel")))
+        if (NextRaceDetailsForm && NextRaceDetailsForm->Docked()) {
+            if (const QWidget* Holder = MainForm->findChild<QWidget*>(QStringLiteral("HolderPanel"))) {
                 EXPECT_TRUE(Inside(Holder, MainForm)) << "the docked next race in sight";
+            }
+        }
     }
 };
 
@@ -441,6 +445,66 @@ TEST_F(ToolBarConfigUnderAWindowManagerTest, TheBarWrapsBesideTheDockedNextRaceA
     OpenBesideTheStrip(true);
     ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
     PutEveryPoolButtonOnTheBar(QStringLiteral("toolbar-after-configure-docked.png"));
+}
+
+// Floated by a drag from the bar's own handle (its part that no button covers) and docked again by
+// a drag on its floating window's caption, both with the mouse as a user's hand moves it: the
+// drop's corner lies before the strip's start, and the bar stands inside the strip, every button
+// in reach and taking a click (as it is kept and comes back after a restart).
+TEST_F(ToolBarConfigUnderAWindowManagerTest, ABarDockedAgainByItsCaptionHasEveryButtonInReach)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    OpenBesideTheStrip(false);
+    for (const char* Item : {"ToolbarConfigureDragable", "ToolbarConfigureDockable"}) {
+        ChooseFromBarMenu(Item);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(Bar()->Dragable() && Bar()->Dockable());
+    const QWidget* Strip = Bar()->parentWidget();
+    ASSERT_TRUE(Strip && Strip->objectName() == QStringLiteral("MainTopControlBar"));
+    const auto InReach = [this](const char* When) {
+        SCOPED_TRACE(When);
+        const QRect Frame = SettledFrameOf(MainForm);
+        ASSERT_TRUE(Frame.isValid());
+        EXPECT_GE(Bar()->x(), 0);
+        for (QAction* Placed : Bar()->actions()) {
+            const QToolButton* Button = Bar()->ButtonWidget(Placed);
+            if (Button == nullptr || !Button->isVisible())
+                continue;
+            EXPECT_TRUE(Frame.contains(QRect(Button->mapToGlobal(QPoint(0, 0)), Button->size())))
+                << Placed->objectName().toStdString() << " at " << Button->mapToGlobal(QPoint(0, 0)).x();
+            // Nothing stands over it: a click at its middle reaches the button.
+            const QWidget* Hit = QApplication::widgetAt(Button->mapToGlobal(Button->rect().center()));
+            EXPECT_TRUE(Hit == Button || (Hit != nullptr && Button->isAncestorOf(Hit)))
+                << Placed->objectName().toStdString() << " is covered";
+        }
+        EXPECT_GE(Saved(MainButtonToolBarName + QStringLiteral(".TopX")).toInt(), 0);
+    };
+
+    // Taken by its handle, dropped below the bar in the window.
+    QPoint Handle(-1, -1);
+    for (int X = 0; X < Bar()->width() && Handle.x() < 0; ++X)
+        if (Bar()->childAt(X, Bar()->height() / 2) == nullptr)
+            Handle = QPoint(X + 1, Bar()->height() / 2);
+    ASSERT_GE(Handle.x(), 0) << "the bar has a part no button covers";
+    const QPoint Grip = Bar()->mapToGlobal(Handle);
+    DragOnThisDisplay(Grip, Grip + QPoint(40, 260));
+    ASSERT_TRUE(Bar()->Float()) << "the bar floats";
+    TtvToolDockForm* Floating = Bar()->FloatingWindow();
+    ASSERT_NE(Floating, nullptr);
+    ASSERT_TRUE(SettledFrameOf(Floating).isValid());
+    // Taken by its caption near the right-hand end, dropped on the strip near its start.
+    const QPoint Caption = Floating->mapToGlobal(QPoint(Floating->width() - 40, Floating->CaptionHeight() / 2));
+    DragOnThisDisplay(Caption, Strip->mapToGlobal(QPoint(12, Strip->height() / 2)));
+    ASSERT_FALSE(Bar()->Float()) << "the bar is docked again";
+    ASSERT_EQ(Bar()->parentWidget(), Strip);
+    InReach("docked again");
+
+    Open();
+    InReach("after a restart");
 }
 
 // The first run of a build after 9.5.1.101 adds the All Drivers button to a stored bar once the

@@ -8,18 +8,28 @@
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "records/TrackRecordsForm.h"
+#include "setup/MeetingsScreen.h"
 #include "shell/MainForm.h"
 #include "shell/MobileInterface.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "support/ManagedDisplay.h"
+#include "support/TestSupport.h"
+#include "race/CurrentStandings.h"
+#include "race/CurrentResultsForm.h"
+
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTest>
+#include <QToolBar>
+#include <QElapsedTimer>
 
 namespace {
 
@@ -150,6 +160,160 @@ TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
         const QRect MainAgain = SettledFrameOf(MainForm);
         EXPECT_EQ(FrameText(MainAgain), FrameText(Main));
     }
+}
+
+// A window the operator left over the Current Qualifying strip's column comes back to the pixel
+// where it was left, showing after showing, the place going through the layout file each time: the
+// meeting setup window, opened from the tool bar and hidden by its Cancel button, and the track
+// records window, freed as it closes.
+TEST_F(WindowPlacesTest, AWindowInTheStripsColumnKeepsItsPlaceShowingAfterShowing)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_TRUE(CurrentResultsForm);
+    const QRect Strip = SettledFrameOf(CurrentResultsForm);
+    ASSERT_TRUE(Strip.isValid());
+
+    const auto ClickOn = [](const QWidget* Control) {
+        ClickOnThisDisplay(Control->mapToGlobal(Control->rect().center()));
+    };
+    const auto FromTheToolBar = [&] {
+        QAction* Button = MainForm->Item(QStringLiteral("SetupRacesButton"));
+        ASSERT_NE(Button, nullptr);
+        for (const QToolBar* Bar : MainForm->findChildren<QToolBar*>())
+            if (QWidget* Control = Bar->widgetForAction(Button); Control != nullptr && Control->isVisible()) {
+                ClickOn(Control);
+                return;
+            }
+        ADD_FAILURE() << "no tool bar button opens the meeting setup";
+    };
+    const auto FromTheMenu = [] {
+        MainForm->Item(QStringLiteral("TrackRecordsPBs"))->trigger();
+        QCoreApplication::processEvents();
+    };
+    const auto ByCancel = [&](QWidget* Window) {
+        for (QPushButton* Button : Window->findChildren<QPushButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Cancel")) {
+                ClickOn(Button);
+                return;
+            }
+        ADD_FAILURE() << "no Cancel button";
+    };
+    const auto ByClosing = [](QWidget* Window) { Window->close(); };
+    struct TCase {
+        const char* Name;
+        std::function<void()> Open;
+        std::function<QWidget*()> Window;
+        std::function<void(QWidget*)> Close;
+    };
+    const TCase Cases[] = {
+        {"meeting setup", FromTheToolBar, [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }, ByCancel},
+        {"track records", FromTheMenu, [] { return static_cast<QWidget*>(TrackRecordsForm.data()); }, ByClosing},
+    };
+    // Generous: a loaded machine and a window manager between the click and the showing.
+    constexpr int ShowingWaitMs = 20000;
+    const auto Shown = [&](const std::function<QWidget*()>& Window) {
+        QElapsedTimer Timer;
+        Timer.start();
+        while ((Window() == nullptr || !Window()->isVisible()) && Timer.elapsed() < ShowingWaitMs)
+            QTest::qWait(50);
+        return Window() != nullptr && Window()->isVisible();
+    };
+    const auto Gone = [&](const std::function<QWidget*()>& Window) {
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Window() != nullptr && Window()->isVisible() && Timer.elapsed() < ShowingWaitMs)
+            QTest::qWait(50);
+        return Window() == nullptr || !Window()->isVisible();
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Open();
+        ASSERT_TRUE(Shown(Case.Window));
+        ASSERT_TRUE(SettledFrameOf(Case.Window()).isValid());
+        const QString Name = Case.Window()->objectName();
+        // Dragged by its title bar until its right-hand part stands over the strip, near the
+        // screen's top.
+        const QRect Opened = SettledFrameOf(Case.Window());
+        const QPoint Grip(Opened.center().x(), Opened.top() + 8);
+        const QPoint Corner(std::max(32, Strip.left() + 60 - Opened.width()), 8);
+        DragOnThisDisplay(Grip, Grip + (Corner - Opened.topLeft()));
+        const QRect Kept = SettledFrameOf(Case.Window());
+        ASSERT_EQ(Kept.topLeft(), Corner);
+        ASSERT_TRUE(Kept.intersects(Strip));
+        for (int Round = 1; Round <= 5; ++Round) {
+            SCOPED_TRACE(Round);
+            Case.Close(Case.Window());
+            ASSERT_TRUE(Gone(Case.Window));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+            // The place the closing left in the layout file is the frame's corner, where it was left.
+            const TIniFile Layout = ReadLayoutFile();
+            EXPECT_EQ(Layout.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopX"), 0), Kept.left());
+            EXPECT_EQ(Layout.ReadInteger(FormsDataSection, Name + QStringLiteral(".TopY"), 0), Kept.top());
+            Case.Open();
+            ASSERT_TRUE(Shown(Case.Window));
+            EXPECT_EQ(FrameText(SettledFrameOf(Case.Window())), FrameText(Kept));
+        }
+        Case.Close(Case.Window());
+        ASSERT_TRUE(Gone(Case.Window));
+        QCoreApplication::processEvents();
+    }
+    ShutdownCurrentResults();
+}
+
+// Maximised by a double-click on its caption, and by "Maximize all windows": the window fills
+// the work area from (1, 1) with its frame, so its bottom row (the main window's status bar)
+// stands on the screen; the second double-click puts it back exactly.
+TEST_F(WindowPlacesTest, AMaximisedWindowShowsItsBottomRow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    const QRect Filled(QPoint(1, 1), WorkArea.size());
+    const auto BottomRowShown = [&](const QWidget* Window, const QWidget* Row) {
+        const QRect Shown(Row->mapToGlobal(QPoint(0, 0)), Row->size());
+        EXPECT_TRUE(Row->isVisible());
+        EXPECT_LE(Shown.bottom(), WorkArea.bottom()) << Window->objectName().toStdString();
+        EXPECT_LE(Shown.right(), WorkArea.right()) << Window->objectName().toStdString();
+    };
+    const QRect Before = SettledFrameOf(MainForm);
+    ASSERT_TRUE(Before.isValid());
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    QTest::qWait(300);
+    // Two quick clicks on the title bar, as a hand makes them.
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+    const QRect Maximised = SettledFrameOf(MainForm);
+    EXPECT_EQ(FrameText(Maximised), FrameText(Filled));
+    ASSERT_NE(MainForm->statusBar(), nullptr);
+    BottomRowShown(MainForm, MainForm->statusBar());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+        EXPECT_TRUE(MainForm->screen()->grabWindow(0).save(Folder + QStringLiteral("/maximised-main-window.png")));
+    }
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    QTest::qWait(300);
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
+    EXPECT_EQ(FrameText(SettledFrameOf(MainForm)), FrameText(Before));
+
+    // Every window maximised: one opened now fills the work area the same way.
+    const TKeptValue<bool> All(FormsMaximised);
+    FormsMaximised = true;
+    MainForm->Item(QStringLiteral("TrackRecordsPBs"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TrackRecordsForm);
+    EXPECT_EQ(FrameText(SettledFrameOf(TrackRecordsForm)), FrameText(Filled));
+    const auto Buttons = TrackRecordsForm->findChildren<QPushButton*>();
+    ASSERT_FALSE(Buttons.isEmpty());
+    for (const QPushButton* Button : Buttons)
+        if (Button->isVisible())
+            BottomRowShown(TrackRecordsForm, Button);
 }
 
 } // namespace

@@ -230,6 +230,24 @@ void PressKeysOnThisDisplay(const QString& Keys)
 
 QString ManagedIdOf(const QWidget* Window) { return QStringLiteral("0x%1").arg(Window->winId(), 0, 16); }
 
+void DragOnThisDisplay(const QPoint& From, const QPoint& To)
+{
+    const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    const auto MoveTo = [](const QPoint& Point) {
+        return QStringList{QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y())};
+    };
+    RunDisplayTool(Environment, QStringLiteral("xdotool"), MoveTo(From) << QStringLiteral("mousedown") << QStringLiteral("1"));
+    QTest::qWait(100);
+    // In steps, as a hand moves: the program follows the mouse between them.
+    constexpr int Steps = 8;
+    for (int Step = 1; Step <= Steps; ++Step) {
+        RunDisplayTool(Environment, QStringLiteral("xdotool"), MoveTo(From + (To - From) * Step / Steps));
+        QTest::qWait(40);
+    }
+    RunDisplayTool(Environment, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    QTest::qWait(100);
+}
+
 QRect ManagedFrameOf(const QWidget* Window)
 {
     const QString Id = ManagedIdOf(Window);

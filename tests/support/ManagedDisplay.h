@@ -85,6 +85,10 @@ bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output);
 // expects it to pass (or skips when Xvfb or openbox is missing) and gives false, for the test to
 // return.
 bool InProcessUnderWindowManager();
+// In the process under the window manager: a drag from From to To with the left button held, as a
+// user's hand makes it (through the server's test extension, the window system delivers it as it
+// does a user's own). It returns once the server has it; the program takes it in through its events.
+void DragOnThisDisplay(const QPoint& From, const QPoint& To);
 // The frame the window manager put round Window, as the window system lists it; empty when the
 // window is not framed.
 QRect ManagedFrameOf(const QWidget* Window);
