@@ -2,6 +2,7 @@
 // A version data area with the main window open over a recording speech engine and a stopped
 // countdown; the window and the sound service go at the end of each case.
 
+#include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvSpeech.h"
