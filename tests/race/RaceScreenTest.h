@@ -3,6 +3,7 @@
 // countdown to the next race running; the race screen and the race state are put away after
 // each case.
 
+#include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvFormScreen.h"
@@ -47,6 +48,10 @@ protected:
     }
     void TearDown() override
     {
+        // A race started through the real start runs the passing reader, on the keyboard too;
+        // the screen goes here without the close that would stop it. Left running, it would read
+        // the connections a later test's decoder link makes and take the replies meant for it.
+        DestroyTransponderThread();
         delete RunRaceForm.data();
         FreeAllForms();
         NextRaceGrid.Clear();

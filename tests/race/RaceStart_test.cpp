@@ -3,7 +3,6 @@
 #include "progression/CommandGuard.h"
 
 #include "decoder/TransponderTest.h"
-#include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
@@ -79,10 +78,6 @@ protected:
     void TearDown() override
     {
         TransponderTestState = 0;
-        // A start on a decoder method runs the passing reader; left running, it would take the
-        // replies meant for the next case's decoder link.
-        if (TransponderThreadRunning())
-            DestroyTransponderThread();
         TRaceScreenTest::TearDown();
     }
 
