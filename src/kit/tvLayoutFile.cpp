@@ -301,7 +301,7 @@ private:
             Done();
             return;
         }
-        if (FLooks > FramingLooks) {
+        if (FLooks > (FActAtLast ? LetGoLooks : FramingLooks)) {
             if (FActAtLast)
                 FAction();
             Done();
@@ -327,6 +327,9 @@ private:
 
     static constexpr int FramingLookInterval = 50;  // ms
     static constexpr int FramingLooks = 40;
+    // A manager that lets a maximised window go may be slow to do so on a busy machine; acting
+    // before it has would size the window by the maximised frame's margins.
+    static constexpr int LetGoLooks = 200;
     QWidget* FWindow;
     std::function<void()> FAction;
     std::function<bool()> FReady;
