@@ -2,6 +2,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvWindowUtilities.h"
 
@@ -104,19 +105,37 @@ void PopupWarning(const QString& Message)
     ShowMessageDialog(TDialogKind::Warning, IconWarning, CaptionWarning, Message);
 }
 
-void PopupDisplay(const QString& Message)
+namespace {
+
+// An information box left open for reading while the command goes on: windows it opens next stay
+// below it. Corner, when given, is where its frame stands.
+void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint* Corner)
 {
-    LogEntry(QStringLiteral("PopupDisplay, ") + Message);
     TDialogAnswer Answer;
-    if (AskDialogResponder({TDialogKind::Display, CaptionInformation, Message, {}, false}, Answer))
+    if (AskDialogResponder({TDialogKind::Display, Caption, Message, {}, false}, Answer))
         return;
-    TCustomDialogForm* Dialog = MakePopup(IconInformation, CaptionInformation, Message);
+    TCustomDialogForm* Dialog = MakePopup(IconInformation, Caption, Message);
     Dialog->CancelButton->hide();
     QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
     Dialog->PositionButtonsAndSize();
-    // Left open for reading while the command goes on: windows it opens next stay below it.
+    if (Corner != nullptr)
+        MoveFrameTo(Dialog, *Corner);
     MarkAsReadingBox(Dialog);
     Dialog->show();
+}
+
+} // namespace
+
+void PopupDisplay(const QString& Message)
+{
+    LogEntry(QStringLiteral("PopupDisplay, ") + Message);
+    ShowReadingBox(CaptionInformation, Message, nullptr);
+}
+
+void PopupDisplayAt(const QString& Caption, const QString& Message, const QPoint& Corner)
+{
+    LogEntry(QStringLiteral("PopupDisplayAt, ") + Caption + u',' + Message);
+    ShowReadingBox(Caption, Message, &Corner);
 }
 
 bool PopupAskYesNo(const QString& Caption, const QString& Question)

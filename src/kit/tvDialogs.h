@@ -11,6 +11,7 @@
 #include "kit/tvModalResult.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,6 +35,8 @@ void PopupError(const QString& Message);
 void PopupWarning(const QString& Message);
 // The modeless information box: returns at once; its OK closes it.
 void PopupDisplay(const QString& Message);
+// The same box under its own caption, its frame's corner at Corner of the screen.
+void PopupDisplayAt(const QString& Caption, const QString& Message, const QPoint& Corner);
 // True when Yes was pressed.
 bool PopupAskYesNo(const QString& Caption, const QString& Question);
 // One answer button per item of the comma-separated Buttons text (an empty item gives an empty

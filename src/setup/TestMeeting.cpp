@@ -83,22 +83,8 @@ int TestDriverNumber(int Row, int Slot)
 // screen's top left corner, where it leaves the race data beside it to be seen.
 void ShowTestMeetingNote(const QString& Text)
 {
-    const QString Caption = QStringLiteral("Setup Test Meeting");
     LogText(TestMeetingLogName, QStringLiteral("ShowTestMeetingNote"));
-    TDialogAnswer Answer;
-    if (AskDialogResponder({TDialogKind::Display, Caption, Text, {}, false}, Answer))
-        return;
-    auto* Dialog = new TCustomDialogForm();
-    MarkAsQuestionBox(Dialog);
-    Dialog->SetIcon(IconInformation);
-    Dialog->setWindowTitle(TranslateText(Caption));
-    Dialog->SetText(Text);
-    Dialog->CancelButton->hide();
-    QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
-    Dialog->PositionButtonsAndSize();
-    MoveFrameTo(Dialog, TestMeetingNoteCorner);
-    MarkAsReadingBox(Dialog);
-    Dialog->show();
+    PopupDisplayAt(QStringLiteral("Setup Test Meeting"), Text, TestMeetingNoteCorner);
 }
 
 bool MeetingHasUnsavedChanges()

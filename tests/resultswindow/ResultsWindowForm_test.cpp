@@ -435,8 +435,9 @@ TEST_F(ResultsCorrectionWindowTest, PrintAndCallResultsWaitForEveryLapProblem)
     const auto Check = [&](const char* Step, int Problems) {
         SCOPED_TRACE(Step);
         const bool OnResults = Form->RaceResultsPageControl->currentIndex() == 0;
-        if (OnResults)
+        if (OnResults) {
             EXPECT_EQ(Marked(), Problems);
+        }
         EXPECT_EQ(Form->PrintButton->isEnabled(), Problems == 0);
         EXPECT_EQ(Form->CallResultsButton->isEnabled(), Problems == 0 && OnResults);
     };
