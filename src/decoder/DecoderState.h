@@ -41,15 +41,18 @@ extern int32_t KeptRollingStartMs;
 // "RollingStart=" and the milliseconds; empty while it is 0 (no rolling start's clock started
 // after the zero).
 QString RollingStartLine();
-// Line read as such a line into Ms; false (Ms untouched) for any other line or one that does not
-// read.
-bool ReadRollingStartLine(const QString& Line, int32_t& Ms);
+// Line read as such a line into Ms; false (Ms untouched) for any other line, and for one whose
+// value no race can have: not a whole number, 0 or less, or a day or more after the Start press
+// (the clock starts at the first crossing after it). Refused, when given, then says what was
+// refused and why, quoted at a bounded length for the log; it stays empty for any other line.
+bool ReadRollingStartLine(const QString& Line, int32_t& Ms, QString* Refused = nullptr);
 // The zero of the running race as the line the crash state and the interim copy keep it in:
 // "DecoderZero=" and the main and sector decoders' clocks at the race clock's start; empty when no
 // network decoder times.
 QString DecoderZeroLine();
-// Line read as such a line; false (Zero untouched) for any other line or one that does not read.
-bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero);
+// Line read as such a line; false (Zero untouched) for any other line or one that does not read,
+// which Refused, when given, then names as ReadRollingStartLine does.
+bool ReadDecoderZeroLine(const QString& Line, TKeptDecoderZero& Zero, QString* Refused = nullptr);
 
 // Set when a status or clock record arrives: the decoder is alive.
 extern std::atomic<bool> TimingReceived;

@@ -4,6 +4,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvSafeWrite.h"
+#include "kit/tvTextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -123,14 +124,36 @@ TIniFile::TIniFile(const QString& FileName) : FData(std::make_unique<TData>()), 
         return;
     if (!File.open(QIODevice::ReadOnly)) {
         FReadFailed = true;
+        FReadRefused = QStringLiteral("cannot be opened (") + File.errorString() + QLatin1Char(')');
         return;
     }
     const QByteArray Bytes = File.readAll();
+    if (File.error() != QFileDevice::NoError) {
+        FReadFailed = true;
+        FReadRefused = QStringLiteral("cannot be read (") + File.errorString() + QLatin1Char(')');
+        return;
+    }
+    Load(Bytes);
+}
+
+TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_unique<TData>()), FFileName(FileName)
+{
+    TBoundedFile File = ReadFileBounded(FileName, MostBytes);
+    if (File.Read) {
+        Load(File.Bytes);
+    } else if (File.Present) {
+        FReadFailed = true;
+        FReadRefused = File.Refused;
+    }
+}
+
+void TIniFile::Load(const QByteArray& Bytes)
+{
     // A NUL byte never belongs to an INI text: the file is damaged or is something else.
-    if (File.error() != QFileDevice::NoError || Bytes.contains('\0') ||
-        FData->Ini.LoadData(Bytes.constData(), size_t(Bytes.size())) < 0) {
+    if (Bytes.contains('\0') || FData->Ini.LoadData(Bytes.constData(), size_t(Bytes.size())) < 0) {
         FData->Ini.Reset();
         FReadFailed = true;
+        FReadRefused = QStringLiteral("not an INI text");
     }
 }
 

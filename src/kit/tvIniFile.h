@@ -15,6 +15,10 @@
 class TIniFile {
 public:
     explicit TIniFile(const QString& FileName);
+    // A file that can hold no more than MostBytes bytes (a kept choice, a small state): a larger
+    // file, or a name that stands for no regular file (a device, a FIFO), is refused before it is
+    // read (ReadFileBounded), reads as the defaults and tells why in ReadRefused.
+    TIniFile(const QString& FileName, qint64 MostBytes);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
@@ -24,6 +28,8 @@ public:
     const QString& FileName() const { return FFileName; }
     // The file exists but could not be read (or was not an INI text); see above.
     bool ReadFailed() const { return FReadFailed; }
+    // Why the file was not read, in words for the log; empty when it was (or was not there).
+    const QString& ReadRefused() const { return FReadRefused; }
 
     QString ReadString(const QString& Section, const QString& Key, const QString& Default) const;
     // A value that is not an integer (decimal, or hexadecimal written "0x" or "$") gives Default.
@@ -65,7 +71,10 @@ public:
 private:
     struct TData;
     std::unique_ptr<TData> FData;
+    void Load(const QByteArray& Bytes);
+
     QString FFileName;
+    QString FReadRefused;
     bool FReadFailed = false;
     bool FModified = false;
 };

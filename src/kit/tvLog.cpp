@@ -563,6 +563,16 @@ void LogExit(const QString& Name)
         LogWrite({{u"Exit proc            : ", Name}});
 }
 
+QString LogQuoted(const QString& Text)
+{
+    const QChar Quote = QLatin1Char('"');
+    if (Text.size() <= LogQuoteLength)
+        return Quote + Text + Quote;
+    // Never half of a character outside the basic plane.
+    const qsizetype Kept = Text.at(LogQuoteLength - 1).isHighSurrogate() ? LogQuoteLength - 1 : LogQuoteLength;
+    return Quote + Text.left(Kept) + QStringLiteral("...\" (%1 characters)").arg(Text.size());
+}
+
 void LogText(const QString& Name, const QString& Text)
 {
     if (MayWrite())

@@ -21,6 +21,13 @@ void LogText(const QString& Name, const QString& Text);
 void LogTextNumber(const QString& Name, const QString& Text, int32_t Number);
 void LogNumber(const QString& Name, uint64_t Number);
 
+// Text read from a file that may be damaged or hostile, as a log line quotes it: in double quotes,
+// at most LogQuoteLength characters of it, and for a longer text "..." and its length after the
+// quotes, so that a line megabytes long never goes whole into the log. Line breaks show as "\n"
+// as in every record.
+inline constexpr int LogQuoteLength = 80;
+QString LogQuoted(const QString& Text);
+
 // Opens the log (appending to an existing file, else creating it with the header line) and
 // switches logging on. A blank name means the default name in LogFolder:
 // LogFilePrefix " Opened " <date F> "== Not Closed" LogFileExtension.

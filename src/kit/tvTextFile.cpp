@@ -6,7 +6,12 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 TTextFile::TTextFile(TTextEncoding Encoding) : FEncoding(Encoding) {}
 
@@ -137,4 +142,96 @@ QStringList ReadTextFileLines(const QString& FileName, bool* Ok)
     if (Lines.last().isEmpty())
         Lines.removeLast();
     return Lines;
+}
+
+namespace {
+
+QString BoundedFileErrorText(int Errno) { return QString::fromLocal8Bit(std::strerror(Errno)); }
+
+// What a name that is no regular file stands for, in words for the log.
+QString NotRegularFileText(mode_t Mode)
+{
+    if (S_ISDIR(Mode))
+        return QStringLiteral("a folder");
+    if (S_ISCHR(Mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(Mode))
+        return QStringLiteral("a block device");
+    if (S_ISFIFO(Mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISSOCK(Mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("no regular file");
+}
+
+// Why a file of Info is not read under the bound; empty when it may be.
+QString BoundedFileRefusal(const struct stat& Info, qint64 MostBytes)
+{
+    if (!S_ISREG(Info.st_mode))
+        return QStringLiteral("not a regular file but ") + NotRegularFileText(Info.st_mode);
+    if (qint64(Info.st_size) > MostBytes)
+        return QStringLiteral("%1 bytes, more than the %2 it can hold").arg(qint64(Info.st_size)).arg(MostBytes);
+    return QString();
+}
+
+} // namespace
+
+TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes)
+{
+    TBoundedFile File;
+    if (FileName.isEmpty())
+        return File;
+    const QByteArray Name = QFile::encodeName(FileName);
+    struct stat Info {};
+    if (::stat(Name.constData(), &Info) != 0) {
+        // Nothing under the name (or a link to nothing) is no file; a name that cannot be looked
+        // at is one that cannot be read.
+        if (errno != ENOENT && errno != ENOTDIR) {
+            File.Present = true;
+            File.Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        }
+        return File;
+    }
+    File.Present = true;
+    File.Refused = BoundedFileRefusal(Info, MostBytes);
+    if (!File.Refused.isEmpty())
+        return File;
+    // The name may stand for something else by the time it is opened: opened so that a FIFO or a
+    // device cannot hold the opening up, then what was opened is looked at again.
+    const int Handle = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Handle < 0) {
+        File.Refused = QStringLiteral("cannot be opened (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        return File;
+    }
+    if (::fstat(Handle, &Info) != 0)
+        File.Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+    else
+        File.Refused = BoundedFileRefusal(Info, MostBytes);
+    // One byte past the bound tells a file that grew since it was looked at.
+    QByteArray Bytes;
+    while (File.Refused.isEmpty()) {
+        constexpr qint64 ChunkBytes = 65536;
+        const qsizetype Had = Bytes.size();
+        Bytes.resize(Had + qsizetype(std::min(ChunkBytes, MostBytes + 1 - Had)));
+        const ssize_t Got = ::read(Handle, Bytes.data() + Had, size_t(Bytes.size() - Had));
+        if (Got < 0 && errno == EINTR) {
+            Bytes.resize(Had);
+            continue;
+        }
+        if (Got < 0) {
+            File.Refused = QStringLiteral("cannot be read (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            break;
+        }
+        Bytes.resize(Had + qsizetype(Got));
+        if (qint64(Bytes.size()) > MostBytes)
+            File.Refused = QStringLiteral("grew past the %1 bytes it can hold while it was read").arg(MostBytes);
+        else if (Got == 0)
+            break;
+    }
+    ::close(Handle);
+    if (File.Refused.isEmpty()) {
+        File.Read = true;
+        File.Bytes = std::move(Bytes);
+    }
+    return File;
 }

@@ -57,5 +57,20 @@ private:
 // tells apart from an empty file.
 QStringList ReadTextFileLines(const QString& FileName, bool* Ok = nullptr);
 
+// A small file read whole, no larger than its kind can be (a state file, a kept choice): what
+// ReadFileBounded found under a name.
+struct TBoundedFile {
+    bool Present = false;  // something stands under the name (a link is followed)
+    bool Read = false;     // a regular file within the bound, read whole into Bytes
+    QByteArray Bytes;
+    QString Refused;       // why a file Present was not read, in words for the log
+};
+// Reads FileName whole when it is a regular file (or a link to one) of at most MostBytes bytes.
+// Anything else is refused before a byte of it is read: a larger file, and what is no regular
+// file at all (a device such as /dev/zero, a FIFO, a folder, a socket), whose reading may never
+// end or never begin. What the name stands for is looked at before it is opened, and it is
+// opened so that the opening cannot wait, so the call never blocks.
+TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes);
+
 // The routines of the data files take the caller's open text file by this name.
 using PTextFile = TTextFile*;

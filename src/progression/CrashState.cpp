@@ -11,6 +11,7 @@
 #include "model/Preferences.h"
 #include "progression/GridMethods.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
@@ -19,7 +20,6 @@ namespace {
 
 const QString WriteName = QStringLiteral("WriteCrashState");
 const QString ReadName = QStringLiteral("ReadCrashState");
-constexpr int32_t MillisecondsPerDay = 86400000;
 
 // The letters in their order, each at most once.
 bool AreStateLetters(const QString& Line)
@@ -28,13 +28,33 @@ bool AreStateLetters(const QString& Line)
     return Letters.match(Line).hasMatch();
 }
 
-bool ReadNumber(TTextFile& File, int64_t Lowest, int64_t Highest, int64_t& Value)
+// A crash state holds a few short lines; a random grid of every place a race can have is some
+// hundred kilobytes. A larger file is none this program wrote, and is not read.
+constexpr qint64 MostCrashStateBytes = 1024 * 1024;
+
+// What a refused line or file of the crash state is told as in the log, kept until the log is
+// open (the file is read before it is).
+void RefuseCrashStateLine(TCrashState& State, const QString& What)
 {
-    if (File.Eof())
+    State.Refused << What;
+}
+
+// The next line read as a whole number from Lowest to Highest into Value; a line that is not,
+// or none at all, is refused as Name.
+bool ReadNumber(TTextFile& File, TCrashState& State, const QString& Name, int64_t Lowest, int64_t Highest, int64_t& Value)
+{
+    if (File.Eof()) {
+        RefuseCrashStateLine(State, QStringLiteral("the file ends before its ") + Name);
         return false;
+    }
+    const QString Line = File.ReadLine().trimmed();
     bool Ok = false;
-    Value = File.ReadLine().trimmed().toLongLong(&Ok);
-    return Ok && Value >= Lowest && Value <= Highest;
+    Value = Line.toLongLong(&Ok);
+    if (Ok && Value >= Lowest && Value <= Highest)
+        return true;
+    RefuseCrashStateLine(State, Name + QStringLiteral(" line refused: ") + LogQuoted(Line)
+                                    + QStringLiteral(", not a whole number from %1 to %2").arg(Lowest).arg(Highest));
+    return false;
 }
 
 const QString RandomGridKey = QStringLiteral("RandomGrid=");
@@ -53,28 +73,29 @@ QString CrashStateRandomGridLine()
 
 // No race has more cars than its setting can hold, so no grid has more places.
 constexpr int MostGridPlaces = UINT16_MAX;
+// No class of a meeting has a name this long; the kept grid's class is written again at every
+// change of the state and copied into the log with it.
+constexpr int MostGridClassNameLength = 1000;
 
-void LogRefusedLine(const QString& Key, const QString& Why)
+// Text, a random grid's line, read into Grid; false (Grid untouched) when it does not read,
+// with the reason in Refused. A grid with more places than any race has cars, or a place past
+// the last a race can have, is refused: it would stand in the file and the log at every later
+// write.
+bool ReadCrashStateRandomGridLine(const QString& Text, TKeptRandomGrid& Grid, QString& Refused)
 {
-    LogText(ReadName, Key + QStringLiteral(" line refused: ") + Why);
-}
-
-// Line read as a random grid's line into Grid; false (Grid untouched) for any other line or one
-// that does not read. A grid with more places than any race has cars, or a place past the last
-// a race can have, is refused: it would stand in the file and the log at every later write.
-bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
-{
-    const QString Text = Line.trimmed();
-    if (!Text.startsWith(RandomGridKey))
+    const auto Refuse = [&Refused](const QString& Why) {
+        Refused = RandomGridKey + QStringLiteral(" line refused: ") + Why;
         return false;
-    // Counted before the line is cut into items: a damaged line may be megabytes long.
-    if (Text.count(QLatin1Char(',')) > MostGridPlaces + 2) {
-        LogRefusedLine(RandomGridKey, QStringLiteral("more places than a race has cars"));
-        return false;
-    }
-    const QStringList Items = CommaTextSplit(Text.mid(RandomGridKey.size()));
+    };
+    // Counted before the line is cut into items: a damaged line may be long.
+    if (Text.count(QLatin1Char(',')) > MostGridPlaces + 2)
+        return Refuse(QStringLiteral("more places than a race has cars"));
+    const QString Value = Text.mid(RandomGridKey.size());
+    const QStringList Items = CommaTextSplit(Value);
     if (Items.size() < 3 || TrimText(Items[0]).isEmpty() || Items[1].size() > 1 || Items[2].size() != 1)
-        return false;
+        return Refuse(LogQuoted(Value) + QStringLiteral(" holds no class, group and method"));
+    if (Items[0].size() > MostGridClassNameLength)
+        return Refuse(QStringLiteral("the class name ") + LogQuoted(Items[0]) + QStringLiteral(" is longer than any class's"));
     TKeptRandomGrid Read;
     Read.Kept = true;
     Read.ClassName = Items[0];
@@ -84,11 +105,9 @@ bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
         bool Ok = false;
         const int Place = Items[i].toInt(&Ok);
         if (!Ok)
-            return false;
-        if (Place > MostGridPlaces) {
-            LogRefusedLine(RandomGridKey, QStringLiteral("a place past the last of any race: ") + Items[i]);
-            return false;
-        }
+            return Refuse(QStringLiteral("a place that is no whole number: ") + LogQuoted(Items[i]));
+        if (Place > MostGridPlaces)
+            return Refuse(QStringLiteral("a place past the last of any race: ") + LogQuoted(Items[i]));
         Read.Places << Place;
     }
     Grid = Read;
@@ -96,25 +115,29 @@ bool ReadCrashStateRandomGridLine(const QString& Line, TKeptRandomGrid& Grid)
 }
 
 // The lines after the state's own: the decoders' zero and a rolling start's clock start (with
-// "R"), and the last random grid drawn. A file of an older program has none of them, and a line
-// that does not read is left as if it were not there.
+// "R"), and the last random grid drawn. A file of an older program has none of them. A line
+// that does not read, or that this program does not know, is left as if it were not there, and
+// told.
 void ReadCrashStateLaterLines(TTextFile& File, TCrashState& State, bool Race)
 {
     while (!File.Eof()) {
-        const QString Line = File.ReadLine();
-        if (ReadCrashStateRandomGridLine(Line, State.RandomGrid) || !Race)
+        const QString Text = File.ReadLine().trimmed();
+        if (Text.isEmpty())
             continue;
-        if (ReadDecoderZeroLine(Line, State.DecoderZero))
-            continue;
+        QString Refused;
         int32_t Rolling = 0;
-        if (!ReadRollingStartLine(Line, Rolling))
+        if (Text.startsWith(RandomGridKey))
+            ReadCrashStateRandomGridLine(Text, State.RandomGrid, Refused);
+        else if (!Race)
+            Refused = QStringLiteral("line passed over, the file keeps no race: ") + LogQuoted(Text);
+        else if (ReadDecoderZeroLine(Text, State.DecoderZero, &Refused))
             continue;
-        // The clock of a rolling start starts at the first crossing after the Start press: a
-        // day or more after it is no race's.
-        if (Rolling >= MillisecondsPerDay)
-            LogRefusedLine(QStringLiteral("RollingStart="), QStringLiteral("a day or more after the start: ") + QString::number(Rolling));
-        else
+        else if (Refused.isEmpty() && ReadRollingStartLine(Text, Rolling, &Refused))
             State.RollingStartMs = Rolling;
+        else if (Refused.isEmpty())
+            Refused = QStringLiteral("line not known, passed over: ") + LogQuoted(Text);
+        if (!Refused.isEmpty())
+            RefuseCrashStateLine(State, Refused);
     }
 }
 
@@ -164,25 +187,34 @@ void WriteCrashState()
     LogExit(WriteName);
 }
 
-TCrashState ReadCrashState(const QString& FileName)
+TCrashState ReadCrashState(const QString& FileName, bool Consume)
 {
     TCrashState State;
-    if (!QFile::exists(FileName))
+    const TBoundedFile Bounded = ReadFileBounded(FileName, MostCrashStateBytes);
+    if (!Bounded.Present)
         return State;
-    TTextFile File;
-    try {
-        File.OpenRead(FileName);
+    if (!Bounded.Read) {
+        State.Damaged = true;
+        RefuseCrashStateLine(State, QStringLiteral("file refused: ") + Bounded.Refused);
+    } else {
+        QBuffer Bytes;
+        Bytes.setData(Bounded.Bytes);
+        Bytes.open(QIODevice::ReadOnly);
+        TTextFile File;
+        File.Attach(&Bytes);
         const QString Line = File.Eof() ? QString() : File.ReadLine().trimmed();
         if (!AreStateLetters(Line)) {
             State.Damaged = true;
+            RefuseCrashStateLine(State, QStringLiteral("state letters line refused: ") + LogQuoted(Line));
         } else {
             State.Letters = Line;
             int64_t Time = 0;
             int64_t Date = 0;
             int64_t Race = 0;
             if (Line.contains(QLatin1Char('R'))) {
-                if (ReadNumber(File, 0, MillisecondsPerDay - 1, Time) && ReadNumber(File, 1, INT32_MAX, Date)
-                    && ReadNumber(File, 1, UINT16_MAX, Race)) {
+                if (ReadNumber(File, State, QStringLiteral("race start time"), 0, MsPerDay - 1, Time)
+                    && ReadNumber(File, State, QStringLiteral("race start day"), 1, INT32_MAX, Date)
+                    && ReadNumber(File, State, QStringLiteral("overall race number"), 1, UINT16_MAX, Race)) {
                     State.RaceStartTime.Time = int32_t(Time);
                     State.RaceStartTime.Date = int32_t(Date);
                     State.OverallRaceNumber = uint16_t(Race);
@@ -195,14 +227,16 @@ TCrashState ReadCrashState(const QString& FileName)
                 ReadCrashStateLaterLines(File, State, false);
             }
         }
-        File.Close();
-    } catch (const std::exception&) {
-        State.Damaged = true;
-        if (State.OverallRaceNumber == 0)
-            State.Letters.remove(QLatin1Char('R'));
     }
-    QFile::remove(FileName);
+    if (Consume)
+        QFile::remove(FileName);
     return State;
+}
+
+void LogCrashStateRefusals(const TCrashState& State)
+{
+    for (const QString& Refused : State.Refused)
+        LogText(ReadName, Refused);
 }
 
 void TakeUpCrashStateRace(const TCrashState& State)
@@ -218,12 +252,12 @@ void TakeUpCrashStateRace(const TCrashState& State)
 void TakeUpCrashStateRandomGrid(const TCrashState& State)
 {
     // Not one race of the settings has a grid this grid fits: it is drawn anew.
-    if (State.RandomGrid.Kept && LivePreferences != nullptr
-        && !RandomGridFitsRace(State.RandomGrid.Places, LivePreferences->MaximumCarsInRace)) {
-        LogRefusedLine(RandomGridKey, QStringLiteral("%1 places do not fit a grid of %2")
-                                          .arg(State.RandomGrid.Places.size())
-                                          .arg(LivePreferences->MaximumCarsInRace));
-        return;
+    if (State.RandomGrid.Kept && LivePreferences != nullptr) {
+        if (const QString Misfit = RandomGridMisfit(State.RandomGrid.Places, LivePreferences->MaximumCarsInRace);
+            !Misfit.isEmpty()) {
+            LogText(ReadName, RandomGridKey + QStringLiteral(" line refused: ") + Misfit);
+            return;
+        }
     }
     TakeUpRandomGrid(State.RandomGrid);
 }

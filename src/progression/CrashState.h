@@ -19,6 +19,7 @@
 #include "progression/GridMethods.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 QString CrashStateFileName();
@@ -36,14 +37,22 @@ struct TCrashState {
     int32_t RollingStartMs = 0;      // with "R", once a rolling start's clock started: its start after the zero
     TKeptRandomGrid RandomGrid;      // the last random grid drawn, with "E"
     bool Damaged = false;          // something in the file did not read
+    // Each line (or the whole file) refused or passed over while it was read, and why, quoted at
+    // a bounded length: told in the log by LogCrashStateRefusals once the log is open.
+    QStringList Refused;
 };
 
-// Reads the crash-state file FileName and deletes it. A missing file gives no letters. A file
-// whose first line is not state letters is ignored whole (Damaged); one whose race lines do not
-// read keeps its other letters but not "R", since a race cannot be resumed without its start.
-// A random grid with more places than any race has cars or a place past them, and a rolling
-// start's clock start a day or more after its start, are left out and logged.
-TCrashState ReadCrashState(const QString& FileName);
+// Reads the crash-state file FileName and, with Consume, deletes it. A missing file gives no
+// letters. A file larger than any this program writes (1 MiB), or a name that stands for no
+// regular file (a device, a FIFO), is refused before it is read and ignored whole (Damaged), as
+// is a file whose first line is not state letters; one whose race lines do not read keeps its
+// other letters but not "R", since a race cannot be resumed without its start. A random grid
+// with more places than any race has cars or a place past them, and a rolling start's clock
+// start no race can have, are left out. Every refusal is kept in Refused.
+TCrashState ReadCrashState(const QString& FileName, bool Consume = true);
+
+// Writes what ReadCrashState refused of State into the log, a line for each.
+void LogCrashStateRefusals(const TCrashState& State);
 
 // The race of State taken up as the resumed start needs it: its start (RaceStartTime), the race
 // of the running order (OverallRaceNumber), the decoders' zero (KeptDecoderZero) and a rolling

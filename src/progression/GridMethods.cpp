@@ -101,18 +101,24 @@ constexpr int PreCalcHeats4[PreCalcPatterns][4] = {{4, 9, 8, 1}, {9, 6, 3, 4}, {
 
 } // namespace
 
-bool RandomGridFitsRace(const QList<int>& Places, int Cars)
+bool RandomGridFitsRace(const QList<int>& Places, int Cars) { return RandomGridMisfit(Places, Cars).isEmpty(); }
+
+QString RandomGridMisfit(const QList<int>& Places, int Cars)
 {
-    return Places.size() <= Cars && std::all_of(Places.begin(), Places.end(), [Cars](int Place) { return Place <= Cars; });
+    if (Places.size() > Cars)
+        return QStringLiteral("%1 places do not fit a grid of %2").arg(Places.size()).arg(Cars);
+    const auto Past = std::find_if(Places.begin(), Places.end(), [Cars](int Place) { return Place > Cars; });
+    if (Past != Places.end())
+        return QStringLiteral("a place of %1 does not fit a grid of %2").arg(*Past).arg(Cars);
+    return QString();
 }
 
 bool KeepTakenUpRandomGridWithin(int Cars)
 {
-    if (!RandomGridTakenUp || RandomGridFitsRace(LastRandomGridDrawn.Places, Cars))
+    const QString Misfit = RandomGridTakenUp ? RandomGridMisfit(LastRandomGridDrawn.Places, Cars) : QString();
+    if (Misfit.isEmpty())
         return true;
-    LogText(Unit, QStringLiteral("random grid taken up refused, it does not fit a grid of %1 places: %2 places")
-                      .arg(Cars)
-                      .arg(LastRandomGridDrawn.Places.size()));
+    LogText(Unit, QStringLiteral("random grid taken up refused: ") + Misfit);
     ForgetRandomGrid();
     return false;
 }

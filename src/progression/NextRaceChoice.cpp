@@ -10,12 +10,15 @@
 #include "model/DataLinesAndTexts.h"
 
 #include <QFile>
+#include <optional>
 
 namespace {
 
 const QString ChoiceLog = QStringLiteral("NextRaceChoice");
 const QString ChoiceFile = QStringLiteral("Next Race Chosen.ini");
 const QString ChoiceSection = QStringLiteral("NextRace");
+// Four short keys; a larger file is none this program wrote, and is not read.
+constexpr qint64 MostChoiceFileBytes = 64 * 1024;
 
 bool RunsRace(int Position, const QString& ClassName, QChar Group, int Round)
 {
@@ -35,14 +38,22 @@ void RecordNextRaceChoice(uint16_t OverallRace)
     const int Row = OverallRaces->RacePointer.GetValue(OverallRace);
     if (Row == 0)
         return;
+    const QString FileName = NextRaceChoiceFileName(SaveDirectory);
     try {
-        TIniFile Ini(NextRaceChoiceFileName(SaveDirectory));
-        Ini.Clear();
-        Ini.WriteInteger(ChoiceSection, QStringLiteral("OverallRace"), OverallRace);
-        Ini.WriteString(ChoiceSection, QStringLiteral("Class"), RaceData->Name.GetValue(Row).trimmed());
-        Ini.WriteString(ChoiceSection, QStringLiteral("Group"), QString(RaceData->Group.GetValue(Row)));
-        Ini.WriteInteger(ChoiceSection, QStringLiteral("Round"), OverallRaces->RoundNo.GetValue(OverallRace));
-        Ini.UpdateFile();
+        // The choice is written anew whole; a file in its place that is refused (a device, one
+        // of any size) is not read first but taken away, so that the new choice can be kept.
+        std::optional<TIniFile> Ini(std::in_place, FileName, MostChoiceFileBytes);
+        if (!Ini->ReadRefused().isEmpty()) {
+            LogText(ChoiceLog, QStringLiteral("replaced, the file in its place was refused: ") + Ini->ReadRefused());
+            QFile::remove(FileName);
+            Ini.emplace(FileName, MostChoiceFileBytes);
+        }
+        Ini->Clear();
+        Ini->WriteInteger(ChoiceSection, QStringLiteral("OverallRace"), OverallRace);
+        Ini->WriteString(ChoiceSection, QStringLiteral("Class"), RaceData->Name.GetValue(Row).trimmed());
+        Ini->WriteString(ChoiceSection, QStringLiteral("Group"), QString(RaceData->Group.GetValue(Row)));
+        Ini->WriteInteger(ChoiceSection, QStringLiteral("Round"), OverallRaces->RoundNo.GetValue(OverallRace));
+        Ini->UpdateFile();
         LogText(ChoiceLog, QStringLiteral("kept: OverallRaceNumber=%1").arg(OverallRace));
     } catch (const EInOutError& Error) {
         LogText(ChoiceLog, QStringLiteral("not kept: ") + Error.Message());
@@ -52,9 +63,13 @@ void RecordNextRaceChoice(uint16_t OverallRace)
 uint16_t RecordedNextRaceChoice()
 {
     const QString FileName = NextRaceChoiceFileName(SaveDirectory);
-    if (SaveDirectory.isEmpty() || !QFile::exists(FileName) || OverallRaces == nullptr || RaceData == nullptr)
+    if (SaveDirectory.isEmpty() || OverallRaces == nullptr || RaceData == nullptr)
         return 0;
-    const TIniFile Ini(FileName);
+    const TIniFile Ini(FileName, MostChoiceFileBytes);
+    if (Ini.ReadFailed()) {
+        LogText(ChoiceLog, ChoiceFile + QStringLiteral(" refused: ") + Ini.ReadRefused());
+        return 0;
+    }
     const int Kept = Ini.ReadInteger(ChoiceSection, QStringLiteral("OverallRace"), 0);
     const QString ClassName = Ini.ReadString(ChoiceSection, QStringLiteral("Class"), QString());
     const QString GroupText = Ini.ReadString(ChoiceSection, QStringLiteral("Group"), QString());
@@ -67,7 +82,7 @@ uint16_t RecordedNextRaceChoice()
     for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
         if (RunsRace(p, ClassName, Group, Round))
             return uint16_t(p);
-    LogText(ChoiceLog, QStringLiteral("kept race no longer in the running order: ") + ClassName);
+    LogText(ChoiceLog, QStringLiteral("kept race no longer in the running order: ") + LogQuoted(ClassName));
     return 0;
 }
 

@@ -843,19 +843,29 @@ void ReadInterimCopyLines(const QString& FileName, const std::function<void(cons
         Read(QString::fromLatin1(File.readLine()));
 }
 
+const QString InterimCopyLog = QStringLiteral("InterimCopy");
+
 } // namespace
 
+// A value no race can have is refused as the crash state refuses it, and told: it would be
+// taken up by the resumed race and written back into the crash state.
 int32_t InterimRollingStartMs(const QString& FileName)
 {
     int32_t Ms = 0;
-    ReadInterimCopyLines(FileName, [&Ms](const QString& Line) { ReadRollingStartLine(Line, Ms); });
+    ReadInterimCopyLines(FileName, [&Ms](const QString& Line) {
+        if (QString Refused; !ReadRollingStartLine(Line, Ms, &Refused) && !Refused.isEmpty())
+            LogText(InterimCopyLog, Refused);
+    });
     return Ms;
 }
 
 TKeptDecoderZero InterimDecoderZero(const QString& FileName)
 {
     TKeptDecoderZero Zero;
-    ReadInterimCopyLines(FileName, [&Zero](const QString& Line) { ReadDecoderZeroLine(Line, Zero); });
+    ReadInterimCopyLines(FileName, [&Zero](const QString& Line) {
+        if (QString Refused; !ReadDecoderZeroLine(Line, Zero, &Refused) && !Refused.isEmpty())
+            LogText(InterimCopyLog, Refused);
+    });
     return Zero;
 }
 

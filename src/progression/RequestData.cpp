@@ -135,7 +135,9 @@ bool GetRequestDataKind(QChar Kind, TRequestDataKind& Info)
     case u'W': Info = {TV_WORD_NUMBER, 3, 0, true, false, false}; return true;
     case u'R': Info = {TV_REAL_NUMBER, 10, 3, false, false, false}; return true;
     case u'T': Info = {TV_LONG_STRING, 0, 0, false, false, true}; return true;
-    case u'P': Info = {TV_LONG_STRING, 50, 0, false, true, false}; return true;
+    // A password is taken as typed: turned into the edit's case it could never match one kept
+    // in another case.
+    case u'P': Info = {TV_LONG_STRING, 50, 0, false, true, true}; return true;
     default: return false;
     }
 }

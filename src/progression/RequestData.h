@@ -14,7 +14,8 @@ class TtvBinding;
 inline const QString NoTextGiven = QStringLiteral("\u00FF");
 
 // How a request of each kind letter edits its value: 'I' integer, 'L' longint, 'W' word (each
-// with a spin button), 'R' real, 'T' text kept in its case, 'P' masked text (no cancel value).
+// with a spin button), 'R' real, 'T' text kept in its case, 'P' masked text kept as typed (no
+// cancel value).
 struct TRequestDataKind {
     TtvVariableType VariableType;
     uint8_t FormatNumber;

@@ -224,13 +224,14 @@ void ReportsOfThePreviousSession()
 // letters otherwise. The file stays as it is for a crash restart to come.
 TCrashState RaceLeftRunning()
 {
-    const QString Copy = CrashStateFileName() + QStringLiteral(".read");
-    QFile::remove(Copy);
-    if (!QFile::exists(CrashStateFileName()) || !QFile::copy(CrashStateFileName(), Copy))
-        return {};
-    TCrashState State = ReadCrashState(Copy);
-    if (!State.Letters.contains(QLatin1Char('R')))
-        State = TCrashState();
+    // Read where it lies, never copied first: a name that stands for a device or a file of any
+    // size is refused before a byte of it is read or written anywhere.
+    TCrashState State = ReadCrashState(CrashStateFileName(), false);
+    if (!State.Letters.contains(QLatin1Char('R'))) {
+        TCrashState NoRace;
+        NoRace.Refused = State.Refused;
+        State = NoRace;
+    }
     return State;
 }
 
@@ -464,6 +465,8 @@ void BootProcess()
     if (WasRestarted)
         BootProcessLog(QStringLiteral("Crash state: \"") + CrashState.Letters + QLatin1Char('"')
             + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
+    // Read before the log was open: what it refused is told now.
+    LogCrashStateRefusals(CrashState);
     BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
     CompleteBootIni();

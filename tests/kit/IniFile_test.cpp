@@ -3,6 +3,9 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -202,4 +205,45 @@ TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
     TIniFile NoFolder(Path("missing/folder/Settings.ini"));
     NoFolder.WriteString("A", "B", "C");
     EXPECT_THROW(NoFolder.UpdateFile(), EInOutError);
+}
+
+// A file of a kind that holds a few keys, read within its bound: one larger, or a name that stands
+// for a device or a FIFO, is refused before it is read, reads as the defaults, tells why, and is
+// never written over in place.
+TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
+{
+    WriteFileBytes(FileName(), "[NextRace]\r\nRound=2\r\n");
+    const TIniFile Small(FileName(), 64);
+    EXPECT_FALSE(Small.ReadFailed());
+    EXPECT_TRUE(Small.ReadRefused().isEmpty());
+    EXPECT_EQ(Small.ReadInteger("NextRace", "Round", 0), 2);
+    const TIniFile Missing(Path("missing.ini"), 64);
+    EXPECT_FALSE(Missing.ReadFailed());
+
+    {
+        QFile File(FileName());
+        ASSERT_TRUE(File.resize(qint64(2) << 30));
+    }
+    const QString Fifo = Path("fifo.ini");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.ini")));
+    const std::pair<QString, QString> Cases[] = {
+        {FileName(), "2147483648 bytes, more than the 64 it can hold"},
+        {Fifo, "not a regular file but a FIFO"},
+        {Path("zero.ini"), "not a regular file but a character device"},
+    };
+    for (const auto& [Name, Why] : Cases) {
+        TIniFile Ini(Name, 64);
+        EXPECT_TRUE(Ini.ReadFailed()) << Name.toStdString();
+        EXPECT_EQ(Ini.ReadRefused(), Why);
+        EXPECT_EQ(Ini.ReadInteger("NextRace", "Round", -1), -1);
+        Ini.WriteInteger("NextRace", "Round", 3);
+        EXPECT_THROW(Ini.UpdateFile(), EInOutError);
+    }
+    EXPECT_EQ(QFileInfo(FileName()).size(), qint64(2) << 30);
+    EXPECT_TRUE(QFileInfo(Path("zero.ini")).isSymLink());
+
+    // What is no INI text is told too.
+    WriteFileBytes(Path("damaged.ini"), QByteArray("[A]\r\n\0\0", 7));
+    EXPECT_EQ(TIniFile(Path("damaged.ini"), 64).ReadRefused(), QStringLiteral("not an INI text"));
 }

@@ -535,3 +535,18 @@ TEST_F(LogTest, ListingAFolderNeverFollowsLinks)
     ASSERT_GE(SubLine, 0);
     EXPECT_EQ(Texts[SubLine + 1], "LoggingLogDirectory  : Logging files in " + Root + "/sub");
 }
+
+// Text from a file that may be hostile is quoted whole up to LogQuoteLength characters, and a
+// longer one cut there with its length told: a class name of 2 MB is never copied into the log.
+TEST(LogQuotedText, QuotesABoundedLength)
+{
+    EXPECT_EQ(LogQuoted(QString()), QStringLiteral("\"\""));
+    EXPECT_EQ(LogQuoted(QStringLiteral("Buggy A")), QStringLiteral("\"Buggy A\""));
+    const QString Whole(LogQuoteLength, u'x');
+    EXPECT_EQ(LogQuoted(Whole), QLatin1Char('"') + Whole + QLatin1Char('"'));
+    const QString Huge(2 * 1024 * 1024, u'B');
+    EXPECT_EQ(LogQuoted(Huge), QLatin1Char('"') + QString(LogQuoteLength, u'B') + QStringLiteral("...\" (2097152 characters)"));
+    // A character outside the basic plane is never cut in half.
+    const QString Emoji = QString(LogQuoteLength - 1, u'a') + QString::fromUtf8("\xF0\x9F\x8F\x81") + QStringLiteral("tail");
+    EXPECT_EQ(LogQuoted(Emoji), QLatin1Char('"') + QString(LogQuoteLength - 1, u'a') + QStringLiteral("...\" (85 characters)"));
+}

@@ -4,6 +4,11 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QFile>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 TEST(CodePage, RoundTripsEveryByteTheCodePageDefines)
 {
@@ -84,4 +89,69 @@ TEST(TextFileBuffer, ReadsAnAttachedDevice)
     EXPECT_EQ(File.ReadLine(), "x");
     EXPECT_EQ(File.ReadLine(), "y");
     EXPECT_TRUE(File.Eof());
+}
+
+// A small file read whole within its bound; a larger one, and a name that stands for no regular
+// file, refused before a byte of it is read, each with its reason. Nothing waits: a FIFO with no
+// writer would hold a plain open up for ever, /dev/zero would fill the memory.
+TEST_F(TextFileTest, ABoundedReadTakesOnlyARegularFileWithinItsBound)
+{
+    const QString Small = Path("small.ini");
+    WriteFileBytes(Small, "[A]\r\nB=1\r\n");
+    TBoundedFile Read = ReadFileBounded(Small, 10);
+    EXPECT_TRUE(Read.Present);
+    EXPECT_TRUE(Read.Read);
+    EXPECT_EQ(Read.Bytes, QByteArray("[A]\r\nB=1\r\n"));
+    EXPECT_TRUE(Read.Refused.isEmpty());
+    // Through a link to it too.
+    ASSERT_TRUE(QFile::link(Small, Path("link to small")));
+    EXPECT_EQ(ReadFileBounded(Path("link to small"), 10).Bytes, QByteArray("[A]\r\nB=1\r\n"));
+    WriteFileBytes(Path("empty"), QByteArray());
+    EXPECT_TRUE(ReadFileBounded(Path("empty"), 10).Read);
+
+    // Nothing there, or a link to nothing: no file, nothing refused.
+    ASSERT_TRUE(QFile::link(Path("gone"), Path("dangling")));
+    for (const QString& Name : {Path("missing"), Path("dangling"), QString()}) {
+        const TBoundedFile None = ReadFileBounded(Name, 10);
+        EXPECT_FALSE(None.Present) << Name.toStdString();
+        EXPECT_FALSE(None.Read);
+        EXPECT_TRUE(None.Refused.isEmpty());
+    }
+
+    const QString Large = Path("large");
+    WriteFileBytes(Large, "[A]\r\n");
+    {
+        QFile File(Large);
+        ASSERT_TRUE(File.resize(qint64(2) << 30));  // sparse: no room on the disk is taken
+    }
+    const QString Fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero")));
+    ASSERT_TRUE(QFile::link(Fifo, Path("link to fifo")));
+    const std::pair<QString, QString> Refusals[] = {
+        {Small, "10 bytes, more than the 9 it can hold"},
+        {Large, "2147483648 bytes, more than the 9 it can hold"},
+        {Path("zero"), "not a regular file but a character device"},
+        {Fifo, "not a regular file but a FIFO"},
+        {Path("link to fifo"), "not a regular file but a FIFO"},
+        {FTemp.path(), "not a regular file but a folder"},
+    };
+    for (const auto& [Name, Why] : Refusals) {
+        const TBoundedFile Refused = ReadFileBounded(Name, 9);
+        EXPECT_TRUE(Refused.Present) << Name.toStdString();
+        EXPECT_FALSE(Refused.Read) << Name.toStdString();
+        EXPECT_TRUE(Refused.Bytes.isEmpty());
+        EXPECT_EQ(Refused.Refused, Why) << Name.toStdString();
+    }
+
+    // A file its owner may not read is refused with the system's reason, unless read as root.
+    const QString Locked = Path("locked");
+    WriteFileBytes(Locked, "x");
+    QFile::setPermissions(Locked, QFileDevice::Permissions());
+    if (::geteuid() != 0) {
+        const TBoundedFile Refused = ReadFileBounded(Locked, 9);
+        EXPECT_TRUE(Refused.Present);
+        EXPECT_FALSE(Refused.Read);
+        EXPECT_TRUE(Refused.Refused.startsWith(QStringLiteral("cannot be opened ("))) << Refused.Refused.toStdString();
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/DataAreaTest.h"
@@ -17,6 +18,7 @@
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRace.h"
 #include "progression/JumpToRaceForm.h"
+#include "progression/NextRaceChoice.h"
 #include "printouts/AfterRaceTasks.h"
 #include "meeting/MeetingRoutines.h"
 #include "support/ScopedMeetingRoutines.h"
@@ -38,6 +40,8 @@
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -514,6 +518,73 @@ TEST_F(TMeetingLoadTest, ASlaveKeepsTheMastersNextRaceThroughAReload)
     LoadMeetingData(false);
     EXPECT_EQ(OverallRaceNumber, 2);
     EXPECT_EQ(NoticeTexts(78), QStringList{QStringLiteral(" Buggy Group B ") + LivePreferences->DescriptionMeetingHeat + QStringLiteral(" 1")});
+}
+
+// The kept next race is a file of four short keys. One far larger (2 GB), or a name that stands
+// for /dev/zero or a FIFO, is refused before it is read and told in the log, and the meeting loads
+// with the race after the newest result; a class name read from it is quoted at a bounded length.
+// A choice made afterwards takes the refused file's place.
+TEST_F(TMeetingLoadTest, AKeptNextRaceFileNoChoiceCouldBeIsRefusedAndTheMeetingLoads)
+{
+    SetUpMeeting();
+    for (int Overall = 1; Overall <= 3; ++Overall)
+        SaveRace(Overall, Today(9, 10 + 5 * Overall));
+    const QString Choice = NextRaceChoiceFileName(SaveDirectory);
+    const QString Fifo = Path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QByteArray Kept = "[NextRace]\r\nOverallRace=2\r\nClass=Buggy\r\nGroup=B\r\nRound=1\r\n";
+    const QByteArray LongName(30000, 'X');
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        QString Logged;
+    };
+    const TCase Cases[] = {
+        {"two gigabytes",
+         [&] {
+             WriteFileBytes(Choice, Kept);
+             QFile File(Choice);
+             ASSERT_TRUE(File.resize(qint64(2) << 30));
+         },
+         "Next Race Chosen.ini refused: 2147483648 bytes, more than the 65536 it can hold"},
+        {"one byte past its bound",
+         [&] { WriteFileBytes(Choice, Kept + QByteArray(65536 - Kept.size() + 1, ';')); },
+         "Next Race Chosen.ini refused: 65537 bytes, more than the 65536 it can hold"},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Choice)); },
+         "Next Race Chosen.ini refused: not a regular file but a character device"},
+        {"a link to a FIFO", [&] { ASSERT_TRUE(QFile::link(Fifo, Choice)); },
+         "Next Race Chosen.ini refused: not a regular file but a FIFO"},
+        {"a class name of 30000 characters",
+         [&] { WriteFileBytes(Choice, "[NextRace]\r\nOverallRace=2\r\nClass=" + LongName + "\r\nGroup=B\r\nRound=1\r\n"); },
+         "kept race no longer in the running order: \"" + QString(80, u'X') + "...\" (30000 characters)"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(Choice);
+        Case.Make();
+        const QString Log = Path(QStringLiteral("load.log"));
+        QFile::remove(Log);
+        LoggingInitialise(Log);
+        OverallRaceNumber = 1;
+        LoadMeetingData(true);
+        LoggingClose(QStringLiteral("loaded"));
+        const QString Logged = QString::fromLatin1(ReadFileBytes(GetLogFileName()));
+        EXPECT_EQ(OverallRaceNumber, 4) << "the race after the newest result";
+        EXPECT_TRUE(Logged.contains(QStringLiteral("NextRaceChoice       : ") + Case.Logged)) << Logged.right(800).toStdString();
+        EXPECT_FALSE(Logged.contains(QString(81, u'X')));
+    }
+
+    // The master names race 2 while /dev/zero stands in the file's place: the choice is kept in a
+    // file of its own and found again at the reload.
+    QFile::remove(Choice);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Choice));
+    TakeNextRaceFromMaster(2);
+    ASSERT_EQ(OverallRaceNumber, 2);
+    EXPECT_FALSE(QFileInfo(Choice).isSymLink());
+    EXPECT_LT(QFileInfo(Choice).size(), 200);
+    OverallRaceNumber = 1;
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 2);
 }
 
 TEST_F(TMeetingLoadTest, ReloadingAfterTheLastRaceConcludesTheMeeting)

@@ -8,6 +8,7 @@
 #include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
 #include "model/DataLinesAndTexts.h"
+#include "setup/TurnDialFrequency.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -46,6 +47,8 @@ protected:
         ResetMeetingLoadState();
         FOldCase = GetCaseConversion();
         SetCaseConversion(QLatin1Char('L'));
+        // Opening the meeting setup screen sets the frequency display mode from the settings.
+        FOldFrequencyDisplayMode = FrequencyDisplayMode;
         // After CreateGlobalData, which sets the program's own routine.
         FNoticeRecorder.emplace(MeetingNoticeRoutine,
                                 [this](int Number, const QString& Text) { Notices.emplace_back(Number, Text); });
@@ -55,6 +58,7 @@ protected:
     {
         FNoticeRecorder.reset();
         SetCaseConversion(FOldCase);
+        FrequencyDisplayMode = FOldFrequencyDisplayMode;
         ResetMeetingLoadState();
         FreeGlobalData();
         FFolders.reset();
@@ -76,6 +80,7 @@ protected:
 
 private:
     QChar FOldCase;
+    uint8_t FOldFrequencyDisplayMode = 0;
     std::optional<TScopedDataFolders> FFolders;
     std::optional<TScopedSeam<TMeetingNoticeRoutine>> FNoticeRecorder;
 };

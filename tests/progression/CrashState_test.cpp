@@ -1,4 +1,5 @@
 #include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -8,7 +9,11 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -34,6 +39,20 @@ protected:
         TTempAreaTest::TearDown();
     }
     QString FileName() const { return CrashStateFileName(); }
+    // What the log was told of the refusals while ReadCrashState read the file, and Then (the
+    // refused grid's fit check) did.
+    QString LoggedReading(TCrashState& State, const std::function<void()>& Then = {})
+    {
+        const QString Log = Path(QStringLiteral("reading.log"));
+        QFile::remove(Log);
+        LoggingInitialise(Log);
+        State = ReadCrashState(FileName());
+        LogCrashStateRefusals(State);
+        if (Then)
+            Then();
+        LoggingClose(QStringLiteral("read"));
+        return QString::fromLatin1(ReadFileBytes(GetLogFileName()));
+    }
 
 private:
     QString FOldBootFolder;
@@ -217,6 +236,138 @@ TEST_F(CrashStateTest, ARollingStartOrARandomGridNoRaceCanHaveIsLeftOut)
         EXPECT_EQ(KeptRandomGrid().Kept, TakenUp);
         EXPECT_EQ(TakeRandomGridTakenUp(), TakenUp);
     }
+}
+
+// Every line refused while the file is read is told in the log with what was refused, quoted at
+// a bounded length, and the race is taken up without it.
+TEST_F(CrashStateTest, EachLineRefusedWhileReadIsLoggedWithWhatWasRefused)
+{
+    const QByteArray Race = "ER\r\n36000123\r\n736856\r\n7\r\n\r\n";
+    const QByteArray LongName(5000, 'B');
+    struct TCase {
+        QByteArray File;
+        QString Logged;
+        QString Letters;
+    };
+    const TCase Cases[] = {
+        {Race + "RollingStart=-5000\r\n", "RollingStart= line refused: \"-5000\", no time after the Start press", "ER"},
+        {Race + "RollingStart=0\r\n", "RollingStart= line refused: \"0\", no time after the Start press", "ER"},
+        {Race + "RollingStart=86400000\r\n", "RollingStart= line refused: \"86400000\", a day or more after the Start press", "ER"},
+        {Race + "RollingStart=2147483647\r\n", "RollingStart= line refused: \"2147483647\", a day or more after the Start press", "ER"},
+        {Race + "RollingStart=99999999999\r\n", "RollingStart= line refused: \"99999999999\", a day or more after the Start press", "ER"},
+        {Race + "RollingStart=abc\r\n", "RollingStart= line refused: \"abc\", not a whole number of milliseconds", "ER"},
+        {Race + "DecoderZero=soon,1\r\n", "DecoderZero= line refused: \"soon,1\", not whole numbers of microseconds", "ER"},
+        {Race + "DecoderZero=1,2,3\r\n", "DecoderZero= line refused: \"1,2,3\", more than two clocks", "ER"},
+        {Race + "RandomGrid=BUGGY,A,R,1,65536\r\n", "RandomGrid= line refused: a place past the last of any race: \"65536\"", "ER"},
+        {Race + "RandomGrid=BUGGY,A,R,1,x2\r\n", "RandomGrid= line refused: a place that is no whole number: \"x2\"", "ER"},
+        {"E\r\nRandomGrid=,A,R,1\r\n", "RandomGrid= line refused: \",A,R,1\" holds no class, group and method", "E"},
+        {"E\r\nRandomGrid=" + LongName + ",A,R,1\r\n",
+         "RandomGrid= line refused: the class name \"" + QString(80, u'B') + "...\" (5000 characters) is longer than any class's", "E"},
+        {Race + "Lights=on\r\n", "line not known, passed over: \"Lights=on\"", "ER"},
+        {"E\r\nRollingStart=5000\r\n", "line passed over, the file keeps no race: \"RollingStart=5000\"", "E"},
+        {"ER\r\nnoon\r\n736856\r\n7\r\n", "race start time line refused: \"noon\", not a whole number from 0 to 86399999", "E"},
+        {"ER\r\n36000123\r\n0\r\n7\r\n", "race start day line refused: \"0\", not a whole number from 1 to 2147483647", "E"},
+        {"ER\r\n36000123\r\n736856\r\n65536\r\n", "overall race number line refused: \"65536\", not a whole number from 1 to 65535", "E"},
+        {"ER\r\n36000123\r\n", "the file ends before its race start day", "E"},
+        {"garbage\r\n", "state letters line refused: \"garbage\"", ""},
+        // A line of 6 MB is more than any crash state holds: the file is refused before it is read.
+        {Race + "RollingStart=" + QByteArray(6 * 1024 * 1024, '7') + "\r\n",
+         QStringLiteral("file refused: %1 bytes, more than the 1048576 it can hold").arg(Race.size() + 13 + 6 * 1024 * 1024 + 2), ""},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Logged.toStdString());
+        WriteFileBytes(FileName(), Case.File);
+        TCrashState State;
+        const QString Log = LoggedReading(State);
+        EXPECT_TRUE(Log.contains(QStringLiteral("ReadCrashState       : ") + Case.Logged)) << Log.right(600).toStdString();
+        EXPECT_EQ(State.Letters, Case.Letters);
+        EXPECT_EQ(State.RollingStartMs, 0);
+        EXPECT_FALSE(State.RandomGrid.Kept);
+        EXPECT_FALSE(State.DecoderZero.Kept);
+        EXPECT_EQ(State.OverallRaceNumber, Case.Letters.contains(QLatin1Char('R')) ? 7 : 0);
+        for (const QString& Line : Log.split(QLatin1Char('\n')))
+            EXPECT_LT(Line.size(), 400) << "a bounded quote: " << Line.left(200).toStdString();
+        EXPECT_FALSE(QFile::exists(FileName()));
+    }
+
+    // A file that reads whole leaves the log alone.
+    WriteFileBytes(FileName(), Race + "DecoderZero=500,0\r\nRollingStart=13445\r\nRandomGrid=BUGGY,A,R,2,1\r\n");
+    TCrashState State;
+    EXPECT_FALSE(LoggedReading(State).contains(QStringLiteral("ReadCrashState")));
+    EXPECT_TRUE(State.Refused.isEmpty());
+    EXPECT_EQ(State.RollingStartMs, 13445);
+}
+
+// A grid that the file may hold but that fits no grid of the settings is told by what does not
+// fit: too many places, or a place past the last.
+TEST_F(CrashStateTest, AGridThatDoesNotFitIsToldByWhatDoesNotFit)
+{
+    LivePreferences->MaximumCarsInRace = 10;
+    const std::pair<QByteArray, QString> Cases[] = {
+        {"1,2,3,4,5,6,7,8,9,65535", "a place of 65535 does not fit a grid of 10"},
+        {"1,2,3,11", "a place of 11 does not fit a grid of 10"},
+        {"1,2,3,4,5,6,7,8,9,10,1", "11 places do not fit a grid of 10"},
+    };
+    for (const auto& [Places, Logged] : Cases) {
+        SCOPED_TRACE(Logged.toStdString());
+        ForgetRandomGrid();
+        WriteFileBytes(FileName(), "E\r\nRandomGrid=BUGGY,A,R," + Places + "\r\n");
+        TCrashState State;
+        const QString Log = LoggedReading(State, [&State] { TakeUpCrashStateRandomGrid(State); });
+        EXPECT_TRUE(State.RandomGrid.Kept);
+        EXPECT_FALSE(KeptRandomGrid().Kept);
+        EXPECT_TRUE(Log.contains(QStringLiteral("ReadCrashState       : RandomGrid= line refused: ") + Logged)) << Log.toStdString();
+    }
+}
+
+// A crash state far larger than any program writes, or a name that stands for a device or a FIFO,
+// is refused before a byte of it is read (a read of it would take all memory or never end), is
+// told in the log, and gives no letters; the restart goes on as after no crash state at all.
+TEST_F(CrashStateTest, AFileNoRunCouldWriteIsRefusedBeforeItIsRead)
+{
+    const QString Fifo = Path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        QString Logged;
+    };
+    const QString Name = FileName();
+    const TCase Cases[] = {
+        {"a gigabyte",
+         [&Name] {
+             WriteFileBytes(Name, "ER\r\n36000123\r\n736856\r\n7\r\n\r\n");
+             QFile File(Name);
+             ASSERT_TRUE(File.resize(qint64(1) << 30));
+         },
+         "file refused: 1073741824 bytes, more than the 1048576 it can hold"},
+        {"one byte past a mebibyte",
+         [&Name] { WriteFileBytes(Name, "E\r\n" + QByteArray(1024 * 1024 - 2, '\n')); },
+         "file refused: 1048577 bytes, more than the 1048576 it can hold"},
+        {"a link to /dev/zero", [&Name] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Name)); },
+         "file refused: not a regular file but a character device"},
+        {"a link to a FIFO", [&Name, &Fifo] { ASSERT_TRUE(QFile::link(Fifo, Name)); },
+         "file refused: not a regular file but a FIFO"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Case.Make();
+        TCrashState State;
+        const QString Log = LoggedReading(State);
+        EXPECT_TRUE(Log.contains(QStringLiteral("ReadCrashState       : ") + Case.Logged)) << Log.right(600).toStdString();
+        EXPECT_TRUE(State.Letters.isEmpty());
+        EXPECT_TRUE(State.Damaged);
+        EXPECT_FALSE(QFileInfo::exists(Name) || QFileInfo(Name).isSymLink()) << "consumed as any crash state";
+    }
+    EXPECT_TRUE(QFileInfo(Fifo).exists()) << "only the link went";
+
+    // Read without consuming it (a program stopped from outside left it): it stays where it was.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Name));
+    const TCrashState Left = ReadCrashState(Name, false);
+    EXPECT_TRUE(Left.Letters.isEmpty());
+    EXPECT_EQ(Left.Refused, QStringList{QStringLiteral("file refused: not a regular file but a character device")});
+    EXPECT_TRUE(QFileInfo(Name).isSymLink());
+    QFile::remove(Name);
 }
 
 TEST_F(CrashStateTest, BadFilesAreIgnoredAndDeleted)

@@ -363,6 +363,7 @@ TEST_F(GridMethodsTest, ADamagedRandomGridOfTheCrashStateIsDrawnAnewWithEveryDri
         bool Packed = false;
         int ClassCars = 0;  // the class's own limit; 0: the settings' 10
         bool TakenUp = false;
+        bool FileRefused = false;
     };
     const TCase Cases[] = {
         {"the largest place, packed", QStringLiteral("1,2,3,4,5,6,7,2147483647,0,0"), true},
@@ -370,7 +371,8 @@ TEST_F(GridMethodsTest, ADamagedRandomGridOfTheCrashStateIsDrawnAnewWithEveryDri
         {"three of the largest places", QStringLiteral("2147483647,2,2147483647,4,5,6,7,2147483647,0,0")},
         {"one past the grid", QStringLiteral("1,2,3,4,5,6,7,11,0,0"), true},
         {"more places than cars", QStringLiteral("1,2,3,4,5,6,7,8,9,10,11")},
-        {"three million places", Many},
+        // Far larger than any crash state: the whole file is refused, the meeting's letter too.
+        {"three million places", Many, false, 0, false, true},
         {"past the class's own grid", QStringLiteral("1,2,3,4,5,6,9,7"), false, 8},
         {"negative and repeated places", QStringLiteral("-3,2,2,4,5,6,7,8,0,0"), true, 0, true},
     };
@@ -385,7 +387,7 @@ TEST_F(GridMethodsTest, ADamagedRandomGridOfTheCrashStateIsDrawnAnewWithEveryDri
         const int Cars = Case.ClassCars != 0 ? Case.ClassCars : 10;
         WriteFileBytes(CrashStateFileName(), ("E\r\nRandomGrid=BUGGY,A,R," + Case.Places + "\r\n").toLatin1());
         const TCrashState State = ReadCrashState(CrashStateFileName());
-        EXPECT_EQ(State.Letters, QStringLiteral("E"));
+        EXPECT_EQ(State.Letters, Case.FileRefused ? QString() : QStringLiteral("E"));
         TRecordingView View;
         TScopedSeam<TMainScreenView*> ViewSeam(MainScreenView, &View);
         SeedClockRandom(++Seed);

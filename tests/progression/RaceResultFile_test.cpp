@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,6 +184,55 @@ TEST_F(RaceResultFileTest, InterimCopyTakesTheNextNumberWithoutBecomingTheLastRe
     ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
     EXPECT_EQ(FileName, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")));
     EXPECT_EQ(ReadCrLfLines(FileName), ReadCrLfLines(QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.int"))));
+}
+
+// The interim copy keeps a rolling start's clock start after its last line, read back for a race
+// taken up again. Its value has the crash state's bound (from the Start press to under a day):
+// any other is refused and told, so that no race takes it up and writes it into the crash state.
+TEST_F(RaceResultFileTest, AnInterimCopysRollingStartHasTheCrashStatesBound)
+{
+    SetUpSmallRace();
+    const std::shared_ptr<void> PutBack(nullptr, [](void*) { RaceClockStartAfterDecoderZeroMs = 0; });
+    RaceClockStartAfterDecoderZeroMs = 13445;
+    QString FileName;
+    ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_INTERIM), FileName));
+    QStringList Lines = ReadCrLfLines(FileName);
+    ASSERT_EQ(Lines.last(), QStringLiteral("RollingStart=13445"));
+    EXPECT_EQ(InterimRollingStartMs(FileName), 13445);
+
+    struct TCase {
+        QString Value;
+        int32_t Read;
+        QString Why;
+    };
+    const TCase Cases[] = {
+        {"86399999", 86399999, ""},
+        {"1", 1, ""},
+        {"86400000", 0, "a day or more after the Start press"},
+        {"2147483647", 0, "a day or more after the Start press"},
+        {"99999999999", 0, "a day or more after the Start press"},
+        {"-5000", 0, "no time after the Start press"},
+        {"abc", 0, "not a whole number of milliseconds"},
+        {QString(3000, u'9'), 0, "not a whole number of milliseconds"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Value.left(20).toStdString());
+        Lines.last() = QStringLiteral("RollingStart=") + Case.Value;
+        WriteCrLfLines(FileName, Lines);
+        const QString Log = Path(QStringLiteral("interim.log"));
+        QFile::remove(Log);
+        LoggingInitialise(Log);
+        EXPECT_EQ(InterimRollingStartMs(FileName), Case.Read);
+        LoggingClose(QStringLiteral("read"));
+        const QString Logged = QString::fromLatin1(ReadFileBytes(GetLogFileName()));
+        if (Case.Why.isEmpty())
+            EXPECT_FALSE(Logged.contains(QStringLiteral("refused"))) << Logged.toStdString();
+        else
+            EXPECT_TRUE(Logged.contains(QStringLiteral("InterimCopy          : RollingStart= line refused: ") + LogQuoted(Case.Value)
+                                        + QStringLiteral(", ") + Case.Why))
+                << Logged.right(600).toStdString();
+        EXPECT_FALSE(Logged.contains(QString(81, u'9')));
+    }
 }
 
 TEST_F(RaceResultFileTest, ResaveOfLastResultWritesTheRaceScreensRace)

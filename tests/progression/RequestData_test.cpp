@@ -38,7 +38,7 @@ TEST(RequestDataKinds, EditingAndCancelValueOfEachKind)
         {'W', TV_WORD_NUMBER, 3, 0, true, false, false},
         {'R', TV_REAL_NUMBER, 10, 3, false, false, false},
         {'T', TV_LONG_STRING, 0, 0, false, false, true},
-        {'P', TV_LONG_STRING, 50, 0, false, true, false},
+        {'P', TV_LONG_STRING, 50, 0, false, true, true},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Kind);
@@ -211,28 +211,37 @@ TEST_F(RequestDataTest, ReturnInTheEditAnswersOK)
     EXPECT_EQ(Heading, QStringLiteral("Enter new timer value (in minutes)"));
 }
 
-TEST_F(RequestDataTest, PasswordIsMaskedAndKeptWhenCancelled)
+// A password comes back as it was typed, whatever case the names are turned into: a password
+// turned into another case could never match the one kept.
+TEST_F(RequestDataTest, PasswordIsMaskedAndTakenAsTyped)
 {
+    for (const QChar Conversion : {QLatin1Char('P'), QLatin1Char('U'), QLatin1Char('L')}) {
+        SCOPED_TRACE(Conversion.toLatin1());
+        SetCaseConversion(Conversion);
+        for (const QString& Typed : {QStringLiteral("secret"), QStringLiteral("pIT lAne McRae")}) {
+            SCOPED_TRACE(Typed.toStdString());
+            QString Password;
+            OnDialog([Typed](TCustomDialogForm* Dialog, TtvEdit* Edit) {
+                EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
+                QTest::keyClicks(Edit, Typed);
+                EXPECT_NE(Edit->displayText(), Typed);
+                EXPECT_EQ(Edit->displayText().size(), Typed.size());
+                Click(Dialog->OKButton);
+            });
+            EXPECT_TRUE(RequestData(QStringLiteral("Password:"), QStringLiteral("Exit practice"), QLatin1Char('P'), Password));
+            EXPECT_EQ(Password, Typed);
+        }
+    }
+
+    // Cancelled, it keeps what was typed, as typed.
     SetCaseConversion(QLatin1Char('U'));
     QString Password;
-    OnDialog([](TCustomDialogForm* Dialog, TtvEdit* Edit) {
-        EXPECT_EQ(Edit->echoMode(), QLineEdit::Password);
-        QTest::keyClicks(Edit, QStringLiteral("secret"));
-        EXPECT_NE(Edit->displayText(), QStringLiteral("secret"));
-        EXPECT_EQ(Edit->displayText().size(), 6);
-        Click(Dialog->OKButton);
-    });
-    EXPECT_TRUE(RequestData(QStringLiteral("Password:"), QStringLiteral("Exit practice"), QLatin1Char('P'), Password));
-    // The edit's own case conversion applies to a password.
-    EXPECT_EQ(Password, QStringLiteral("SECRET"));
-
-    Password.clear();
     OnDialog([](TCustomDialogForm* Dialog, TtvEdit* Edit) {
         QTest::keyClicks(Edit, QStringLiteral("abc"));
         Click(Dialog->CancelButton);
     });
     EXPECT_FALSE(RequestData(QStringLiteral("Password:"), QStringLiteral("Exit practice"), QLatin1Char('P'), Password));
-    EXPECT_EQ(Password, QStringLiteral("ABC"));
+    EXPECT_EQ(Password, QStringLiteral("abc"));
 }
 
 TEST_F(RequestDataTest, NoKindNoDialog)

@@ -5,6 +5,7 @@
 #include "kit/tvCommaText.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEdit.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
 #include "decoder/DecoderState.h"
@@ -1209,6 +1210,65 @@ TEST_F(RaceSessionWindowTest, TheRaceWindowsFinishAsksInADialog)
     EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
     const QString Question = QStringLiteral("Race: Finish Race: Finish this race now and save results?");
     EXPECT_EQ(Asked, QStringList({Question, Question}));
+}
+
+// A practice locked by a password kept as the operator typed it, stopped with the window's "Stop":
+// the password typed into the real prompt as it was kept stops it, whatever case the program
+// turns names into; typed in another case it is refused with "Nope!" and the practice runs on.
+TEST_F(RaceSessionWindowTest, APasswordLockedPracticeStopsForThePasswordTypedAsKept)
+{
+    SetCaseConversion(QLatin1Char('P'));
+    struct TCase {
+        const char* Kept;
+        const char* Typed;
+        bool Stops;
+    };
+    const TCase Cases[] = {
+        {"abc", "abc", true},
+        {"pIT lAne McRae", "pIT lAne McRae", true},
+        {"abc", "Abc", false},
+    };
+    const QString Prompt = QStringLiteral("Practice session is password locked - please supply password?");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        LivePreferences->SetExitPracticePassword(QString::fromLatin1(Case.Kept));
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_OPEN_PRACTICE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        ASSERT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+        TRunRaceFormTestAccess Access(RunRaceForm.data());
+        Access.RunRaceTimer()->blockSignals(true);
+        QWidget* Stop = Access.RunRaceToolBar()->widgetForAction(RunRaceForm->findChild<QAction*>(QStringLiteral("CancelToolButton")));
+        ASSERT_NE(Stop, nullptr);
+
+        // The operator types the password into the prompt, key by key, and presses OK.
+        QStringList Prompts;
+        const TScopedSeam<TModalWindowResponder> Operator(ModalWindowResponder, [&](QWidget& Window) {
+            auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+            ASSERT_NE(Dialog, nullptr);
+            Prompts << Dialog->windowTitle() + QStringLiteral(": ") + Dialog->HeaderRichEdit->toPlainText();
+            auto* Edit = Dialog->findChild<TtvEdit*>();
+            ASSERT_NE(Edit, nullptr);
+            QTest::keyClicks(Edit, QString::fromLatin1(Case.Typed));
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        const qsizetype Asked = Dialogs.Requests().size();
+        QTest::mouseClick(Stop, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Prompts, QStringList{QStringLiteral("Password: ") + Prompt});
+        const QStringList Told = Dialogs.Texts().mid(Asked);
+        if (Case.Stops) {
+            EXPECT_EQ(Told, QStringList{QStringLiteral("Stop the practice session?")});
+            EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+        } else {
+            EXPECT_EQ(Told, QStringList{WrongPasswordText});
+            EXPECT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+            CheckCloseRace(CLOSE_CANCELLED);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(RunRaceForm);
+    }
 }
 
 // A race finished early with the window's "Finish": the Current Qualifying strip, which ranked the

@@ -37,6 +37,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <QFileInfo>
 #include <functional>
 #include <map>
 #include <memory>
@@ -630,6 +631,69 @@ TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
     WriteFileBytes(StateFile, "E\r\n");
     ASSERT_EQ(Run().ExitCode, 0);
     EXPECT_FALSE(AllLogs().contains(QStringLiteral("Crash state:")));
+}
+
+// A crash state far larger than any run writes, or /dev/zero in its place, is refused before it
+// is read, at a crash restart and at a plain start alike: the program starts as after no crash
+// state at all, and its log tells what was refused. Lines refused inside a state that reads are
+// told too (the file is read before the log opens).
+TEST_F(ProgramTest, ACrashStateNoRunCouldWriteIsRefusedAndTheProgramStarts)
+{
+    ASSERT_EQ(Run().ExitCode, 0);
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    struct TCase {
+        const char* Name;
+        bool Restart;
+        std::function<void()> Make;
+        QStringList Expected;
+        QStringList Absent;
+    };
+    const TCase Cases[] = {
+        {"a gigabyte at a restart", true,
+         [&StateFile] {
+             WriteFileBytes(StateFile, "ER\r\n36000123\r\n736856\r\n7\r\n\r\n");
+             QFile File(StateFile);
+             ASSERT_TRUE(File.resize(qint64(1) << 30));
+         },
+         {"Crash state: \"\" (the file was damaged", "ReadCrashState       : file refused: 1073741824 bytes, more than the 1048576 it can hold"},
+         {"Resuming the"}},
+        {"/dev/zero at a restart", true, [&StateFile] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), StateFile)); },
+         {"Crash state: \"\" (the file was damaged", "ReadCrashState       : file refused: not a regular file but a character device"},
+         {"Resuming the"}},
+        {"/dev/zero at a plain start", false, [&StateFile] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), StateFile)); },
+         {"ReadCrashState       : file refused: not a regular file but a character device"},
+         {"Crash state left by a stopped program"}},
+        {"refused lines at a restart", true,
+         [&StateFile] {
+             WriteFileBytes(StateFile, "ER\r\n36000123\r\n736856\r\n7\r\n\r\nRollingStart=2147483647\r\nRandomGrid=BUGGY,A,R,1,65536\r\n");
+         },
+         {"Crash state: \"ER\"", "ReadCrashState       : RollingStart= line refused: \"2147483647\", a day or more after the Start press",
+          "ReadCrashState       : RandomGrid= line refused: a place past the last of any race: \"65536\"",
+          "Resuming the race started at 36000123,736856"},
+         {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        QFile::remove(StateFile);
+        Case.Make();
+        if (Case.Restart)
+            FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+        else
+            FExtra.remove(QString::fromLatin1(CrashRestartVariable));
+        const TRun Run = this->Run();
+        ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        const QString Logs = AllLogs();
+        for (const QString& Line : Case.Expected)
+            EXPECT_TRUE(Logs.contains(Line)) << Line.toStdString();
+        for (const QString& Line : Case.Absent)
+            EXPECT_FALSE(Logs.contains(Line)) << Line.toStdString();
+        // What stood in the state's place is gone once the program wrote its own state.
+        EXPECT_FALSE(QFileInfo(StateFile).isSymLink());
+        EXPECT_LT(QFileInfo(StateFile).size(), 1000);
+    }
+    FExtra.remove(QString::fromLatin1(CrashRestartVariable));
 }
 
 TEST_F(ProgramTest, ARaceLeftRunningByAStoppedProgramIsOfferedAtTheNextStart)
