@@ -318,7 +318,9 @@ namespace {
 int RestoreResumedLaps()
 {
     ResumeHeld() = TResumeHeld();
-    ResumeHeld().Resumed = true;
+    // Only a decoder's passings can come twice or from before the race's zero; keyed laps carry
+    // no decoder time and are taken as before the stop.
+    ResumeHeld().Resumed = RacePreferences != nullptr && IsDecoderInputMethod(RacePreferences->RaceInputMethod);
     // No car has started until the copy says it had: the race's start keeps what is read back.
     if (RacePreferences != nullptr)
         for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
