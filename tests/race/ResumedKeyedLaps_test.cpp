@@ -3,6 +3,7 @@
 // resume are laps as they were before the stop, whatever the start method.
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
+#include "kit/tvStringGrid.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
