@@ -5,10 +5,13 @@
 #include "kit/tvLog.h"
 
 #include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 #include <limits>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,6 +345,55 @@ QByteArray ResendRequestPacket(uint32_t From, uint32_t Until)
     return HeaderPacket(RECORD_RESEND, Fields);
 }
 
+bool ReadResendAnswer(const QByteArray& Packet, TResendAnswer& Answer)
+{
+    if (PacketRecordType(Packet) != RECORD_RESEND)
+        return false;
+    const qsizetype Last = Packet.size() - 1;
+    bool HasFirst = false;
+    bool HasNewest = false;
+    TResendAnswer Read;
+    for (qsizetype p = PACKET_FIELDS_OFFSET; p + 1 < Last;) {
+        const uint8_t Tag = ByteAt(Packet, p);
+        const int Length = ByteAt(Packet, p + 1);
+        // Each value must end before the packet's end byte.
+        if (p + 1 + 4 < Last) {
+            const uint32_t Value = static_cast<uint32_t>(ReadLE(Packet, p + 2, 4));
+            if (Tag == 0x01) {
+                Read.First = Value;
+                HasFirst = true;
+            } else if (Tag == 0x02) {
+                Read.Newest = Value;
+                HasNewest = true;
+            } else if (Tag == 0x81) {
+                Read.DecoderID = static_cast<int32_t>(Value);
+            }
+        }
+        p += 2 + Length;
+    }
+    if (!HasFirst || !HasNewest)
+        return false;
+    Answer = Read;
+    return true;
+}
+
+namespace {
+QMutex ResendAnswersLock;
+QList<TResendAnswer> ResendAnswers;
+}
+
+void KeepResendAnswer(const TResendAnswer& Answer)
+{
+    QMutexLocker Locker(&ResendAnswersLock);
+    ResendAnswers.append(Answer);
+}
+
+QList<TResendAnswer> TakeResendAnswers()
+{
+    QMutexLocker Locker(&ResendAnswersLock);
+    return std::exchange(ResendAnswers, {});
+}
+
 bool LoadChallengeKey(const QString& FileName, TChallengeKey& Key, QString& Error)
 {
     if (FileName.isEmpty()) {
@@ -485,6 +537,15 @@ bool ApplyBinaryRules(TCriticalDataType& Record)
             LogText(Name, "AMBrc3-passing: " + DataToHex(Packet));
         }
         break;
+    case RECORD_RESEND: {
+        TResendAnswer Answer;
+        if (ReadResendAnswer(Packet, Answer)) {
+            LogText(Name, QStringLiteral("AMBrc3-resend answer of decoder %1: from %2, newest %3")
+                              .arg(Answer.DecoderID).arg(Answer.First).arg(Answer.Newest));
+            KeepResendAnswer(Answer);
+        }
+        break;
+    }
     case RECORD_STATUS:
         TimingReceived = true;
         ExtractAMBrc3Record(Packet, Record);

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -102,6 +103,20 @@ bool LoadChallengeKey(const QString& FileName, TChallengeKey& Key, QString& Erro
 void EncodeChallenge(uint32_t& High, uint32_t& Low, const std::array<uint32_t, 4>& Key);
 // The reply to a decoder's challenge record, unescaped (EncodePacket it).
 QByteArray ChallengeReplyPacket(uint64_t Challenge, const TChallengeKey& Key);
+
+// A decoder's answer to a request for its passings again (a record of the resend type it sends
+// ahead of them): field 0x01 the first passing it sends again, 0x02 the newest it holds (below the
+// first: it holds none of those asked for), 0x81 its number.
+struct TResendAnswer {
+    int32_t DecoderID = 0;
+    uint32_t First = 0;
+    uint32_t Newest = 0;
+};
+// Reads such an answer out of an unescaped packet; false for any other record or one cut short.
+bool ReadResendAnswer(const QByteArray& Packet, TResendAnswer& Answer);
+// The reader thread keeps each answer it reads; the race takes them on its tick (oldest first).
+void KeepResendAnswer(const TResendAnswer& Answer);
+QList<TResendAnswer> TakeResendAnswers();
 
 // One poll of the reader thread for network decoders: cuts at most one frame from the front of
 // TransponderInput into Record and the ring, after holding the input to its bound

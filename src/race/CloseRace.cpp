@@ -405,13 +405,34 @@ void ForceFinishRace()
         if (!Confirmed)
             return;
     }
+    if (SuperPoleStep) {
+        // The race screen's settings may go with the change: what the slave needs is read first.
+        const bool TellSlave = RacePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER
+                               && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE);
+        RunRaceCheckOver(uint16_t(std::max(NextCar, 0)), NextStage);
+        if (TellSlave)
+            TellSlaveToFinishRace();
+        return;
+    }
+    // A race taken up again whose decoder still sends what it missed finishes once that is in:
+    // its laps would be lost with the link the close stops.
+    if (AwaitingResentPassings()) {
+        LogText(ForceFinishName, QStringLiteral("finishing once the passings sent again are in"));
+        AddStatusBarMessage(FinishOnceResentInText, QString());
+        FinishOnceResentPassingsIn();
+        return;
+    }
+    FinishRaceNow();
+}
+
+void FinishRaceNow()
+{
+    if (RacePreferences == nullptr)
+        return;
     // The race screen's settings go with the close: what the slave needs is read first.
     const bool TellSlave = RacePreferences->MasterSlaveOption == MASTER_SLAVE_MASTER
                            && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE);
-    if (SuperPoleStep)
-        RunRaceCheckOver(uint16_t(std::max(NextCar, 0)), NextStage);
-    else
-        CheckCloseRace(CLOSE_FORCE_FINISH);
+    CheckCloseRace(CLOSE_FORCE_FINISH);
     if (TellSlave)
         TellSlaveToFinishRace();
 }

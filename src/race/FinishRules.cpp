@@ -17,6 +17,7 @@
 #include "progression/FinishingPositions.h"
 #include "race/CloseRace.h"
 #include "race/RaceGridRefresh.h"
+#include "race/RaceResume.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
 #include "race/RaceWaits.h"
@@ -75,14 +76,9 @@ void CheckPracticeOver(const TResizeRunRace& Race)
     CheckCloseRace(CloseRaceOver);
 }
 
-void ReachLimit(TResizeRunRace& Race)
+// Every named car without a lap has none to come: it is finished ('N').
+void MarkZeroLapCars()
 {
-    LogText(CheckOverName, QStringLiteral("Finished at: ") + QString::number(Race.RaceElap));
-    RaceRun.FinishReachedAt = Race.RaceElap;
-    RaceRun.RaceFinishing = true;
-    Sound(IsStaggeredStart(Race.StMth) ? RacePreferences->WavStaggeredFinish : RacePreferences->WavRaceFinish);
-    if (Race.SuperPole)
-        return;
     TResizeRunRaceDriver& D = RunningCars();
     for (int c = 1; c <= FinishRulesGridCars(); ++c) {
         if (!Named(c) || D.LapsDone.GetValue(c) >= 1)
@@ -91,6 +87,22 @@ void ReachLimit(TResizeRunRace& Race)
         LogText(CheckOverName, QStringLiteral("Zero lap car set to finished: ") + QString::number(c));
         SetGridCell(NoteColumn, UpperRow(c) + 1, NoLapsCancelledText);
     }
+}
+
+// The race's limit is reached. While passings sent again are awaited a car without a lap may
+// still have some to come: its mark waits for them.
+void ReachLimit(TResizeRunRace& Race, bool AwaitingPassings)
+{
+    LogText(CheckOverName, QStringLiteral("Finished at: ") + QString::number(Race.RaceElap));
+    RaceRun.FinishReachedAt = Race.RaceElap;
+    RaceRun.RaceFinishing = true;
+    Sound(IsStaggeredStart(Race.StMth) ? RacePreferences->WavStaggeredFinish : RacePreferences->WavRaceFinish);
+    if (Race.SuperPole)
+        return;
+    if (AwaitingPassings)
+        HoldBackZeroLapMarks();
+    else
+        MarkZeroLapCars();
 }
 
 void ForceFinishIdleCars(const TPreferences& P)
@@ -385,9 +397,24 @@ void RunRaceCheckOver(uint16_t Force, int Stage)
         return;
     }
     const TPreferences& P = *RacePreferences;
+    // A race taken up again waits for the passings its decoder sends again: until they are in,
+    // nothing but the operator ends it, and no car is finished without its own crossing.
+    const bool Awaiting = AwaitingResentPassings();
     if (!RaceRun.RaceFinishing && LimitReached(Race))
-        ReachLimit(Race);
-    if (RaceRun.RaceFinishing) {
+        ReachLimit(Race, Awaiting);
+    if (Awaiting) {
+        LogText(CheckOverName, QStringLiteral("waiting for the passings sent again"));
+        if (Force == 0)
+            return;
+    } else {
+        if (TakeZeroLapMarks() && RaceRun.RaceFinishing && !Race.SuperPole)
+            MarkZeroLapCars();
+        if (TakeFinishOnceResentPassingsIn()) {
+            FinishRaceNow();
+            return;
+        }
+    }
+    if (RaceRun.RaceFinishing && !Awaiting) {
         if (P.ForceFinishInterval != 0)
             ForceFinishIdleCars(P);
         CheckAllFinished(Race);

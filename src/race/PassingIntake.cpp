@@ -12,6 +12,7 @@
 #include "model/ShellServices.h"
 #include "race/LapRegistration.h"
 #include "race/RaceState.h"
+#include "race/RaceResume.h"
 #include "race/RaceSession.h"
 #include "race/RaceView.h"
 
@@ -197,6 +198,7 @@ bool RunRaceCheckTransponder()
     TCriticalDataType Record;
     if (!ReadCriticalBuffer(RaceReadIndex, Record))
         return false;
+    NoteResentPassing(Record);
     WorkOffRecord(Record);
     return true;
 }

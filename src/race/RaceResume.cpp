@@ -1,7 +1,9 @@
 #include "race/RaceResume.h"
 
+#include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
+#include "decoder/PassingBuffer.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvClock.h"
 #include "kit/tvCommaText.h"
@@ -11,6 +13,7 @@
 #include "model/Preferences.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "progression/RaceResultFile.h"
 #include "race/LapRegistration.h"
 #include "race/PracticeGrids.h"
@@ -22,14 +25,37 @@
 #include <QFile>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const QString ResumeLogName = QStringLiteral("RaceResume");
+
+// What one decoder asked again has sent back: the passings asked for (From to Until), its
+// answer (the first it sends again and the newest it holds) and the numbers that came since.
+struct TResentFrom {
+    int32_t DecoderID = 0;  // 0: not known, the passings of any decoder count
+    uint32_t From = 0;
+    uint32_t Until = 0;
+    bool Answered = false;
+    uint32_t First = 0;
+    uint32_t Newest = 0;
+    std::set<uint32_t> Seen;
+};
+
+// The wait for the passings asked for again, on the program's clock.
+struct TResentWait {
+    bool Open = false;
+    TTimeStamp LastNewAt;
+    std::vector<TResentFrom> Decoders;
+};
 
 // The passings read back, by decoder and sequence; and the last sequence held of each decoder.
 struct TResumeHeld {
@@ -39,6 +65,11 @@ struct TResumeHeld {
     // The decoder was asked for what the race missed: once a resume (a rolling start whose clock
     // starts on a crossing sent again passes the start once more).
     bool Asked = false;
+    TResentWait Wait;
+    // The limit's marks of cars without a lap, held back while passings may bring them laps.
+    bool ZeroLapMarksHeld = false;
+    // The operator finished the race while the passings were awaited.
+    bool FinishWhenIn = false;
 };
 
 TResumeHeld& ResumeHeld()
@@ -239,13 +270,19 @@ void RestoreResumedFinish(TResizeRunRace& Race, int64_t Elapsed)
                                                      + std::max(0, D.StartTcar.GetValue(Car)));
         RaceRun.FinishReachedAt = First;
     }
+    LogText(ResumeLogName, QStringLiteral("race resumed past its limit, finishing from %1 ms").arg(RaceRun.FinishReachedAt));
     if (Race.SuperPole)
         return;
+    // The laps a decoder sends again may still come: until they are in, no car is marked as one
+    // without laps (the finish rules mark those that have none then).
+    if (ResumeHeld().Resumed) {
+        HoldBackZeroLapMarks();
+        return;
+    }
     for (int Car = 1; Car <= D.Name.GetLength(); ++Car)
         if (!TrimText(D.Name.GetValue(Car)).isEmpty() && D.LapsDone.GetValue(Car) < 1
             && D.Finished.GetValue(Car) == QChar(u' '))
             D.Finished.SetValue(Car, QChar(u'N'));
-    LogText(ResumeLogName, QStringLiteral("race resumed past its limit, finishing from %1 ms").arg(RaceRun.FinishReachedAt));
 }
 
 // The race's clock and the cars' own starts as they stood: a rolling start whose first crossing
@@ -318,7 +355,9 @@ namespace {
 int RestoreResumedLaps()
 {
     ResumeHeld() = TResumeHeld();
-    ResumeHeld().Resumed = true;
+    // Only a decoder's passings can come twice or from before the race's zero; keyed laps carry
+    // no decoder time and are taken as before the stop.
+    ResumeHeld().Resumed = RacePreferences != nullptr && IsDecoderInputMethod(RacePreferences->RaceInputMethod);
     // No car has started until the copy says it had: the race's start keeps what is read back.
     if (RacePreferences != nullptr)
         for (int Car = 1; Car <= RacePreferences->MaximumCarsInRace; ++Car)
@@ -391,12 +430,122 @@ int RestoreResumedLaps()
 
 } // namespace
 
+namespace {
+
+const QString WaitingForResentText = QStringLiteral("Waiting for the passings sent again...");
+const QString ResentAllInText = QStringLiteral("Passings missed while Tarvex was stopped: all received.");
+const QString ResentMissingText = QStringLiteral("Passings missed while Tarvex was stopped, not received: ");
+const QString ResentPanelText = QStringLiteral("Sent again: %1 of %2");
+const QString ResentPanelSoFarText = QStringLiteral("Sent again: %1");
+// The status panel of the race screen that tells of the decoder.
+constexpr int ResentWaitPanel = 2;
+// A list of missing passings names this many spans at most.
+constexpr int MissingSpansNamed = 20;
+
+// The wait begins for decoder Decoder, asked for its passings after Last (every one: 0).
+void AwaitResentPassings(int32_t Decoder, uint32_t Last)
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    TResentFrom Asked;
+    Asked.DecoderID = Decoder;
+    Asked.From = Last + 1;
+    Asked.Until = Last == 0 ? UINT32_MAX : Last + std::min(MISSED_PASSINGS_ASKED, UINT32_MAX - Last);
+    Wait.Decoders.push_back(std::move(Asked));
+    if (!Wait.Open) {
+        Wait.Open = true;
+        Wait.LastNewAt = TimeStampNow();
+        AddStatusBarMessage(WaitingForResentText, QString());
+    }
+}
+
+// The race screen's decoder panel, while the wait lasts: how many came of how many the decoders
+// said they hold (as soon as all have said).
+void ShowResentWait(const TResentWait& Wait)
+{
+    if (RaceView() == nullptr || SerialDecoderLost)
+        return;
+    size_t In = 0;
+    uint64_t Wanted = 0;
+    bool AllAnswered = true;
+    for (const TResentFrom& From : Wait.Decoders) {
+        In += From.Seen.size();
+        AllAnswered = AllAnswered && From.Answered;
+        if (From.Answered && From.Newest >= From.First)
+            Wanted += uint64_t(From.Newest) - From.First + 1;
+    }
+    RaceView()->SetStatusPanel(ResentWaitPanel, AllAnswered ? ResentPanelText.arg(In).arg(Wanted) : ResentPanelSoFarText.arg(In));
+}
+
+// The spans of numbers from First to Newest that did not come, as "45, 47-49".
+QString MissingSpans(const TResentFrom& From)
+{
+    QStringList Spans;
+    int64_t Next = From.First;
+    const auto Add = [&Spans](int64_t A, int64_t B) {
+        if (Spans.size() == MissingSpansNamed)
+            Spans.append(QStringLiteral("..."));
+        if (Spans.size() <= MissingSpansNamed)
+            Spans.append(A == B ? QString::number(A) : QStringLiteral("%1-%2").arg(A).arg(B));
+    };
+    for (auto It = From.Seen.lower_bound(From.First); It != From.Seen.end() && *It <= From.Newest; ++It) {
+        if (int64_t(*It) > Next)
+            Add(Next, int64_t(*It) - 1);
+        Next = int64_t(*It) + 1;
+    }
+    if (Next <= int64_t(From.Newest))
+        Add(Next, From.Newest);
+    return Spans.join(QStringLiteral(", "));
+}
+
+bool AllResentIn(const TResentFrom& From)
+{
+    if (!From.Answered)
+        return false;
+    if (From.Newest < From.First)
+        return true;
+    const auto Begin = From.Seen.lower_bound(From.First);
+    const auto End = From.Seen.upper_bound(From.Newest);
+    return uint64_t(std::distance(Begin, End)) == uint64_t(From.Newest) - From.First + 1;
+}
+
+// The wait ends: all came (Complete), or the decoder has been quiet too long.
+void EndResentWait(bool Complete)
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    Wait.Open = false;
+    if (RaceView() != nullptr && !SerialDecoderLost)
+        RaceView()->SetStatusPanel(ResentWaitPanel, QString());
+    if (Complete) {
+        LogText(ResumeLogName, QStringLiteral("every passing asked for again is in"));
+        AddStatusBarMessage(ResentAllInText, QString());
+        return;
+    }
+    QStringList Missing;
+    for (const TResentFrom& From : Wait.Decoders) {
+        if (AllResentIn(From))
+            continue;
+        if (From.Answered)
+            Missing.append(QStringLiteral("decoder %1: %2").arg(From.DecoderID).arg(MissingSpans(From)));
+        else if (From.Seen.empty())
+            Missing.append(QStringLiteral("decoder %1 sent none of those after %2").arg(From.DecoderID).arg(From.From - 1));
+        else
+            Missing.append(QStringLiteral("decoder %1 sent %2 and did not say which it holds").arg(From.DecoderID).arg(From.Seen.size()));
+    }
+    const QString Text = ResentMissingText + Missing.join(QStringLiteral("; "));
+    LogText(ResumeLogName, QStringLiteral("no new passing for %1 ms: ").arg(ResentPassingsQuietMs) + Text);
+    AddStatusBarMessage(Text, QString());
+}
+
+} // namespace
+
 void AskForMissedPassings()
 {
     if (RacePreferences == nullptr || !IsDecoderInputMethod(RacePreferences->RaceInputMethod) || ResumeHeld().Asked)
         return;
     ResumeHeld().Asked = true;
     const TResumeHeld& Held = ResumeHeld();
+    // An answer left from an earlier request is none to this one.
+    TakeResendAnswers();
     // Without one held (the program stopped before the race's first passing) every passing the
     // decoder holds is asked for: those of races before come too, and are dropped by their time
     // (PassingBeforeRaceZero).
@@ -404,16 +553,67 @@ void AskForMissedPassings()
         if (!Held.LastSequence.contains(Decoder))
             LogText(ResumeLogName, QStringLiteral("no passing held of decoder %1: asking for every passing since the race's start")
                                        .arg(Decoder));
-        RequestMissedPassings(Which, Held.LastSequence.value(Decoder, 0));
+        const uint32_t Last = Held.LastSequence.value(Decoder, 0);
+        if (RequestMissedPassings(Which, Last))
+            AwaitResentPassings(Decoder, Last);
     };
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMBRC_SERIAL)) {
-        RequestMissedPassings(MAIN_DECODER, 0);
+        if (RequestMissedPassings(MAIN_DECODER, 0))
+            AwaitResentPassings(MainDecoderID, 0);
         return;
     }
     Ask(MAIN_DECODER, MainDecoderID);
     if (RacePreferences->SectorTiming && SectorDecoderID != 0)
         Ask(SECTOR_DECODER, SectorDecoderID);
 }
+
+void NoteResentPassing(const TCriticalDataType& Record)
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    // Clock, status, echo and bad-data records are no passings.
+    if (!Wait.Open || Record.Sequence <= 0 || Record.Data < 0)
+        return;
+    for (TResentFrom& From : Wait.Decoders)
+        if ((From.DecoderID == 0 || From.DecoderID == Record.DecoderID) && From.Seen.insert(uint32_t(Record.Sequence)).second)
+            Wait.LastNewAt = TimeStampNow();
+}
+
+bool AwaitingResentPassings()
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    if (!Wait.Open)
+        return false;
+    for (const TResendAnswer& Answer : TakeResendAnswers()) {
+        for (TResentFrom& From : Wait.Decoders) {
+            if (From.Answered || (Answer.DecoderID != 0 && From.DecoderID != 0 && Answer.DecoderID != From.DecoderID))
+                continue;
+            From.Answered = true;
+            From.First = std::max(Answer.First, From.From);
+            From.Newest = std::min(Answer.Newest, From.Until);
+            LogText(ResumeLogName, QStringLiteral("decoder %1 sends again from %2, its newest %3")
+                                       .arg(From.DecoderID).arg(From.First).arg(From.Newest));
+            break;
+        }
+    }
+    if (std::all_of(Wait.Decoders.begin(), Wait.Decoders.end(), AllResentIn)) {
+        EndResentWait(true);
+        return false;
+    }
+    if (TimeStampDiff(Wait.LastNewAt, TimeStampNow()) >= ResentPassingsQuietMs) {
+        EndResentWait(false);
+        return false;
+    }
+    ShowResentWait(Wait);
+    return true;
+}
+
+void HoldBackZeroLapMarks() { ResumeHeld().ZeroLapMarksHeld = true; }
+
+bool TakeZeroLapMarks() { return std::exchange(ResumeHeld().ZeroLapMarksHeld, false); }
+
+void FinishOnceResentPassingsIn() { ResumeHeld().FinishWhenIn = true; }
+
+bool TakeFinishOnceResentPassingsIn() { return std::exchange(ResumeHeld().FinishWhenIn, false); }
 
 bool PassingBeforeRaceZero(int32_t Time)
 {

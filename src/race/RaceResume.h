@@ -7,6 +7,8 @@
 
 #include <QString>
 
+struct TCriticalDataType;
+
 // The interim copy the running race is saved to (empty without a save folder).
 QString RunningRaceInterimFile();
 // The race time at which the race is taken up: from its stored start to now, in ms.
@@ -25,8 +27,25 @@ int64_t ResumedDecoderTimeMs();
 // counting from the Start press, so the race's history keeps one base.
 int RestoreResumedRace();
 // Asks each decoder of the race for the passings after the last one held (every one it holds
-// when none is held).
+// when none is held). Each decoder asked opens a wait for what it sends again: while it lasts the
+// race does not close and no car is marked finished without a crossing, so a race taken up after
+// its end still takes every lap the decoder holds up to each car's finish.
 void AskForMissedPassings();
+// The wait for the passings sent again ends once every passing up to the newest its decoder
+// holds (as its answer to the request says) is in, or after this long without a new one.
+constexpr int32_t ResentPassingsQuietMs = 10000;
+// A record the race read from the ring: a passing of a decoder asked again is one of its answer.
+void NoteResentPassing(const TCriticalDataType& Record);
+// Whether the race still waits for the passings asked for again. The wait ends here, on the
+// program's clock, with a status line and a log line that name what did not come.
+bool AwaitingResentPassings();
+// The marks of cars without a lap at the race's limit ('N') are held back while passings may
+// still bring them laps: kept here, and taken once (true when there are).
+void HoldBackZeroLapMarks();
+bool TakeZeroLapMarks();
+// The operator's finish while the passings are awaited: the race finishes once they are in.
+void FinishOnceResentPassingsIn();
+bool TakeFinishOnceResentPassingsIn();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
 // resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);

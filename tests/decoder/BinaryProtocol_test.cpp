@@ -450,6 +450,42 @@ TEST_F(BinaryProtocolTest, OnePollTakesOneFrame)
     EXPECT_EQ(Records[0].Strength, 2);
 }
 
+// A decoder's answer to a request for its passings again is kept for the race, not put in the
+// ring; one cut short (a value reaching the end byte) or missing a number is no answer.
+TEST_F(BinaryProtocolTest, AResendAnswerIsKeptForTheRace)
+{
+    TakeResendAnswers();
+    struct TCase {
+        const char* Name;
+        QByteArray Fields;
+        bool Read;
+    };
+    const TCase Cases[] = {
+        {"whole", Field(0x01, 4, 37) + Field(0x02, 4, 70) + Field(0x81, 4, 1301), true},
+        {"holding none", Field(0x81, 4, 1301) + Field(0x02, 4, 36) + Field(0x01, 4, 37), true},
+        {"no newest", Field(0x01, 4, 37) + Field(0x81, 4, 1301), false},
+        {"newest one byte short", Field(0x01, 4, 37) + HexBytes("02 04 46 00 00"), false},
+    };
+    for (const TCase& Case : Cases) {
+        const QByteArray Unescaped = Packet(RECORD_RESEND, Case.Fields);
+        TResendAnswer Answer;
+        EXPECT_EQ(ReadResendAnswer(Unescaped, Answer), Case.Read) << Case.Name;
+        AppendTransponderInput(EncodePacket(Unescaped));
+        PollAll(ApplyBinaryRules);
+        EXPECT_TRUE(NewRecords().empty()) << Case.Name;
+        const QList<TResendAnswer> Kept = TakeResendAnswers();
+        ASSERT_EQ(Kept.size(), Case.Read ? 1 : 0) << Case.Name;
+        if (Case.Read) {
+            EXPECT_EQ(Kept[0].DecoderID, 1301) << Case.Name;
+            EXPECT_EQ(Kept[0].First, 37u) << Case.Name;
+            EXPECT_EQ(Kept[0].Newest, Case.Fields.contains(NumberToBytesLE(4, 70)) ? 70u : 36u) << Case.Name;
+        }
+    }
+    // A passing is no answer.
+    TResendAnswer Answer;
+    EXPECT_FALSE(ReadResendAnswer(PassingPacket(TPassing()), Answer));
+}
+
 TEST_F(BinaryProtocolTest, PassingsMarkTheirSequenceWhenResendIsOn)
 {
     UseAMBrcResend = true;

@@ -182,6 +182,27 @@ public:
     {
         QMetaObject::invokeMethod(this, [this, Sequence, Frame] { FKept[Sequence] = Frame; }, Qt::BlockingQueuedConnection);
     }
+    // Resend requests are heard but their answers held back until ReleaseResendAnswers: a
+    // decoder that answers later than the program's next tick.
+    void HoldResendAnswers()
+    {
+        QMetaObject::invokeMethod(this, [this] { FHoldResends = true; }, Qt::BlockingQueuedConnection);
+    }
+    void ReleaseResendAnswers()
+    {
+        QMetaObject::invokeMethod(this, [this] {
+            FHoldResends = false;
+            for (const auto& [Client, Range] : std::as_const(FHeldResends))
+                if (FClients.contains(Client))
+                    AnswerResend(Client, Range.first, Range.second);
+            FHeldResends.clear();
+        }, Qt::BlockingQueuedConnection);
+    }
+    // Resend requests are heard and never answered.
+    void IgnoreResends()
+    {
+        QMetaObject::invokeMethod(this, [this] { FIgnoreResends = true; }, Qt::BlockingQueuedConnection);
+    }
     // The resend requests heard, as the first and last passing number asked for.
     QList<std::pair<uint32_t, uint32_t>> ResendRequests() const
     {
@@ -279,8 +300,13 @@ private:
             const uint32_t From = uint32_t(Fields.value(0x01));
             const uint32_t Until = uint32_t(Fields.value(0x02));
             FResends.append({From, Until});
-            for (auto Kept = FKept.lowerBound(From); Kept != FKept.end() && Kept.key() <= Until; ++Kept)
-                Client->write(Kept.value());
+            if (FIgnoreResends)
+                break;
+            if (FHoldResends) {
+                FHeldResends.append({Client, {From, Until}});
+                break;
+            }
+            AnswerResend(Client, From, Until);
             break;
         }
         case RECORD_CHALLENGE:
@@ -292,6 +318,20 @@ private:
         default:
             break;
         }
+        Client->flush();
+    }
+
+    // A resend request's answer: first a record of the resend type with the first passing it
+    // sends again (0x01) and the newest it holds (0x02), then those passings.
+    void AnswerResend(QTcpSocket* Client, uint32_t From, uint32_t Until)
+    {
+        const auto FirstKept = FKept.lowerBound(From);
+        const uint32_t First = FirstKept != FKept.end() ? FirstKept.key() : From;
+        const uint32_t Newest = FKept.isEmpty() ? 0 : FKept.lastKey();
+        Client->write(EncodePacket(DecoderPacket(RECORD_RESEND, DecoderField(0x01, 4, First) + DecoderField(0x02, 4, Newest)
+                                                                    + DecoderField(0x81, 4, FOptions.DecoderID))));
+        for (auto Kept = FirstKept; Kept != FKept.end() && Kept.key() <= Until; ++Kept)
+            Client->write(Kept.value());
         Client->flush();
     }
 
@@ -322,6 +362,9 @@ private:
     std::function<uint64_t()> FClockNow;
     QMap<uint32_t, QByteArray> FKept;
     QList<std::pair<uint32_t, uint32_t>> FResends;
+    bool FHoldResends = false;
+    bool FIgnoreResends = false;
+    QList<std::pair<QTcpSocket*, std::pair<uint32_t, uint32_t>>> FHeldResends;
     std::atomic<int> FDiscoveryQuestions{0};
     std::atomic<bool> FDiscoveryAnswered{false};
     std::atomic<int> FConnections{0};

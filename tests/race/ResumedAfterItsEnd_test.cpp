@@ -1,0 +1,411 @@
+// A one-minute race timed by the test's network decoder on loopback, the program killed mid-race
+// (or before the race's first passing) and started again after the race's end, the resume said
+// yes to: the race waits for the passings the decoder sends again and stores every crossing up to
+// each car's finish, in its place; a decoder that sends nothing (or not all) ends the wait after
+// ten seconds without a new passing, and the operator is told what did not come.
+#include "decoder/DecoderLink.h"
+#include "decoder/DecoderState.h"
+#include "decoder/PassingBuffer.h"
+#include "kit/tvClock.h"
+#include "kit/tvDateTime.h"
+#include "model/DataLinesAndTexts.h"
+#include "model/GlobalData.h"
+#include "model/PassingStatus.h"
+#include "model/Preferences.h"
+#include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
+#include "progression/FinishingPositions.h"
+#include "progression/RaceResultFile.h"
+#include "race/CloseRace.h"
+#include "race/RaceResume.h"
+#include "race/RaceStart.h"
+#include "race/RaceState.h"
+#include "race/RunRaceForm.h"
+#include "support/TestSupport.h"
+
+#include "LoopbackDecoderRace.h"
+#include "RunRaceFormTestAccess.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t LateDecoderClock = 1'650'000'000'000'000;
+constexpr int32_t LateDecoderNumber = 1601;
+constexpr int32_t LateFirstTransponder = 7300000;
+constexpr int LateCars = 4;
+constexpr int64_t LateTickMs = 50;
+constexpr int64_t LateRaceMs = 60000;
+// The program is started again this long after it stopped.
+constexpr int64_t LateDownMs = 73000;
+// The decoder numbers this race's passings from here; two of a race before come first.
+constexpr uint32_t LateFirstSequence = 501;
+
+struct TLateCrossing {
+    int64_t At;  // race time, on the decoder's clock
+    int Car;
+    uint32_t Sequence = 0;
+};
+
+// Where the program stops, and how.
+struct TLateCase {
+    const char* Name;
+    int64_t FaultAt;  // race time of the stop
+    bool Killed;      // kill -9 (else a fatal signal that restarts it)
+};
+
+void PrintTo(const TLateCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ResumedAfterItsEndTest : public TLoopbackDecoderRaceTest {
+protected:
+    void SetUp() override
+    {
+        TLoopbackDecoderRaceTest::SetUp();
+        for (int Slot = 1; Slot <= LateCars; ++Slot) {
+            RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Racer %1").arg(Slot));
+            RaceEntries->AMBrc.SetValue(1, Slot, LateFirstTransponder + Slot);
+        }
+        LinkLoopbackDecoder(LateDecoderNumber, LateDecoderClock, LateCars);
+        // The finish rules as set by default: 30 s for the last lap, idle cars force-finished
+        // after 120 s; interim copies.
+        LivePreferences->MaximumLastLap = 30;
+        LivePreferences->ForceFinishInterval = 120;
+        LivePreferences->SaveRaceInterval = 15;
+        RaceData->DurnMth.SetValue(1, 1);
+        OverallRaces->RaceTime.SetValue(OverallRaceNumber, int(LateRaceMs / 60000));
+        Lines.emplace(StatusBarMessageRoutine, [this](const QString& Text, const QString&) { StatusLines.append(Text); });
+        PlanCrossings();
+    }
+    void TearDown() override
+    {
+        Lines.reset();
+        TLoopbackDecoderRaceTest::TearDown();
+    }
+
+    // Each car's crossings: laps of 8 to 10 s, until its time is past the race's minute, and one
+    // crossing more after its finish. Numbered in the order they happen.
+    void PlanCrossings()
+    {
+        for (int Car = 1; Car <= LateCars; ++Car) {
+            int64_t At = 2600 + 700 * Car;
+            for (int Lap = 0;; ++Lap) {
+                if (std::abs(At - LateRaceMs) < 400)
+                    At += 800;
+                Crossings.push_back({At, Car});
+                if (FinishingAt.count(Car))
+                    break;
+                if (At > LateRaceMs)
+                    FinishingAt[Car] = At;
+                At += 8000 + 450 * Car + ((Lap * 7919 + Car * 104729) % 900) - 450;
+            }
+        }
+        std::stable_sort(Crossings.begin(), Crossings.end(), [](const auto& A, const auto& B) { return A.At < B.At; });
+        uint32_t Sequence = LateFirstSequence;
+        for (TLateCrossing& Crossing : Crossings)
+            Crossing.Sequence = Sequence++;
+    }
+
+    static void KeepScreenTimerOut()
+    {
+        QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+        ASSERT_TRUE(ScreenTimer);
+        ScreenTimer->blockSignals(true);
+    }
+    void StartRace()
+    {
+        // The decoder still holds the last two passings of the race before.
+        for (uint32_t Sequence : {LateFirstSequence - 2, LateFirstSequence - 1})
+            Decoder->Keep(Sequence, PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + 1), LateDecoderClock - 90'000'000, Sequence));
+        const TTimeStamp Started = TimeStampNow();
+        Decoder->FollowClock([Started] { return LateDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        KeepScreenTimerOut();
+        ASSERT_EQ(CurrentRaceTime, LateRaceMs);
+        MinimumLapTime = 0;
+        // The start calls take their time before the race's zero; the decoder's clock runs on.
+        StartCallsMs = TimeStampDiff(Started, RaceStartTime);
+        LapsStart = RaceRun.LapsStart;
+    }
+    void Tick()
+    {
+        AdvanceClockForTest(LateTickMs);
+        Now += LateTickMs;
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+        QCoreApplication::processEvents();
+    }
+    void RunUntil(int64_t At)
+    {
+        while (Now < At && RaceRunningState == RUNNING_RACE)
+            Tick();
+    }
+    QByteArray Frame(const TLateCrossing& Crossing) const
+    {
+        return PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + Crossing.Car),
+                            LateDecoderClock + uint64_t(StartCallsMs + Crossing.At) * 1000, Crossing.Sequence);
+    }
+    // The crossings before FaultAt happen with the program running: each is taken on its tick.
+    void RunUntilTheFault(int64_t FaultAt)
+    {
+        for (const TLateCrossing& Crossing : Crossings) {
+            if (Crossing.At >= FaultAt)
+                break;
+            RunUntil(Crossing.At);
+            Decoder->Keep(Crossing.Sequence, Frame(Crossing));
+            const int Before = CriticalBufferWriteCount();
+            Decoder->Send(Frame(Crossing));
+            ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }));
+            Tick();
+            ++TakenBeforeFault;
+        }
+        RunUntil(FaultAt);
+    }
+    // The program stops at FaultAt; every later crossing happens while it is down (the decoder
+    // keeps it, but for those Lost), and it is taken up again LateDownMs after the stop. The
+    // decoder's answer to the request waits for the test, as one on the network may come after
+    // the race's first ticks.
+    void StopsAndIsResumedAfterTheEnd(const TLateCase& Case, const std::set<uint32_t>& Lost = {})
+    {
+        RunUntilTheFault(Case.FaultAt);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+        ProgramStopsAndRestarts(Case.Killed, false);
+        ASSERT_FALSE(HasFatalFailure());
+        for (const TLateCrossing& Crossing : Crossings)
+            if (Crossing.At >= Case.FaultAt && !Lost.count(Crossing.Sequence))
+                Decoder->Keep(Crossing.Sequence, Frame(Crossing));
+        const int64_t Back = Case.FaultAt + LateDownMs;
+        AdvanceClockForTest(Back - Now);
+        Now = Back;
+        Decoder->HoldResendAnswers();
+        CheckStartRace(true, 0);
+        ASSERT_TRUE(RunRaceForm);
+        ASSERT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
+        KeepScreenTimerOut();
+        MinimumLapTime = 0;
+        ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
+        AskedAt = Now;
+        // The race's first ticks come before the decoder's answer.
+        for (int i = 0; i < 5; ++i)
+            Tick();
+    }
+    // The decoder's answer comes: its passings are in the ring before the next tick.
+    void DecoderAnswers(int Resent)
+    {
+        const int Before = CriticalBufferWriteCount();
+        Decoder->ReleaseResendAnswers();
+        ASSERT_TRUE(ProcessEventsUntil([Before, Resent] { return CriticalBufferWriteCount() - Before >= Resent; }))
+            << CriticalBufferWriteCount() - Before << " of " << Resent;
+    }
+    int ResentAfterTheFault(const std::set<uint32_t>& Lost = {}) const
+    {
+        int Resent = 0;
+        for (const TLateCrossing& Crossing : Crossings)
+            Resent += !Lost.count(Crossing.Sequence) && Crossing.Sequence >= Crossings[size_t(TakenBeforeFault)].Sequence;
+        return Resent;
+    }
+
+    // Each car's race times lap by lap as the decoder's crossings make them (those up to its finish
+    // that came); its finish; its place.
+    std::map<int, std::vector<int32_t>> ExpectedTimes(const std::set<uint32_t>& Missing) const
+    {
+        std::map<int, std::vector<int32_t>> Times;
+        for (int Car = 1; Car <= LateCars; ++Car)
+            Times[Car];
+        for (const TLateCrossing& Crossing : Crossings)
+            if (Crossing.At <= FinishingAt.at(Crossing.Car) && !Missing.count(Crossing.Sequence))
+                Times[Crossing.Car].push_back(int32_t(Crossing.At));
+        return Times;
+    }
+    std::vector<int32_t> HeldTimes(const TResizeRunRaceDriver& D, int Car) const
+    {
+        std::vector<int32_t> Times;
+        for (int Lap = LapsStart + 1; Lap <= D.LapsDone.GetValue(Car); ++Lap)
+            Times.push_back(D.RaceTimes.GetValue(Car, Lap));
+        return Times;
+    }
+    // The stored race against the decoder's crossings, but Missing, which never came.
+    void ExpectStoredAsCrossed(const std::set<uint32_t>& Missing, QChar Unfinished)
+    {
+        std::unique_ptr<TResizeRunRace> Stored;
+        ASSERT_TRUE(LoadRaceResult(Stored, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+        const TResizeRunRaceDriver& D = *Stored->Drivers[0];
+        const std::map<int, std::vector<int32_t>> Expected = ExpectedTimes(Missing);
+        std::vector<int> Order;
+        for (int Car = 1; Car <= LateCars; ++Car) {
+            SCOPED_TRACE(testing::Message() << "car " << Car);
+            const std::vector<int32_t>& Times = Expected.at(Car);
+            EXPECT_EQ(HeldTimes(D, Car), Times);
+            EXPECT_EQ(D.LapsDone.GetValue(Car), LapsStart + int(Times.size()));
+            if (!Times.empty()) {
+                EXPECT_EQ(D.FinalTime.GetValue(Car), Times.back());
+            }
+            const bool CameToTheLine = !Times.empty() && Times.back() == FinishingAt.at(Car);
+            EXPECT_EQ(D.Finished.GetValue(Car), CameToTheLine ? QChar(u'O') : Unfinished);
+            Order.push_back(Car);
+        }
+        std::stable_sort(Order.begin(), Order.end(), [&](int A, int B) {
+            const auto& TA = Expected.at(A);
+            const auto& TB = Expected.at(B);
+            if (TA.size() != TB.size())
+                return TA.size() > TB.size();
+            return TA.back() < TB.back();
+        });
+        GetPos(LapsStart, true, false, Stored.get());
+        for (size_t Place = 0; Place < Order.size(); ++Place)
+            EXPECT_EQ(D.RacePosition.GetValue(Order[Place]), int(Place) + 1) << "car " << Order[Place];
+        // Every crossing that came is one line of the history: a lap up to its car's finish, the
+        // finish, and none after it.
+        std::map<uint32_t, QChar> StatusOf;
+        for (int Line = 1; Line <= Stored->NoPush; ++Line)
+            if (Stored->History.TxNum.GetValue(Line) != 0) {
+                const uint32_t Sequence = uint32_t(Stored->History.Sequence.GetValue(Line));
+                EXPECT_FALSE(StatusOf.count(Sequence)) << "passing " << Sequence << " twice in the history";
+                StatusOf[Sequence] = Stored->History.Status.GetValue(Line);
+            }
+        for (const TLateCrossing& Crossing : Crossings) {
+            if (Missing.count(Crossing.Sequence)) {
+                EXPECT_FALSE(StatusOf.count(Crossing.Sequence)) << Crossing.Sequence;
+                continue;
+            }
+            ASSERT_TRUE(StatusOf.count(Crossing.Sequence)) << "passing " << Crossing.Sequence << " not in the history";
+            const int64_t Finish = FinishingAt.at(Crossing.Car);
+            const QChar Wanted = Crossing.At < Finish ? QChar(LAP_VALID) : Crossing.At == Finish ? QChar(LAP_FINISHED) : QChar(LAP_ALREADY_FINISHED);
+            EXPECT_EQ(StatusOf[Crossing.Sequence], Wanted) << "passing " << Crossing.Sequence;
+        }
+    }
+
+    std::vector<TLateCrossing> Crossings;
+    std::map<int, int64_t> FinishingAt;
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    // The clock since the start was pressed.
+    int64_t Now = 0;
+    int64_t StartCallsMs = 0;
+    int64_t AskedAt = 0;
+    int LapsStart = 0;
+    int TakenBeforeFault = 0;
+    QStringList StatusLines;
+    std::optional<TScopedSeam<TStatusBarMessageRoutine>> Lines;
+};
+
+class ResumedAfterItsEndCaseTest : public ResumedAfterItsEndTest, public testing::WithParamInterface<TLateCase> {};
+
+TEST_P(ResumedAfterItsEndCaseTest, EveryCrossingTheDecoderSendsAgainIsStoredUpToEachCarsFinish)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    StopsAndIsResumedAfterTheEnd(GetParam());
+    ASSERT_FALSE(HasFatalFailure());
+    // Past the race's end and its last-lap limit, the race waits for what the decoder sends again.
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "closed before the decoder answered";
+
+    DecoderAnswers(ResentAfterTheFault() + (TakenBeforeFault == 0 ? 2 : 0));
+    ASSERT_FALSE(HasFatalFailure());
+    // Once the passings up to the decoder's newest are in, the race closes: no need to wait for
+    // a quiet decoder.
+    for (int i = 0; i < 20 && RaceRunningState == RUNNING_RACE; ++i)
+        Tick();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_LT(Now - AskedAt, ResentPassingsQuietMs / 2);
+    EXPECT_TRUE(StatusLines.contains(QStringLiteral("Passings missed while Tarvex was stopped: all received.")))
+        << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    ExpectStoredAsCrossed({}, QChar(u' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ResumedAfterItsEndCaseTest,
+    testing::Values(TLateCase{"MidRace", 30800, true}, TLateCase{"MidRaceByAFatalSignal", 30800, false},
+                    TLateCase{"BeforeTheFirstPassing", 1500, true}),
+    [](const testing::TestParamInfo<TLateCase>& Info) { return std::string(Info.param.Name); });
+
+// A decoder that does not answer, or does not send all it says it holds: the race waits ten
+// seconds from the last new passing on the program's clock, then ends the wait, names what did
+// not come and closes.
+struct TQuietCase {
+    const char* Name;
+    bool Silent;          // it never answers the request
+    bool OperatorFinishes;  // the operator presses "Finish" while the race waits
+};
+
+void PrintTo(const TQuietCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class ResumedAfterItsEndQuietTest : public ResumedAfterItsEndTest, public testing::WithParamInterface<TQuietCase> {};
+
+TEST_P(ResumedAfterItsEndQuietTest, TheWaitEndsAfterTenSecondsWithoutANewPassingAndNamesWhatIsMissing)
+{
+    const TQuietCase& Case = GetParam();
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    // Racer 2's third crossing after the stop never comes.
+    std::vector<uint32_t> AfterTheStop;
+    for (const TLateCrossing& Crossing : Crossings)
+        if (Crossing.At >= 30800 && Crossing.Car == 2)
+            AfterTheStop.push_back(Crossing.Sequence);
+    ASSERT_GE(AfterTheStop.size(), 4u);
+    const std::set<uint32_t> Lost = {AfterTheStop[2]};
+    if (Case.Silent)
+        Decoder->IgnoreResends();
+    StopsAndIsResumedAfterTheEnd(TLateCase{"MidRace", 30800, true}, Lost);
+    ASSERT_FALSE(HasFatalFailure());
+    int64_t LastNew = AskedAt;
+    if (!Case.Silent) {
+        DecoderAnswers(ResentAfterTheFault(Lost));
+        ASSERT_FALSE(HasFatalFailure());
+        Tick();
+        LastNew = Now;
+    }
+    if (Case.OperatorFinishes) {
+        TRunRaceFormTestAccess Access(RunRaceForm.data());
+        QAction* FinishAction = RunRaceForm->findChild<QAction*>(QStringLiteral("ForceFinishToolButton"));
+        ASSERT_NE(FinishAction, nullptr);
+        QWidget* Finish = Access.RunRaceToolBar()->widgetForAction(FinishAction);
+        ASSERT_NE(Finish, nullptr);
+        ASSERT_TRUE(Finish->isEnabled());
+        QTest::mouseClick(Finish, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(StatusLines.contains(FinishOnceResentInText)) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    }
+    // Short of ten seconds without a new passing the race waits.
+    RunUntil(LastNew + ResentPassingsQuietMs - LateTickMs);
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "closed " << Now - LastNew << " ms after the last new passing";
+    Tick();
+    Tick();
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    EXPECT_EQ(RaceCloseReason, Case.OperatorFinishes ? CLOSE_FORCE_FINISH : CLOSE_RACE_OVER);
+    const QString Missing = Case.Silent ? QStringLiteral("decoder %1 sent none of those after %2")
+                                              .arg(LateDecoderNumber).arg(Crossings[size_t(TakenBeforeFault) - 1].Sequence)
+                                        : QStringLiteral("decoder %1: %2").arg(LateDecoderNumber).arg(*Lost.begin());
+    EXPECT_TRUE(StatusLines.contains(QStringLiteral("Passings missed while Tarvex was stopped, not received: ") + Missing))
+        << StatusLines.join(QStringLiteral(" | ")).toStdString();
+
+    // What came is stored; what did not is not made up. A car that never reached the line again
+    // is no finisher.
+    std::set<uint32_t> Missed = Lost;
+    if (Case.Silent)
+        for (const TLateCrossing& Crossing : Crossings)
+            if (Crossing.At >= 30800)
+                Missed.insert(Crossing.Sequence);
+    ExpectStoredAsCrossed(Missed, QChar(u' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, ResumedAfterItsEndQuietTest,
+    testing::Values(TQuietCase{"Silent", true, false}, TQuietCase{"OnePassingLost", false, false},
+                    TQuietCase{"SilentAndTheOperatorFinishes", true, true}),
+    [](const testing::TestParamInfo<TQuietCase>& Info) { return std::string(Info.param.Name); });
+
+}  // namespace
