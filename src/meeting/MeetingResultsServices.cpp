@@ -37,9 +37,9 @@ TResultsServices MeetingLayerResultsServices()
     Services.LoadRaceResult = [](std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly) {
         return LoadRaceResult(Race, FileName, HeaderOnly, false);
     };
-    Services.GetDrivers = [](uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List,
-                             TResizeMatchDriverInfo& Match) {
-        GetDrivers(Row, Mode, ExcludeSuperPole, false, false, List, Match);
+    Services.GetDrivers = [](uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted,
+                             TResizeTempDriver& List, TResizeMatchDriverInfo& Match) {
+        GetDrivers(Row, Mode, ExcludeSuperPole, IncludePromoted, false, List, Match);
     };
     Services.GetPos = [](TResizeRunRace& Race) { GetPos(0, false, false, &Race); };
     Services.GetFirstLap = [](TResizeRunRace* Race) { return GetFirstLap(Race); };

@@ -8,6 +8,7 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
+#include "progression/ClassGroups.h"
 #include "progression/Reseeding.h"
 
 #include <algorithm>
@@ -126,8 +127,10 @@ uint16_t GetMaximumCarsInRace(int RaceRow)
 
 uint16_t GetCarsInGroupAfterSorting(int RaceRow, int Group)
 {
+    // Finals fed by promotion all take the sorting maximum, but no more than a race of the row
+    // holds: a driver put beyond that would stand where no race of the row reaches him.
     if (IsSortedGroupMethod(RaceData->Method.GetValue(RaceRow)))
-        return LivePreferences->SortMaximumCars;
+        return uint16_t(std::min<int>(LivePreferences->SortMaximumCars, GetMaximumCarsInRace(RaceRow)));
     const int Counted = std::min(Group, LowestCountedGroup);
     int Cars = RaceData->InEachGroupAfterSorting.GetValue(RaceRow, Counted);
     if (Cars == 0)
@@ -137,8 +140,12 @@ uint16_t GetCarsInGroupAfterSorting(int RaceRow, int Group)
 
 uint16_t GetCarsInGroupOfRace(int RaceRow, QChar Group)
 {
-    if (IsSortedGroupMethod(RaceData->Method.GetValue(RaceRow)))
-        return LivePreferences->SortMaximumCars;
+    // Held to what the group's own row holds, so that drivers promoted into its last places
+    // stand in slots its race reaches.
+    if (IsSortedGroupMethod(RaceData->Method.GetValue(RaceRow))) {
+        const int GroupRow = GetCl(RaceData->Name.GetValue(RaceRow), Group);
+        return uint16_t(std::min<int>(LivePreferences->SortMaximumCars, GetMaximumCarsInRace(GroupRow > 0 ? GroupRow : RaceRow)));
+    }
     // Other rows: the group's place in its class picks its count as after sorting.
     return GetCarsInGroupAfterSorting(RaceRow, GetHigherRaces(RaceData->Name.GetValue(RaceRow), Group) + 1);
 }

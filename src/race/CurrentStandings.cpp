@@ -14,8 +14,10 @@
 #include "results/StoredResults.h"
 
 #include <QScopeGuard>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 std::unique_ptr<TResizeTempDriver> StandingsDrivers;
 std::unique_ptr<TResizeMatchDriverInfo> StandingsMatch;
@@ -64,6 +66,49 @@ void CopyBaseBack()
     CurrentStandingsLog(QStringLiteral("copied back."));
 }
 
+// A driver entered twice in his class (put into a second heat of it when its results were
+// corrected) has every result of his at his first entry: he stands there, once. With Placed the
+// combined places are counted again without the entries left out.
+void KeepEachDriverOnce(bool Placed)
+{
+    const TResizeTempDriver& List = *StandingsDrivers;
+    const int Drivers = std::max<int>(List.NoDrivers, StandingsMatch->Drivers);
+    std::vector<int> Kept;
+    QSet<QString> Seen;
+    for (int i = 1; i <= Drivers; ++i) {
+        const QString Name = TrimUpper(List.DriverData.Name.GetValue(i, 1));
+        if (!Name.isEmpty() && Seen.contains(Name))
+            continue;
+        Seen.insert(Name);
+        Kept.push_back(i);
+    }
+    if (int(Kept.size()) == Drivers)
+        return;
+    LogTextNumber(UpdateName, QStringLiteral("Entered twice: "), Drivers - int(Kept.size()));
+    auto Once = std::make_unique<TResizeTempDriver>();
+    for (size_t k = 0; k < Kept.size(); ++k)
+        List.CopyTo(uint16_t(Kept[k]), uint16_t(k + 1), Once.get());
+    // The leg letters belong to the list, not to a driver.
+    Once->AggnsNo.Clear();
+    for (int w = 1; w <= List.AggnsNo.GetLength(); ++w)
+        Once->AggnsNo.SetValue(w, List.AggnsNo.GetValue(w));
+    Once->NoDrivers = uint16_t(Kept.size());
+    if (Placed) {
+        std::vector<int> ByPlace(Kept.size());
+        for (size_t k = 0; k < ByPlace.size(); ++k)
+            ByPlace[k] = int(k) + 1;
+        std::stable_sort(ByPlace.begin(), ByPlace.end(), [&Once](int a, int b) {
+            return std::abs(Once->DriverData.RacePosition.GetValue(a, 1)) < std::abs(Once->DriverData.RacePosition.GetValue(b, 1));
+        });
+        for (size_t k = 0; k < ByPlace.size(); ++k) {
+            const int32_t Old = Once->DriverData.RacePosition.GetValue(ByPlace[k], 1);
+            Once->DriverData.RacePosition.SetValue(ByPlace[k], 1, Old < 0 ? -int32_t(k + 1) : int32_t(k + 1));
+        }
+    }
+    StandingsDrivers = std::move(Once);
+    StandingsMatch->Drivers = uint16_t(Kept.size());
+}
+
 // Gathers the class of Row afresh between races; false when a gathering routine failed.
 bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
 {
@@ -77,24 +122,28 @@ bool GatherStandings(int Row, int Round, int FirstFinal, bool Legs)
         const int Leg = NumberOfHeatRounds + (CurrentRunRace ? CurrentRunRace->LegNo : 0);
         for (int i = 1; i <= LivePreferences->MaximumCarsInRace; ++i)
             List.AggnOrgRnd.SetValue(i, Leg, Leg);
+        KeepEachDriverOnce(true);
     } else if (RaceData->SortFinalsMethod.GetValue(Row) == QLatin1Char('A')) {
         if (!GetCombinedResult(uint16_t(FirstFinal), QLatin1Char('H'), uint16_t(Row), false, Match, List, 0,
                                CombineQuietly, 0, true))
             return false;
-        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.NoDrivers);
+        KeepEachDriverOnce(true);
+        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), StandingsDrivers->NoDrivers);
     } else {
         GetDrivers(uint16_t(Row), 3, false, false, false, List, Match);
+        KeepEachDriverOnce(false);
+        TResizeTempDriver& Gathered = *StandingsDrivers;
         // Before the meeting's first race is stored the class stands without results: that is
         // no failed gathering, and the first race's estimates need this base. The gathering is
         // quiet: the standings are brought up to date from the race's tick and close, where a
         // box would hold the race, so a failed gathering goes to the log.
         if (RaceResultFilesIn(SaveDirectory).isEmpty() && !StoredResultsSource.Get())
             CurrentStandingsLog(QStringLiteral("no race results stored yet"));
-        else if (!GetResults(uint16_t(Row), 15, 0, Match, List, false, true)) {
+        else if (!GetResults(uint16_t(Row), 15, 0, Match, Gathered, false, true)) {
             CurrentStandingsLog(QStringLiteral("=== ERROR the race results could not be gathered"));
             return false;
         }
-        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), List.DriverData.Name.GetLength());
+        LogTextNumber(UpdateName, QStringLiteral("Drivers: "), Gathered.DriverData.Name.GetLength());
     }
     return true;
 }

@@ -460,8 +460,10 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
     const TPreferences& Prefs = *LivePreferences;
     const bool Legs = Source == QLatin1Char('L');
     const bool Rounds = Source == QLatin1Char('R');
+    // A final's legs are raced by those promoted into it as well; the heats by each driver of the
+    // class once, from the row he was entered in.
     if (Kind != 2)
-        ResultsCall::GetDrivers(Race, Legs ? 2 : 1, ExcludeSuperPole, List, Match);
+        ResultsCall::GetDrivers(Race, Legs ? 2 : 1, ExcludeSuperPole, Legs, List, Match);
     const int Excluded = Source == QLatin1Char('H') ? GetNumberOfExcludedRounds(Race, Round) : 0;
 
     if (Kind != 2) {

@@ -245,6 +245,8 @@ private:
     void CheckDnq(int Row);
     void ProcessRow(int Row);
     void MarkClassHandled(int Row);
+    // Whether Name stands promoted in a final of Row's class above Row's.
+    bool PromotedAbove(int Row, const QString& Name) const;
     int OtherClassOf(const TResizeTempDriver& List, int Slot) const;
     void WriteScoreLine(int Score, const QString& ClassName, const QString& Name, int32_t Points, const QString& Club);
     void FinalsPoints(int Row, const TResizeTempDriver& Race, const TResizeMatchDriverInfo& Match, int Slot,
@@ -342,6 +344,22 @@ void TSummaryRun::Headings()
     }
 }
 
+bool TSummaryRun::PromotedAbove(int Row, const QString& Name) const
+{
+    const QString Class = TrimUpper(RaceData->Name.GetValue(Row));
+    const uint8_t Level = GetHigherRaces(RaceData->Name.GetValue(Row), RaceData->Group.GetValue(Row));
+    const QString Wanted = TrimUpper(Name);
+    for (int Other = 1; Other <= FRows; ++Other) {
+        if (TrimUpper(RaceData->Name.GetValue(Other)) != Class ||
+            GetHigherRaces(RaceData->Name.GetValue(Other), RaceData->Group.GetValue(Other)) >= Level)
+            continue;
+        for (int Slot = 1; Slot <= P.MaximumCarsInRace; ++Slot)
+            if (RaceEntries->Promoted.GetValue(Other, Slot) != 0 && TrimUpper(RaceEntries->Name.GetValue(Other, Slot)) == Wanted)
+                return true;
+    }
+    return false;
+}
+
 void TSummaryRun::MarkClassHandled(int Row)
 {
     const QString Class = TrimUpper(RaceData->Name.GetValue(Row));
@@ -375,7 +393,7 @@ void TSummaryRun::FastestTimes()
         Progress(QStringLiteral("Processing ") + RowText(Row) + QStringLiteral("..."));
         TResizeTempDriver List;
         TResizeMatchDriverInfo Match;
-        ResultsCall::GetDrivers(uint16_t(Row), 1, false, List, Match);
+        ResultsCall::GetDrivers(uint16_t(Row), 1, false, false, List, Match);
         MarkClassHandled(Row);
         if (!GetResults(uint16_t(Row), 8, 0, Match, List, false, true))
             throw ESummaryAbort{};
@@ -406,7 +424,7 @@ void TSummaryRun::FastestTimes()
         const QString Class = TrimText(RaceData->Name.GetValue(Row));
         TResizeTempDriver Gathered;
         TResizeMatchDriverInfo GatheredMatch;
-        ResultsCall::GetDrivers(uint16_t(Row), 1, false, Gathered, GatheredMatch);
+        ResultsCall::GetDrivers(uint16_t(Row), 1, false, false, Gathered, GatheredMatch);
         MarkClassHandled(Row);
         // The class's race durations in running order: heats always, final legs only when the
         // final runs in two or more legs.
@@ -429,7 +447,7 @@ void TSummaryRun::FastestTimes()
             LogText(MeetingSummaryLogName, QStringLiteral("Gathering data for race time: ") + QString::number(Minutes));
             TResizeTempDriver List;
             TResizeMatchDriverInfo Match;
-            ResultsCall::GetDrivers(uint16_t(Row), 1, false, List, Match);
+            ResultsCall::GetDrivers(uint16_t(Row), 1, false, false, List, Match);
             if (!GetResults(uint16_t(Row), TResultsSelectionMode(RESULTS_BY_DURATION | (Minutes << 8)), 0, Match, List, false,
                             true))
                 throw ESummaryAbort{};
@@ -626,9 +644,13 @@ void TSummaryRun::FinalsPoints(int Row, const TResizeTempDriver& Race, const TRe
             ++Counter;
         Advanced = true;
     };
+    // The places that move up score in the final above; so does a driver promoted there from
+    // another place, or his line from this final would take the place of the one from there.
+    const bool MovedUp = Method == QChar(RACE_METHOD_BUMP_UPS) && Higher >= 1 && Higher < ClassRaces &&
+                         (RaceData->InEachGroupAfterSorting.GetValue(Row, 2) >= PlaceNow ||
+                          PromotedAbove(Row, Race.DriverData.Name.GetValue(Slot, 1)));
     for (int Score : FScores) {
-        if (Method == QChar(RACE_METHOD_BUMP_UPS) && Higher >= 1 && Higher < ClassRaces &&
-            RaceData->InEachGroupAfterSorting.GetValue(Row, 2) >= PlaceNow)
+        if (MovedUp)
             continue;
         int32_t Points = 0;
         const QChar Award = P.PointsAwardMethod.GetValue(Score);
@@ -754,7 +776,7 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
         Ordered.Aggns = Qualifying.Aggns;
         Ordered.CopyTo(&Qualifying);
     } else {
-        ResultsCall::GetDrivers(uint16_t(Row), 1, false, Qualifying, QualifyingMatch);
+        ResultsCall::GetDrivers(uint16_t(Row), 1, false, false, Qualifying, QualifyingMatch);
         if (!GetResults(uint16_t(Row), 9, 0, QualifyingMatch, Qualifying, false, true))
             throw ESummaryAbort{};
         ResultsCall::SortQul(RaceData->SortFinalsMethod.GetValue(Row), QLatin1Char('H'), Row, QualifyingMatch, Qualifying);
@@ -787,7 +809,9 @@ bool TSummaryRun::FinalsBlock(int Row, bool DnqPass)
             Positions[size_t(Slot)] = Race.DriverData.RacePosition.GetValue(Slot, 1);
     } else {
         const bool Tree = Method == QChar(RACE_METHOD_CHRISTMAS_TREES);
-        ResultsCall::GetDrivers(uint16_t(Row), Tree ? 4 : 5, false, Race, Match);
+        // The drivers who raced this final: those entered in it, the ones promoted into it too.
+        // Drivers of the class who never reached it take none of its places.
+        ResultsCall::GetDrivers(uint16_t(Row), 5, false, true, Race, Match);
         if (!GetResults(uint16_t(Row), 4, 0, Match, Race, false, true))
             throw ESummaryAbort{};
         Drivers = std::max<int>(Race.NoDrivers, Match.Drivers);

@@ -28,10 +28,11 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     return Call(Race, FileName, HeaderOnly);
 }
 
-void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List, TResizeMatchDriverInfo& Match)
+void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                TResizeMatchDriverInfo& Match)
 {
     if (const auto Call = Service(&TResultsServices::GetDrivers))
-        Call(Row, Mode, ExcludeSuperPole, List, Match);
+        Call(Row, Mode, ExcludeSuperPole, IncludePromoted, List, Match);
 }
 
 void GetPos(TResizeRunRace& Race)

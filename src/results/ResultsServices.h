@@ -19,7 +19,8 @@ class TResizeTempDriver;
 
 struct TResultsServices {
     std::function<bool(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly)> LoadRaceResult;
-    std::function<void(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List,
+    // The drivers of a class or a row; those promoted into a row only when asked for.
+    std::function<void(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
                        TResizeMatchDriverInfo& Match)>
         GetDrivers;
     // Finishing positions of a race, worked out again with no options.
@@ -68,7 +69,8 @@ inline void SetResultsServices(TResultsServices Services) { ResultsServices.Set(
 // The calls the results routines make, each its neutral answer while unset.
 namespace ResultsCall {
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly);
-void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, TResizeTempDriver& List, TResizeMatchDriverInfo& Match);
+void GetDrivers(uint16_t Row, uint16_t Mode, bool ExcludeSuperPole, bool IncludePromoted, TResizeTempDriver& List,
+                TResizeMatchDriverInfo& Match);
 void GetPos(TResizeRunRace& Race);
 uint16_t GetFirstLap(TResizeRunRace* Race);
 bool IsSuspectLap(int32_t Reference, int32_t Lap);

@@ -231,8 +231,15 @@ void StoreCar(const TGathering& G, const TResizeRunRace& Race, int Car, int RndN
         }
     } else if (RndNo <= NumberOfHeatRounds + NumberOfFinalRounds) {
         LogTextNumber(StoredResultsLogName, QStringLiteral("Laps"), Laps);
-        List.LapsRnd.SetValue(Slot, RndNo, Laps);
-        List.TimesRnd.SetValue(Slot, RndNo, Seconds);
+        // A driver in two races of one heat round (put into a second one when its results were
+        // corrected) keeps the better of them, whichever file is read later.
+        const bool HeatColumn = G.Mode != 5 && G.Mode != 6 && RndNo <= NumberOfHeatRounds;
+        const int32_t Held = List.LapsRnd.GetValue(Slot, RndNo);
+        const bool Worse = Held >= 0 && (Laps < Held || (Laps == Held && Seconds >= List.TimesRnd.GetValue(Slot, RndNo)));
+        if (!HeatColumn || !Worse) {
+            List.LapsRnd.SetValue(Slot, RndNo, Laps);
+            List.TimesRnd.SetValue(Slot, RndNo, Seconds);
+        }
     }
     if ((G.Mode == 3 || G.Mode == 4) && Laps > 0) {
         List.TotalLapsDone.SetValue(Slot, List.TotalLapsDone.GetValue(Slot) + Laps);

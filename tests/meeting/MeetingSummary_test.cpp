@@ -511,6 +511,40 @@ TEST_F(MeetingSummaryTest, ConsecutivePlacesCountOnThroughTheHigherFinal)
     EXPECT_TRUE(Lines(ScoreFile(1)).contains(QStringLiteral("Buggy,Ben,0,")));
 }
 
+// A bump-up class whose B final sends its winner up while the places it keeps from scoring are
+// set to none: Cy, promoted from B into A, scores once, in A among all who raced it, whether
+// the finals run in one leg or two; B's places go to those who stayed.
+class MeetingSummaryPromotedTest : public MeetingSummaryTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MeetingSummaryPromotedTest, APromotedDriverScoresOnceInTheFinalHeReached)
+{
+    const int Legs = GetParam();
+    const QChar BumpUps = QChar(RACE_METHOD_BUMP_UPS);
+    AddRow(1, QStringLiteral("Stock"), BumpUps, Legs, {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+    AddRow(2, QStringLiteral("Stock"), BumpUps, Legs, {QStringLiteral("Cy"), QStringLiteral("Dee"), QStringLiteral("Eve")});
+    RaceData->Group.SetValue(2, QLatin1Char('B'));
+    RaceEntries->Promoted.SetValue(1, 3, 1);
+    for (int Row = 1; Row <= 2; ++Row) {
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 1, 1);
+        RaceData->InEachGroupAfterSorting.SetValue(Row, 2, 0);
+    }
+    const int Final = NumberOfHeatRounds + 1;
+    Store(1, 1, 5, {{QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Bob"), 8, 300000}});
+    Store(2, 1, 5, {{QStringLiteral("Cy"), 7, 300000}, {QStringLiteral("Dee"), 6, 300000}, {QStringLiteral("Eve"), 5, 300000}});
+    for (int Leg = 0; Leg < Legs; ++Leg)
+        Store(2, Final + Leg, 5, {{QStringLiteral("Cy"), 12, 300000}, {QStringLiteral("Dee"), 11, 300000}, {QStringLiteral("Eve"), 10, 300000}});
+    for (int Leg = 0; Leg < Legs; ++Leg)
+        Store(1, Final + Leg, 5, {{QStringLiteral("Ann"), 15, 300000}, {QStringLiteral("Bob"), 13, 300000}, {QStringLiteral("Cy"), 14, 300000}});
+    LivePreferences->SelectedDriverPScore.SetValue(1, true);
+    LivePreferences->PointsAwardMethod.SetValue(1, QLatin1Char('2'));
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 1, true));
+    const QStringList Expected{QStringLiteral("Stock,Ann,3,"), QStringLiteral("Stock,Cy,2,"), QStringLiteral("Stock,Bob,1,"),
+                               QStringLiteral("Stock,Dee,3,"), QStringLiteral("Stock,Eve,2,")};
+    EXPECT_EQ(Lines(ScoreFile(1)).join(u'\n').toStdString(), Expected.join(u'\n').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneLegAndTwo, MeetingSummaryPromotedTest, ::testing::Values(1, 2));
+
 TEST_F(MeetingSummaryTest, LapsLedSchemeGivesBothBonusesAndThePlacePoints)
 {
     SmallMeeting();
@@ -564,6 +598,9 @@ TEST_F(MeetingSummaryTest, AChristmasTreeScoresOnlyInItsTopRace)
     AddRow(1, QStringLiteral("Kart"), QChar(RACE_METHOD_CHRISTMAS_TREES), 1, {QStringLiteral("Ann"), QStringLiteral("Bob")});
     AddRow(2, QStringLiteral("Kart"), QChar(RACE_METHOD_CHRISTMAS_TREES), 1, {QStringLiteral("Cy"), QStringLiteral("Dee")});
     RaceData->Group.SetValue(2, QLatin1Char('B'));
+    // Cy won the lower race and went up into the top one.
+    RaceEntries->Name.SetValue(1, 3, QStringLiteral("Cy"));
+    RaceEntries->Promoted.SetValue(1, 3, 1);
     const int Final = NumberOfHeatRounds + 1;
     Store(1, 1, 5, {{QStringLiteral("Ann"), 9, 300000}, {QStringLiteral("Bob"), 8, 300000}});
     Store(2, 1, 5, {{QStringLiteral("Cy"), 7, 300000}, {QStringLiteral("Dee"), 6, 300000}});
@@ -578,6 +615,8 @@ TEST_F(MeetingSummaryTest, AChristmasTreeScoresOnlyInItsTopRace)
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Bob,")), QStringList{QStringLiteral("Kart,Bob,100,")}) << Score.join(u'\n').toStdString();
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Ann,")), QStringList{QStringLiteral("Kart,Ann,99,")});
     EXPECT_EQ(Score.filter(QStringLiteral("Kart,Cy,")), QStringList{QStringLiteral("Kart,Cy,98,")});
+    // Dee never reached the top race.
+    EXPECT_EQ(Score.filter(QStringLiteral("Kart,Dee,")), QStringList{});
 }
 
 }  // namespace

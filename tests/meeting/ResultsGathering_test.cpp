@@ -431,6 +431,31 @@ TEST_F(ResultsGatheringTest, ChristmasTreeFinalByItsHigherGroupsRecomputedIntoCo
     EXPECT_EQ(List.RacesFound, 0);
 }
 
+// Dan ran heat group A's race of round 1 and was put into group C's race of the same round as
+// well (0 laps there, its file read later): round 1 keeps his better result, for the sort and the
+// standings alike; Eve's only race of the round is hers however poor.
+TEST_F(ResultsGatheringTest, ADriverInTwoRacesOfOneHeatRoundKeepsTheBetter)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Dan"), QStringLiteral("Eve")});
+    AddRow(2, QStringLiteral("Buggy"), QLatin1Char('C'), {QStringLiteral("Dan")});
+    ScheduleHeats(1, 1);
+    TStoredRace GroupA;
+    GroupA.Cars = {{QStringLiteral("Dan"), 7, 300000}, {QStringLiteral("Eve"), 0, 0}};
+    Store(Heat(1), GroupA);
+    TStoredRace GroupC;
+    GroupC.Group = QLatin1Char('C');
+    GroupC.Cars = {{QStringLiteral("Dan"), 0, 0}};
+    Store(Heat(2), GroupC);
+    for (const int Mode : {9, 15}) {
+        SCOPED_TRACE(Mode);
+        GetDrivers(1, 3, false, false, false, List, Match);
+        ASSERT_TRUE(GetResults(1, TResultsSelectionMode(Mode), 0, Match, List, false, false));
+        EXPECT_EQ(List.LapsRnd.GetValue(1, 1), 7);
+        EXPECT_DOUBLE_EQ(List.TimesRnd.GetValue(1, 1), 300.0);
+        EXPECT_EQ(List.LapsRnd.GetValue(2, 1), 0);
+    }
+}
+
 TEST_F(ResultsGatheringTest, BestResultModeNotesTheFileNumberThatGaveIt)
 {
     AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {QStringLiteral("Ann"), QStringLiteral("Bob")});

@@ -95,11 +95,30 @@ TEST_F(LapTimesAndCallsTest, CarsInRaceAndGroups)
     RaceData->MaximumCarsInRaceByClass.SetValue(1, 5);
     EXPECT_EQ(GetCarsInGroupAfterSorting(1, 1), 5);
 
+    // Finals fed by promotion: the sorting maximum whatever the group, held to what a race of
+    // the row (for a group, of its own row) holds.
     for (char16_t Method : {u'C', u'P'}) {
+        SCOPED_TRACE(char(Method));
         RaceData->Method.SetValue(1, QChar(Method));
+        RaceData->MaximumCarsInRaceByClass.SetValue(1, 0);
         EXPECT_EQ(GetCarsInGroupAfterSorting(1, 1), 8);
+        EXPECT_EQ(GetCarsInGroupAfterSorting(1, 3), 8);
         EXPECT_EQ(GetCarsInGroupOfRace(1, QLatin1Char('A')), 8);
+        RaceData->MaximumCarsInRaceByClass.SetValue(1, 5);
+        EXPECT_EQ(GetCarsInGroupAfterSorting(1, 1), 5);
+        EXPECT_EQ(GetCarsInGroupOfRace(1, QLatin1Char('A')), 5);
+        LivePreferences->SortMaximumCars = 12;
+        RaceData->MaximumCarsInRaceByClass.SetValue(1, 0);
+        EXPECT_EQ(GetCarsInGroupAfterSorting(1, 2), 10);
+        LivePreferences->SortMaximumCars = 8;
     }
+    // Group B of the class in a row of its own that holds 3.
+    RaceData->Name.SetValue(3, QStringLiteral("Buggy"));
+    RaceData->Group.SetValue(1, QLatin1Char('A'));
+    RaceData->Group.SetValue(3, QLatin1Char('B'));
+    RaceData->MaximumCarsInRaceByClass.SetValue(3, 3);
+    EXPECT_EQ(GetCarsInGroupOfRace(1, QLatin1Char('B')), 3);
+    EXPECT_EQ(GetCarsInGroupOfRace(1, QLatin1Char('A')), 8);
 }
 
 class StartCallsTest : public TMeetingStateTest {

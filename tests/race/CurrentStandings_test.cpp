@@ -8,6 +8,7 @@
 #include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvUtilities.h"
+#include "meeting/MeetingEntries.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -94,11 +95,12 @@ protected:
     }
 
     // Writes a heat of class Buggy through the result file writer as file Number.
-    static void StoreHeat(int Number, int Round, const std::vector<TCar>& Cars, int HeatRounds = 3)
+    static void StoreHeat(int Number, int Round, const std::vector<TCar>& Cars, int HeatRounds = 3,
+                          QChar Group = QLatin1Char('A'))
     {
         TResizeRunRace Race;
         Race.Name = QStringLiteral("Buggy");
-        Race.Group = QLatin1Char('A');
+        Race.Group = Group;
         Race.RndNo = uint8_t(Round);
         Race.TotRnds = uint8_t(HeatRounds);
         Race.Rtime = 5;
@@ -314,6 +316,57 @@ TEST_F(CurrentStandingsTest, BetweenRacesLapsAndTimeWithDnsForNoRun)
     ASSERT_TRUE(StandingsDriversCopy);
     EXPECT_EQ(StandingsDriversCopy->NoDrivers, 3);
     EXPECT_FALSE(StandingsUpdateActive);
+}
+
+// Dan, of heat group A, was also added to heat group C's race of the same round when its results
+// were corrected (0 laps there): entered twice in his class, he stands once, with his best heat,
+// and the entries read again at a restart give the same standings.
+TEST_F(CurrentStandingsTest, ADriverInTwoHeatsStandsOnceWithHisBestAlsoAfterARestart)
+{
+    SetUpBuggy(1, 3);
+    RaceData->Name.SetValue(2, QStringLiteral("Buggy"));
+    RaceData->Group.SetValue(2, QLatin1Char('C'));
+    RaceEntries->Name.SetValue(2, 1, QStringLiteral("Dee"));
+    RaceEntries->Name.SetValue(2, 2, QStringLiteral("Gus"));
+    RaceEntries->Name.SetValue(1, 4, QStringLiteral("Dan"));
+    RaceEntries->Name.SetValue(2, 3, QStringLiteral("Dan"));
+    OverallRaces->RacePointer.SetValue(2, 2);
+    OverallRaces->RoundNo.SetValue(2, 1);
+    OverallRaces->RacePointer.SetValue(3, 1);
+    OverallRaces->RoundNo.SetValue(3, NumberOfHeatRounds + 1);
+    StoreHeat(1, 1, {{QStringLiteral("Ann"), 8, 301500}, {QStringLiteral("Bob"), 6, 302000}, {QStringLiteral("Dan"), 7, 300000}});
+    StoreHeat(2, 1, {{QStringLiteral("Dee"), 9, 300100}, {QStringLiteral("Gus"), 5, 300000}, {QStringLiteral("Dan"), 0, 0}},
+              3, QLatin1Char('C'));
+
+    UpdateCurrentResults(false);
+    const std::vector<TShownRow> Expected = {
+        {QStringLiteral("1"), QStringLiteral("Dee"), QStringLiteral("9/") + Duration(300100), 0},
+        {QStringLiteral("2"), QStringLiteral("Ann"), QStringLiteral("8/") + Duration(301500), 0},
+        {QStringLiteral("3"), QStringLiteral("Dan"), QStringLiteral("7/") + Duration(300000), 0},
+        {QStringLiteral("4"), QStringLiteral("Bob"), QStringLiteral("6/") + Duration(302000), 0},
+        {QStringLiteral("5"), QStringLiteral("Gus"), QStringLiteral("5/") + Duration(300000), 0},
+        {QStringLiteral("6"), QStringLiteral("Cy"), QStringLiteral("DNS"), 0},
+    };
+    EXPECT_EQ(Shown(), Expected);
+
+    // Read again as a restart reads them.
+    ASSERT_TRUE(SaveEntries(false));
+    ASSERT_TRUE(LoadEntries(false));
+    EXPECT_EQ(RaceEntries->Name.GetValue(2, 3), QStringLiteral("Dan"));
+    UpdateCurrentResults(false);
+    EXPECT_EQ(Shown(), Expected);
+
+    // Ranked by the combined heats he stands once too, the places running on without a gap.
+    for (int Row = 1; Row <= 2; ++Row)
+        RaceData->SortFinalsMethod.SetValue(Row, QLatin1Char('A'));
+    UpdateCurrentResults(false);
+    const std::vector<TShownRow> Combined = Shown();
+    ASSERT_EQ(Combined.size(), Expected.size());
+    for (size_t i = 0; i < Combined.size(); ++i) {
+        EXPECT_EQ(Combined[i].Position, QString::number(i + 1));
+        EXPECT_EQ(std::count_if(Combined.begin(), Combined.end(), [&](const TShownRow& Row) { return Row.Name == Combined[i].Name; }), 1)
+            << Combined[i].Name.toStdString();
+    }
 }
 
 TEST_F(CurrentStandingsTest, HeadingsOnlyBetweenRacesLeavesTheGrid)

@@ -3,85 +3,29 @@
 // tasks answered as an operator answers them; then the overall printout from its menu item.
 
 #include "kit/tvCustomDialogForm.h"
-#include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
-#include "meeting/MeetingEntries.h"
-#include "model/GlobalData.h"
-#include "model/InstallationFolders.h"
-#include "model/Preferences.h"
-#include "model/RaceClassTable.h"
-#include "model/RunRaceTables.h"
-#include "platform/WindowMessages.h"
 #include "progression/RaceChooser.h"
-#include "progression/RaceResultFile.h"
 #include "progression/WhatRaceForm.h"
-#include "race/RaceState.h"
-#include "shell/MainForm.h"
 #include "support/RecordingPrintJob.h"
-#include "support/ScopedMeetingRoutines.h"
-#include "support/TestSupport.h"
 
-#include "MainWindowTest.h"
+#include "FinalsMeetingTest.h"
 
-#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <gtest/gtest.h>
 
 namespace {
 
 const QString FirstClass = QStringLiteral("My First Class");
 
-QString Driver(int Number) { return QStringLiteral("My Driver %1").arg(Number); }
-
-// The drivers of Numbers, as one text.
-std::string Drivers(std::initializer_list<int> Numbers)
-{
-    QStringList Names;
-    for (int Number : Numbers)
-        Names << Driver(Number);
-    return Names.join(QStringLiteral(", ")).toStdString();
-}
-
-QStringList Ranked(std::initializer_list<int> Numbers)
-{
-    QStringList Names;
-    for (int Number : Numbers)
-        Names << Driver(Number);
-    return Names;
-}
-
-class BumpUpMeetingTest : public TMainWindowTest {
+class BumpUpMeetingTest : public TFinalsMeetingTest {
 protected:
-    // The meeting layer as the boot puts it in place, the recording bodies back after the test.
-    const TScopedMeetingRoutines MeetingRoutines;
-
     void SetUp() override
     {
-        TMainWindowTest::SetUp();
+        TFinalsMeetingTest::SetUp();
         if (HasFatalFailure())
             return;
-        SaveDirectory = Path(QStringLiteral("Meeting"));
-        MeetingReportsDirectory = Path(QStringLiteral("Meeting/Reports"));
-        ASSERT_TRUE(QDir().mkpath(MeetingReportsDirectory));
-        TPreferences& P = *LivePreferences;
-        P.MaximumCarsInRace = 8;
-        P.SortMaximumCars = 6;
-        P.SortMinimumCars = 2;
-        P.SortDuringRound = true;
-        P.MessagesOptionEntryChanging = QLatin1Char('A');
-        P.PreviewSortBeforeSaving = false;
-        P.AutoPrintQualList = false;
-        P.AutoPrintGridsAfterSort = QLatin1Char('N');
-        P.AutoPrintCombined = QLatin1Char('N');
-        P.FrequencyResolution = QLatin1Char('N');
         SetUpMeeting();
-    }
-    void TearDown() override
-    {
-        RaceRunningState = RUNNING_NOTHING;
-        TMainWindowTest::TearDown();
     }
 
     // My First Class in three heat groups of four, run as bump-up finals A, B and C that keep two
@@ -103,73 +47,8 @@ protected:
                 RaceEntries->Name.SetValue(Row, Slot, Driver(First ? (Row - 1) * 4 + Slot : 40 + Slot));
         }
         const int Final = NumberOfHeatRounds + 1;
-        const std::pair<int, int> Order[] = {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, Final}, {2, Final}, {1, Final}, {4, Final}};
-        for (int n = 1; n <= 8; ++n) {
-            const auto [Row, Round] = Order[n - 1];
-            OverallRaces->RacePointer.SetValue(n, int32_t(Row));
-            OverallRaces->RoundNo.SetValue(n, int32_t(Round));
-            OverallRaces->RaceTime.SetValue(n, 5);
-        }
-        // Saved, and waiting for its first race.
-        MeetingDataLoaded = true;
-        OverallRaceNumber = 1;
-        MeetingRaces = 0;
-        MeetingStartSeconds = -1;
-        RaceRunningState = RUNNING_NOTHING;
-        ASSERT_TRUE(SaveEntries(false));
+        SaveWaitingForTheFirstRace({{1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, Final}, {2, Final}, {1, Final}, {4, Final}});
     }
-
-    // Runs the next race as the race screen saves it, each car in its entry's slot, the drivers
-    // finishing in the order of Ranking (the first the winner, Laps laps, each place one lap
-    // fewer; those not named after them), then closes its results through the main window.
-    void RunNextRace(const QStringList& Ranking, int Laps)
-    {
-        const int Overall = OverallRaceNumber;
-        const int Row = OverallRaces->RacePointer.GetValue(Overall);
-        const QStringList Cars = EnteredNames(Row);
-        QStringList Order = Ranking;
-        for (const QString& Name : Cars)
-            if (!Order.contains(Name))
-                Order << Name;
-        RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(9, 0).addSecs(600 * Overall)));
-        CurrentRaceTime = 300000;
-        TResizeRunRace& Race = *CurrentRunRace;
-        Race.Clear();
-        Race.FinalsStart = 1;
-        TResizeRunRaceDriver& Results = *Race.Drivers[0];
-        for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car) {
-            const QString Name = RaceEntries->Name.GetValue(Row, Car).trimmed();
-            if (Name.isEmpty())
-                continue;
-            Results.Name.SetValue(Car, Name);
-            const int Done = Laps - int(Order.indexOf(Name));
-            const int Lap = 300000 / Done;
-            for (int l = 1; l <= Done; ++l)
-                Results.RaceTimes.SetValue(Car, l, int32_t(Lap * l));
-            Results.RaceTimes.SetValue(Car, Done + 1, -1000);
-            Results.LapsDone.SetValue(Car, Done);
-            Results.FinalTime.SetValue(Car, int32_t(Lap * Done));
-        }
-        QString FileName;
-        ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
-        if (MeetingStartSeconds < 0)
-            MeetingStartSeconds = 9 * 3600;
-        RaceRunningState = RUNNING_RESULTS_CLOSED;
-        ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
-        QCoreApplication::sendPostedEvents(MainForm.data());
-        ASSERT_EQ(OverallRaceNumber, Overall + 1);
-    }
-
-    // The drivers entered in Row, slot by slot.
-    static QStringList EnteredNames(int Row)
-    {
-        QStringList Names;
-        for (int Slot = 1; Slot <= LivePreferences->MaximumCarsInRace; ++Slot)
-            if (const QString Name = RaceEntries->Name.GetValue(Row, Slot).trimmed(); !Name.isEmpty())
-                Names << Name;
-        return Names;
-    }
-    static std::string Entered(int Row) { return EnteredNames(Row).join(QStringLiteral(", ")).toStdString(); }
 
     struct TLine {
         int Position = 0;
@@ -271,4 +150,33 @@ TEST_F(BumpUpMeetingTest, PromotionsAfterTheSortInOneSessionAndTheOverallInTheOr
     EXPECT_EQ(RaceEntries->Promoted.GetValue(1, 6), 1);
 }
 
+// The same meeting summed up into a point score that gives each final's places the drivers in
+// that final less the place: a driver promoted into a higher final scores there, in his place
+// among all who raced it, and nowhere below (the places his promotion took are not counted there).
+TEST_F(BumpUpMeetingTest, APromotedDriverScoresInTheFinalHeReached)
+{
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    RunNextRace(Ranked({4, 3, 2, 1}), 9);
+    RunNextRace(Ranked({8, 7, 6, 5}), 13);
+    RunNextRace(Ranked({12, 11, 10, 9}), 17);
+    RunNextRace(Ranked({41, 42}), 10);
+    RunNextRace(Ranked({4, 2, 3, 1}), 20);
+    RunNextRace(Ranked({2, 7, 5, 4, 6, 8}), 25);
+    RunNextRace(Ranked({10, 2, 9, 12, 7, 11}), 30);
+    ASSERT_EQ(Entered(1), Drivers({12, 11, 10, 9, 2, 7}));
+
+    UpdateNewPointScore(QStringLiteral("Drivers in Class"), Dialogs);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << Dialogs.Failures().join(u'|').toStdString();
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
+    // A: six raced it, 2 and 7 among them; B and C without the two places that went up.
+    const std::map<std::string, int> Expected{{DriverText(10), 6}, {DriverText(2), 5}, {DriverText(9), 4},
+                                              {DriverText(12), 3}, {DriverText(7), 2}, {DriverText(11), 1},
+                                              {DriverText(5), 6},  {DriverText(4), 5}, {DriverText(6), 4},
+                                              {DriverText(8), 3},  {DriverText(3), 4}, {DriverText(1), 3}};
+    EXPECT_EQ(PointScoreTotals(FirstClass), Expected);
+}
+
 }  // namespace
+
