@@ -299,8 +299,12 @@ void TtvComboBox::Close(QObject* Sender)
     }
     if (FSimpleStyle) {
         QString Text = currentText();
-        ConvertCase(Text);
-        setEditText(Text);
+        // The case the settings ask for goes only into what the user typed: a text left as it
+        // was shown is kept as it is, so that passing through the box changes nothing.
+        if (Text != FEntryValue) {
+            ConvertCase(Text);
+            setEditText(Text);
+        }
         if (currentIndex() < 0) {
             // A typed text is left to the form's exit handler.
             emit Exited(ExitSender);

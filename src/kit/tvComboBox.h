@@ -3,7 +3,8 @@
 // writes the chosen item back, as the item's key character, its position, an entry of the box's
 // character or number table, the number written as its text, or its text, by the binding kind.
 // An item text with "&" takes the character after it as its key ("&Never": N); the "&" is
-// removed from the shown text.
+// removed from the shown text. In the simple style the case conversion of texts applies to what
+// the user typed or chose only: a text left as it was shown stays as it is stored.
 
 #include "kit/tvLogRoutine.h"
 #include "kit/tvVariableBinding.h"

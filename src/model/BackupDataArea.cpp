@@ -44,6 +44,32 @@ QString CodeOr(const QString& Code, uint16_t Selected) { return Code.isEmpty() ?
 
 QString TimeText(const QDateTime& Time) { return QLocale().toString(Time, QLocale::ShortFormat); }
 
+// Copies Source to Target, making Target's folder first; a failure switches the backup off and
+// is told.
+void CopyIntoBackupDataArea(const QString& Source, const QString& Target)
+{
+    try {
+        const QString Folder = QFileInfo(Target).absolutePath();
+        if (!QDir().mkpath(Folder))
+            throw EInOutError(QStringLiteral("I/O error: cannot create the folder \"%1\"").arg(Folder));
+        SafeCopyFile(Source, Target);
+    } catch (const EInOutError& Error) {
+        UseBackupDataArea = false;
+        PopupError(QStringLiteral("Error copying file to Data Area Backup\r\n") + Source + QStringLiteral(" to \r\n") + Target +
+                   QStringLiteral("\r\n") + Error.Message() + QStringLiteral("\r\nData Area backup is switched off."));
+    }
+    LogText(BackupDataAreaCopyName, Source + QStringLiteral(" to ") + Target);
+}
+
+// The name of the copy number Number of Target: "Race Result01 (2).BRS".
+QString NumberedBackupName(const QString& Target, int Number)
+{
+    const QFileInfo Info(Target);
+    const QString Suffix = Info.completeSuffix();
+    const QString Name = Info.baseName() + QStringLiteral(" (%1)").arg(Number) + (Suffix.isEmpty() ? QString() : QLatin1Char('.') + Suffix);
+    return Info.dir().filePath(Name);
+}
+
 // Copies every file of Folder whose name matches Main*Ext, showing each on the lock dialog.
 void CopyFolder(TCustomDialogForm* Lock, const QString& StartText, const QString& Folder, const QString& Main,
                 const QString& Ext)
@@ -171,16 +197,22 @@ void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
         }
     }
 
-    try {
-        if (!QDir().mkpath(TargetInfo.absolutePath()))
-            throw EInOutError(QStringLiteral("I/O error: cannot create the folder \"%1\"").arg(TargetInfo.absolutePath()));
-        SafeCopyFile(Source, Target);
-    } catch (const EInOutError& Error) {
-        UseBackupDataArea = false;
-        PopupError(QStringLiteral("Error copying file to Data Area Backup\r\n") + Source + QStringLiteral(" to \r\n") + Target +
-                   QStringLiteral("\r\n") + Error.Message() + QStringLiteral("\r\nData Area backup is switched off."));
+    CopyIntoBackupDataArea(Source, Target);
+    LogExit(BackupDataAreaCopyName);
+}
+
+void KeepCopyInBackupDataArea(const QString& File)
+{
+    LogEnter(BackupDataAreaCopyName + QStringLiteral(", kept, ") + File);
+    QString Target = BackupAreaInUse() ? BackupDataAreaPath(File) : QString();
+    if (Target.isEmpty() || !QFileInfo(File).isFile()) {
+        LogExit(BackupDataAreaCopyName);
+        return;
     }
-    LogText(BackupDataAreaCopyName, Source + QStringLiteral(" to ") + Target);
+    // The copies kept before stay: this one takes the first name still free.
+    for (int Number = 2; QFileInfo::exists(Target); ++Number)
+        Target = NumberedBackupName(BackupDataAreaPath(File), Number);
+    CopyIntoBackupDataArea(File, Target);
     LogExit(BackupDataAreaCopyName);
 }
 

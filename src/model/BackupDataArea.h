@@ -28,6 +28,10 @@ uint16_t GetDescriptionLineOffset(const QString& VersionLine, QChar Kind);
 QString BackupDataAreaPath(const QString& Source);
 // Copies one data file into the backup data area, asking first when the backup there is newer.
 void CopyFileToBackupDataArea(QChar Kind, const QString& Code = QString());
+// Copies File, which the program is about to replace, into the backup data area beside the
+// copies kept there before: under its own name the first time, then under the first numbered
+// name still free ("Race Result01 (2).BRS"), so that no copy kept there is overwritten.
+void KeepCopyInBackupDataArea(const QString& File);
 // Copies every database, point score, fastest-times list, preference set and the meeting's
 // entries into the backup data area.
 void InitialCopyFileToBackupDataArea();

@@ -73,7 +73,7 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
     const QString SetAside = ChangeExtension(FullName, SetAsideResultExt);
     const bool Older = QFileInfo::exists(SetAside);
     if (Older && QFileInfo(SetAside).isFile())
-        CopyFileToBackupDataArea(QLatin1Char('R'), SetAside);
+        KeepCopyInBackupDataArea(SetAside);
     QString Error;
     if (!RenameOverFile(FullName, SetAside, &Error)) {
         PopupError((Older ? QStringLiteral("Error deleting backup results file: ")

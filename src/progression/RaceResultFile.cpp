@@ -886,7 +886,7 @@ QStringList SetResultFilesAside(const QString& Folder)
         const QString From = Dir.filePath(Name);
         const QString To = Result ? ChangeExtension(From, SetAsideResultExt) : From + SetAsideResultExt;
         if (QFileInfo(To).isFile())
-            CopyFileToBackupDataArea(QLatin1Char('R'), To);
+            KeepCopyInBackupDataArea(To);
         QString Error;
         if (!RenameOverFile(From, To, &Error))
             NotSetAside << Name + QStringLiteral(": ") + Error;

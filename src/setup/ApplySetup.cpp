@@ -395,6 +395,14 @@ bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver, TSetupFi
     return ProblemRace != 0 || ProblemDriver != 0;
 }
 
+void KeepDockSide(bool DockedLeft)
+{
+    if (LivePreferences->DockRaceDatabaseLeft == DockedLeft)
+        return;
+    LivePreferences->DockRaceDatabaseLeft = DockedLeft;
+    SavePreferences();
+}
+
 void ApplyChangedEntries()
 {
     const QString Name = QStringLiteral("SetupMeetingsForm.OkButtonClick");

@@ -19,6 +19,11 @@ struct TSetupFindings {
 // Findings, when given, lists them.
 bool VerifyMeetingSetup(uint16_t& ProblemRace, uint16_t& ProblemDriver, TSetupFindings* Findings = nullptr);
 
+// The race class database panel's side is the one the settings keep: docked on the other side
+// than DockRaceDatabaseLeft says, the setting takes the side it is docked on and the settings
+// are saved.
+void KeepDockSide(bool DockedLeft);
+
 // After changes: personal bests read again, the entries saved, the quick transponder test
 // refilled, the automatic sort, the hand-over to the slave PC and new drivers offered to the
 // driver database.

@@ -10,6 +10,7 @@
 #include "setup/DriverDatabaseVerify.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QComboBox>
 #include <QIntValidator>
 #include <QLabel>
@@ -29,6 +30,8 @@ constexpr int RepairButtonWidth = 80;
 constexpr int RepairRowHeight = 30;
 constexpr int ValueEditWidth = 50;
 constexpr int DriverDatabaseDialogsChoiceListWidth = 150;
+// Wide enough for a question's text on a line or two and a choice list that shows its items.
+constexpr int ValueDialogClientWidth = 420;
 
 const QStringList RepairCaptions{
     QStringLiteral("Repair duplicate class records (may create duplicate sub-records)"),
@@ -93,6 +96,7 @@ TCustomDialogForm* CreateDatabaseValueDialog(const TDatabaseValueQuestion& Quest
 {
     auto* Dialog = new TCustomDialogForm();
     Dialog->setWindowTitle(Question.Caption);
+    Dialog->SetClientWidth(ValueDialogClientWidth);
     Dialog->SetText(Question.Text);
     Dialog->SetTopOfUserArea();
     const int Top = Dialog->TopOfUserArea;
@@ -108,9 +112,13 @@ TCustomDialogForm* CreateDatabaseValueDialog(const TDatabaseValueQuestion& Quest
         Choice->setObjectName(QStringLiteral("ValueChoice"));
         Choice->addItems(Question.Choices);
         Choice->setCurrentIndex(Question.Choice);
-        Choice->setGeometry(Left, Top, DriverDatabaseDialogsChoiceListWidth, 24);
+        // As wide as its longest item (the user's words for the numbers), the value beside it.
+        Choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const int Room = ValueDialogClientWidth - 3 * DriverDatabaseDialogsDialogMargin - ValueEditWidth - Left;
+        const int Width = std::clamp(Choice->sizeHint().width(), DriverDatabaseDialogsChoiceListWidth, Room);
+        Choice->setGeometry(Left, Top, Width, 24);
         Choice->show();
-        Left += DriverDatabaseDialogsChoiceListWidth + DriverDatabaseDialogsDialogMargin;
+        Left += Width + DriverDatabaseDialogsDialogMargin;
     }
     auto* Edit = new QLineEdit(Question.Value, Dialog);
     Edit->setObjectName(QStringLiteral("ValueEdit"));

@@ -47,6 +47,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QAction>
 #include <QTimer>
 #include <QToolButton>
@@ -225,6 +227,16 @@ void TDriversPage::LockDriverData(bool Locked, QWidget* Notice)
         return;
     if (Notice->parentWidget() != this)
         Notice->setParent(this);
+    // Where the page is taller than its scroll area shows, the notice's text follows the view.
+    if (!FNoticeScroller) {
+        for (QWidget* Up = parentWidget(); Up != nullptr && !FNoticeScroller; Up = Up->parentWidget())
+            FNoticeScroller = qobject_cast<QScrollArea*>(Up);
+        if (FNoticeScroller) {
+            FNoticeScroller->viewport()->installEventFilter(this);
+            connect(FNoticeScroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &TDriversPage::PlaceDriverDataNotice);
+        }
+    }
     Notice->setVisible(Locked);
     PlaceDriverDataNotice();
 }
@@ -239,6 +251,15 @@ void TDriversPage::PlaceDriverDataNotice()
         if (!Area->isHidden() && Area->width() > 0)
             Covered = Covered.united(Area->geometry());
     FDriverDataNotice->setGeometry(Covered);
+    // The text stands in the part of the panel the scroll area shows, not in its middle below.
+    QMargins Unseen;
+    if (FNoticeScroller) {
+        const QRect Seen(mapFrom(FNoticeScroller->viewport(), QPoint(0, 0)), FNoticeScroller->viewport()->size());
+        const QRect Shown = Covered.intersected(Seen);
+        if (!Shown.isEmpty())
+            Unseen = QMargins(0, Shown.top() - Covered.top(), 0, Covered.bottom() - Shown.bottom());
+    }
+    FDriverDataNotice->setContentsMargins(Unseen);
     FDriverDataNotice->raise();
 }
 
@@ -1745,7 +1766,7 @@ void TDriversPage::TreeReleased(const QPoint& Pos)
 
 bool TDriversPage::eventFilter(QObject* Watched, QEvent* Event)
 {
-    if ((Watched == FDatabaseArea || Watched == FDetailsArea)
+    if ((Watched == FDatabaseArea || Watched == FDetailsArea || (FNoticeScroller && Watched == FNoticeScroller->viewport()))
         && (Event->type() == QEvent::Resize || Event->type() == QEvent::Move))
         PlaceDriverDataNotice();
     // The grid would page through its own rows; on this page the keys move between drivers.

@@ -22,6 +22,7 @@ class QFormLayout;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -182,6 +183,8 @@ private:
     QWidget* FDetailsArea = nullptr;
     QWidget* FDriverDataNotice = nullptr;
     bool FDriverDataLocked = false;
+    // The scroll area the page is shown in, watched so that the notice's text stays in view.
+    QPointer<QScrollArea> FNoticeScroller;
     void Navigate();
     // A look-up box added to Form under Caption; committing it runs Exit.
     TtvDatabaseComboBox* AddLookupBox(QFormLayout* Form, const char* Name, const QString& Caption, uint16_t Kind,

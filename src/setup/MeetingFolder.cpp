@@ -96,6 +96,11 @@ bool OpenMeetingFolder(bool NewMeeting)
         ShowMeetingNotice(NoticeNewMeetingAborted, QString());
         return false;
     }
+    // A new meeting starts empty: in a folder that holds one, a save would write it over that.
+    if (NewMeeting && QFile::exists(EntriesFileName(WithoutTrailingDelimiter(Folder)))) {
+        PopupError(EntriesExistInFolderText(WithoutTrailingDelimiter(Folder)));
+        return false;
+    }
     SetMeetingFolder(Folder);
     TMeetingSetupServices& Services = SetupServices();
     Services.ForgetMonitorResultRaces();

@@ -27,8 +27,9 @@ void SetMeetingFolder(const QString& Folder);
 
 // Lets the operator choose the folder of a new meeting (made below the meeting results root,
 // named by today's date) or of an old one, makes it the meeting folder and starts a new meeting
-// there or loads the old one. False, after message 13, when the chooser was cancelled: nothing
-// has changed then.
+// there or loads the old one. False, after message 13, when the chooser was cancelled, and after
+// an error when a new meeting's folder already holds a meeting's entries: nothing has changed
+// then.
 bool OpenMeetingFolder(bool NewMeeting);
 // What a new meeting leaves behind of the previous one: the local-network pages and the online
 // import's record.
@@ -40,6 +41,11 @@ void ReloadMeeting();
 inline const QString NoMeetingSetUpText = QStringLiteral("No meeting setup setup , use New");
 inline const QString EntriesAlreadyExistText =
     QStringLiteral("Entries already exist in this directory. - Unable to load more entries");
+// A new meeting, or the wizard's, is refused a folder that already holds a meeting's entries.
+inline QString EntriesExistInFolderText(const QString& Folder)
+{
+    return QStringLiteral("Entries already exists in the folder selected: \r\n") + Folder;
+}
 
 enum class TCopyEntriesOutcome {
     NotDone,        // refused, or the operator cancelled the question

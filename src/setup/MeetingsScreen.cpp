@@ -14,6 +14,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvSplitter.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvWindowUtilities.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
@@ -24,6 +25,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
+#include "output/OutputDestination.h"
 #include "results/FrequencyClash.h"
 #include "setup/ApplySetup.h"
 #include "setup/DriverDatabaseOperations.h"
@@ -42,6 +44,7 @@
 #include "setup/EditTreasurerDataForm.h"
 #include "setup/EntryFees.h"
 #include "setup/EntrySorting.h"
+#include "setup/FrequencyListForm.h"
 #include "setup/PracticeSetup.h"
 #include "setup/VerifyEntryFeesDialog.h"
 #include "setup/RaceRows.h"
@@ -559,6 +562,7 @@ QWidget* TSetupMeetingsForm::BuildEnduroPanel(QWidget* Parent)
 void TSetupMeetingsForm::BuildRaceDataPage(QWidget* Page)
 {
     auto* Layout = new QHBoxLayout(Page);
+    RaceDataLayout = Layout;
     // The race class database sits below the races grid, or beside the editor when docked right.
     auto* DatabaseSplitter = new TtvSplitter(Qt::Vertical, Page);
     DatabaseSplitter->setObjectName(QStringLiteral("DatabaseSplitter"));
@@ -820,6 +824,8 @@ void TSetupMeetingsForm::RaceRowFieldLeft()
 {
     FillRacesGrid();
     SetupMeetingRaceList->SetRow(ScreenRaceNumber);
+    // The commands that depend on the row's settings (its grid method) follow them.
+    MeetingsToolBarAccess(ScreenRaceNumber);
 }
 
 void TSetupMeetingsForm::FillDriversGrid()
@@ -918,6 +924,9 @@ void TSetupMeetingsForm::FocusRaceRow(int Row)
 bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
 {
     LogEnter(QStringLiteral("ShowMeetingsScreen"));
+    // Prepared again while open, the screen keeps the changes it counted: they are the
+    // operator's, and only OK saves them or Cancel drops them.
+    const uint16_t KeptChanges = ChangesMade();
     FDriverOnly = DriverOnly;
     if (DriverOnly) {
         setObjectName(DriverOnlyName);
@@ -952,6 +961,7 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
     // Without a meeting the tables may still hold the one that is gone (a damaged load that was
     // declined): no page and no total of it shows, only the warning.
     MeetingPageControl->setVisible(Loaded);
+    FShowsMeeting = Loaded;
     if (!Loaded) {
         NumberRoundsPanel->hide();
         EnduroPanel->hide();
@@ -1002,7 +1012,7 @@ bool TSetupMeetingsForm::Prepare(bool DriverOnly, bool SortPreview)
             DockDBPanelLabelClick();
     }
 
-    SetChangesMade(0);
+    SetChangesMade(KeptChanges);
     FChangingPage = true;
     MeetingPageControl->setCurrentIndex(DriverOnly ? SetupDriversPage : SetupPageIndex);
     FChangingPage = false;
@@ -1183,6 +1193,9 @@ bool TSetupMeetingsForm::MayDiscardChanges()
 
 void TSetupMeetingsForm::PrepareAfresh()
 {
+    // The meeting was replaced (the question about its changes answered first): nothing of
+    // the one before is left to save.
+    SetChangesMade(0);
     if (this == SetupMeetingsForm.data())
         ShowMeetingsScreen(false, false);
     else
@@ -1375,9 +1388,25 @@ void TSetupMeetingsForm::DockDBPanelLabelClick()
     DatabaseRightHolderPanel->setVisible(ToRight);
     DatabaseLeftHolderPanel->setVisible(!ToRight);
     RacesDatabasePanel->ShowDockedRight(ToRight);
-    // The screen makes room for the right holder rather than squeezing the editor.
-    const int Width = DatabaseRightHolderPanel->width();
-    resize(width() + (ToRight ? Width : -Width), height());
+    // Docked right, the panel's column comes out of the races list's width rather than the
+    // editor's, whose settings would otherwise scroll sideways.
+    RaceDataLayout->setStretch(0, ToRight ? 5 : 1);
+    RaceDataLayout->setStretch(1, ToRight ? 7 : 1);
+    // The screen makes room for the right holder rather than squeezing the editor, as far as
+    // the work area lets it: OK and Cancel stay on the screen.
+    if (isMaximized() || isFullScreen()) {
+        FDockWidening = 0;
+        return;
+    }
+    if (ToRight) {
+        const int Before = width();
+        resize(Before + DatabaseRightHolderPanel->width(), height());
+        KeepWindowOnScreen(this);
+        FDockWidening = std::max(0, width() - Before);
+    } else {
+        resize(std::max(minimumSizeHint().width(), width() - FDockWidening), height());
+        FDockWidening = 0;
+    }
 }
 
 int TSetupMeetingsForm::MeetingRacesCheckIfDropOk(const QPoint& Pos) const
@@ -1596,6 +1625,9 @@ bool TSetupMeetingsForm::ApplyMeetingSetup()
     uint16_t ProblemDriver = 0;
     TSetupFindings Findings;
     VerifyMeetingSetup(ProblemRace, ProblemDriver, &Findings);
+    // The driver-only screen never docks the class database: its side says nothing.
+    if (!FDriverOnly)
+        KeepDockSide(!RaceDatabaseDockedRight());
     // A race without a duration cannot be run: the screen stays until it is set, and nothing is
     // saved meanwhile.
     if (!Findings.UnsetDurations.isEmpty()) {
@@ -1709,7 +1741,16 @@ void TSetupMeetingsForm::FormClose(TCloseAction& Action)
         TestTransponders(QLatin1Char('Q'));
         AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
     }
+    // What belongs to the screen goes with it: the drag windows and the list of the entries'
+    // frequencies.
+    for (QLabel* Drag : {FRaceDrag->Window(), RunningOrderPage->DragWindow(), DriversPage->DragWindow()})
+        if (Drag != nullptr)
+            Drag->hide();
+    if (TDisplayAllFreqsForm* List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)])
+        List->close();
+    // The reports go to the meeting's folder now, which may be the local-network one.
     MeetingReportsDirectory = JoinPath(SaveDirectory, FileOutput);
+    CheckPrintDestination();
     if (KeptOverallRaceNumber != 0 && OverallRaceNumber != 0 && OverallRaceNumber != KeptOverallRaceNumber) {
         // Once races were run the new next race stands and the operator is told; before that the
         // meeting simply starts where it did.
@@ -1738,6 +1779,24 @@ bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview)
     }
     TSetupMeetingsForm* Form = CreateForm(SetupMeetingsForm, true, false, false);
     return Form->Prepare(false, SortPreview);
+}
+
+void TSetupMeetingsForm::BringForward()
+{
+    LogEnter(QStringLiteral("ShowMeetingsScreen"));
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    ShowForm(false, false);
+}
+
+void OpenMeetingsScreen()
+{
+    TSetupMeetingsForm* Open = SetupMeetingsForm.data();
+    if (Open != nullptr && Open->isVisible() && Open->ShowsMeeting() == MeetingDataLoaded) {
+        Open->BringForward();
+        return;
+    }
+    ShowMeetingsScreen(false, false);
 }
 
 void TSetupMeetingsForm::ClearOwedFlagClick()

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 class QAction;
+class QBoxLayout;
 class QBrush;
 class QColor;
 class QPoint;
@@ -107,6 +108,10 @@ public:
     // Changes the page, as the tabs do; false when the change was refused.
     bool SelectPage(int Page);
     bool IsDriverOnly() const { return FDriverOnly; }
+    // True when the screen was last prepared on a loaded meeting (not the no-meeting panels).
+    bool ShowsMeeting() const { return FShowsMeeting; }
+    // Brings the open screen forward as it stands: what it holds, its page and its changes stay.
+    void BringForward();
 
     // ---- Commands ----
     void NewMeetingToolButtonClick(bool NewMeeting);
@@ -189,7 +194,8 @@ private:
     QMenu* SortPopupMenu = nullptr;
     void SetCaptions();
     void FillRacesGrid();
-    // A field of the focused race row was left: its line in the races grid shows what it holds.
+    // A field of the focused race row was left: its line in the races grid shows what it holds,
+    // and the commands that depend on the row's settings follow them.
     void RaceRowFieldLeft();
     void FillDriversGrid();
     void FillRunningOrderGrid();
@@ -215,6 +221,10 @@ private:
     void PrepareAfresh();
 
     bool FDriverOnly = false;
+    bool FShowsMeeting = false;
+    // How much docking the class database on the right widened the screen (the work area may
+    // have given less than the panel's width); docking it back takes as much off again.
+    int FDockWidening = 0;
     bool FClosingByCancel = false;
     bool FChangingPage = false;
     int FShownPage = SetupRaceDataPage;
@@ -251,6 +261,7 @@ private:
     TRaceClassDatabasePanel* RacesDatabasePanel = nullptr;
     QWidget* DatabaseLeftHolderPanel = nullptr;
     QWidget* DatabaseRightHolderPanel = nullptr;
+    QBoxLayout* RaceDataLayout = nullptr;
 
     TDriversPage* DriversPage = nullptr;
     QLabel* DriversRaceLabel = nullptr;
@@ -264,7 +275,13 @@ extern QPointer<TSetupMeetingsForm> SetupMeetingsForm;
 // The driver-only screen, made by the all-driver-data grid, which sets its RaceNum and DriverNum.
 extern QPointer<TSetupMeetingsForm> DriverOnlyForm;
 
-// Opens and prepares the screen at SetupPageIndex (prepares the open one again). DriverOnly
-// shows DriverOnlyForm modally; true only when it was closed with OK. SortPreview offers the
-// sorted entries with "Save Sort" and "Cancel Sort", already counted as changed.
+// Opens and prepares the screen at SetupPageIndex (prepares the open one again, keeping the
+// changes it counted: a caller that replaced the meeting clears them first). DriverOnly shows
+// DriverOnlyForm modally; true only when it was closed with OK. SortPreview offers the sorted
+// entries with "Save Sort" and "Cancel Sort", already counted as changed.
 bool ShowMeetingsScreen(bool DriverOnly, bool SortPreview);
+
+// The main window's meeting setup command: an open screen comes forward as it stands, with what
+// it holds and the changes it counted (OK saves them, Cancel asks before it drops them); a
+// closed one, or one showing no meeting while one is loaded now, is opened and prepared.
+void OpenMeetingsScreen();

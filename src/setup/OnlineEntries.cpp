@@ -626,6 +626,7 @@ void ImportEntries(bool ReImport, const TOnlineImportChoices& Choices, const TIm
     int Overwritten = 0;
     bool DatabaseWasChanged = false;
     bool RowsCreated = false;
+    int Imported = 0;
     TOnlineEntriesDriverData R;
     while (!File.Eof()) {
         const QString Line = File.ReadLine();
@@ -727,6 +728,7 @@ void ImportEntries(bool ReImport, const TOnlineImportChoices& Choices, const TIm
             Keys.append(Key);
             Known.insert(Key);
         }
+        ++Imported;
         Say(QStringLiteral("Imported: ") + R.ClassName + QStringLiteral(" ,") + R.DriverName);
     }
     try {
@@ -752,6 +754,10 @@ void ImportEntries(bool ReImport, const TOnlineImportChoices& Choices, const TIm
     if (DatabaseWasChanged)
         SaveDatabase();
     ShowMeetingsScreen(false, false);
+    // The imported entries are in memory only: the screen counts them, so that OK saves them and
+    // Cancel asks before it reads the entries file back.
+    if (Imported > 0 && SetupMeetingsForm)
+        SetupMeetingsForm->SetFormAsChanged();
     UpdateMainScreen();
     LogExit(ImportName);
 }

@@ -1,6 +1,7 @@
 #include "setup/PracticeSetup.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
@@ -24,10 +25,13 @@ bool RefusedForEnduro()
     return true;
 }
 
-// Race row Row becomes a controlled practice named Name.
+// Race row Row becomes a controlled practice named Name, in the letter case the settings keep
+// names in (as a new group's row is made): the entries file is read back in that case, so the
+// name shown is the name kept.
 void MakePracticeRow(int Row, const QString& Name)
 {
     RaceData->Name.SetValue(Row, Name);
+    ConvertArrayElementCase(RaceData->Name, Row);
     RaceData->Group.SetValue(Row, QLatin1Char(' '));
     RaceData->ControlPractice.SetValue(Row, true);
     RaceData->NumberFinals.SetValue(Row, 0);

@@ -426,6 +426,12 @@ void TRaceRowEditor::BuildControls()
             ClassWideControlLeft(Radio);
         });
     connect(RaceMethodComboBox, &QComboBox::activated, this, [this] { RaceMethodChanged(); });
+    // The grid method chosen counts at once: the commands that depend on it follow without the
+    // box being left first.
+    connect(GridsForHeatsComboBox, &QComboBox::activated, this, [this] {
+        if (!FBinding)
+            GridsForHeatsComboBox->Close(GridsForHeatsComboBox);
+    });
     connect(NumFinalsEdit, &QLineEdit::textChanged, this, [this] { FinalsCountEdited(); });
     connect(RacesIncludedCheckListBox, &QListWidget::itemChanged, this, &TRaceRowEditor::PracticeRaceChecked);
     connect(RestrictPracticeCheckBox, &QCheckBox::clicked, this, [this](bool Checked) {

@@ -15,6 +15,7 @@
 #include "model/InstallationFolders.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
+#include "model/ShellServices.h"
 #include "setup/ScreenWords.h"
 #include "model/RaceClassTable.h"
 #include "setup/MeetingFolder.h"
@@ -23,6 +24,7 @@
 #include "setup/RaceRows.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -169,6 +171,8 @@ bool SetupTestMeeting(bool DeveloperMode)
         SetupMeetingsForm->SetChangesMade(0);
     SavePreferences();
     WriteMeetingIni();
+    // The main window shows the new meeting's figures and date at once, not the old one's.
+    UpdateMainScreen();
     return true;
 }
 
@@ -184,7 +188,7 @@ bool ApplyWizardAnswers(const TWizardAnswers& Answers)
     }
     const QString Folder = SaveResultsRoot + QLatin1Char('/') + Name;
     if (QFile::exists(EntriesFileName(Folder))) {
-        PopupError(QStringLiteral("Entries already exists in the folder selected: \r\n") + Folder);
+        PopupError(EntriesExistInFolderText(Folder));
         return false;
     }
     if (!QDir().mkpath(Folder) || !QDir::setCurrent(Folder)) {
@@ -220,34 +224,42 @@ bool AskWizardAnswers(TWizardAnswers& Answers)
 {
     constexpr int Left = 10;
     constexpr int EditLeft = 265;
+    constexpr int ClientWidth = 420;
     constexpr int RowHeight = 26;
+    // A question wraps before its edit, so that its end can be read.
+    constexpr int QuestionWidth = EditLeft - Left - 8;
     QPointer<TCustomDialogForm> Dialog = new TCustomDialogForm();
     Dialog->setWindowTitle(QStringLiteral("Setup Meeting Wizard"));
-    Dialog->SetClientWidth(420);
+    Dialog->SetClientWidth(ClientWidth);
     Dialog->SetText(QStringLiteral("Enter the following details to have the Setup Meetings Wizard set the meeting and "
                                    "preferences for you."));
     Dialog->SetTopOfUserArea();
     int Top = Dialog->TopOfUserArea;
-    const auto AddLabel = [&](const QString& Text) {
+    // A label of Width at the current line, wrapped; the line's height (at least a row's).
+    const auto AddLabel = [&](const QString& Text, int Width) {
         auto* Label = new QLabel(Text, Dialog);
-        Label->move(Left, Top);
+        Label->setWordWrap(true);
+        Label->setGeometry(Left, Top + 3, Width, Label->heightForWidth(Width));
         Label->show();
+        return std::max(RowHeight, Label->height() + 6);
     };
-    AddLabel(QStringLiteral("Name of folder in which to store entries, results?"));
+    const int FolderLine = AddLabel(QStringLiteral("Name of folder in which to store entries, results?"), QuestionWidth);
     auto* FolderEdit = new QLineEdit(Answers.Folder, Dialog);
     FolderEdit->setGeometry(EditLeft, Top, 120, RowHeight - 4);
     FolderEdit->show();
-    Top += RowHeight;
-    AddLabel(QStringLiteral("(will be created below ") + SaveResultsRoot + QLatin1Char(')'));
-    Top += RowHeight;
-    const auto AddNumber = [&](const QString& Question, int Value) {
-        AddLabel(Question);
+    Top += FolderLine;
+    // The folder is a path without blanks to wrap at: it may break after any delimiter.
+    QString Root = SaveResultsRoot;
+    Root.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    Top += AddLabel(QStringLiteral("(will be created below ") + Root + QLatin1Char(')'), ClientWidth - 2 * Left);
+    const auto AddNumber = [&](const QString& Text, int Value) {
+        const int Line = AddLabel(Text, QuestionWidth);
         auto* Spin = new QSpinBox(Dialog);
         Spin->setRange(0, 65535);
         Spin->setValue(Value);
         Spin->setGeometry(EditLeft, Top, 60, RowHeight - 4);
         Spin->show();
-        Top += RowHeight;
+        Top += Line;
         return Spin;
     };
     QSpinBox* Heats = AddNumber(QStringLiteral("Number of qualifying heats for each class?"), Answers.Heats);
@@ -255,8 +267,7 @@ bool AskWizardAnswers(TWizardAnswers& Answers)
     QSpinBox* Duration = AddNumber(QStringLiteral("Race duration (minutes)?"), Answers.Duration);
     QSpinBox* Resort = AddNumber(QStringLiteral("Resort drivers before round number? (0 for none)"), Answers.ResortBeforeRound);
     Top += 30 - RowHeight;
-    AddLabel(QStringLiteral("Select classes from the database:"));
-    Top += RowHeight - 6;
+    Top += AddLabel(QStringLiteral("Select classes from the database:"), ClientWidth - 2 * Left) - 6;
     auto* ClassList = new QListWidget(Dialog);
     ClassList->setGeometry(Left, Top, 400, 110);
     for (int k = 1; DriverDatabase != nullptr && !DriverDatabase->RaceClass.Name.GetValue(k).isEmpty(); ++k) {

@@ -217,6 +217,13 @@ TtvStringGrid* MainMakeGrid(const QString& Name, int Cols, int Rows, int FixedRo
 // Seconds of the day of Time, as the meeting figures count them.
 int32_t MainSecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
 
+// The meeting's clock at Now: the seconds of the day, a day more once it runs past midnight.
+int32_t MainMeetingSeconds(const QDateTime& Now)
+{
+    const int32_t Seconds = MainSecondsOfDay(Now.time());
+    return Seconds < MeetingStartSeconds ? Seconds + MainSecondsPerDay : Seconds;
+}
+
 void EmptyGridRows(TtvStringGrid* Grid, int FirstRow)
 {
     for (int Row = FirstRow; Row < Grid->RowCount(); ++Row)
@@ -446,7 +453,7 @@ void TMainForm::BuildMenus()
     AddItem(Meeting, QStringLiteral("MeetingPractice"), QStringLiteral("Start Open &Practice"));
     QAction* SetupMeeting = AddItem(Meeting, QStringLiteral("SetupMeetingMenu"), QStringLiteral("Setup, Adjust &Meeting"));
     SetupMeeting->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
-    connect(SetupMeeting, &QAction::triggered, this, [] { ShowMeetingsScreen(false, false); });
+    connect(SetupMeeting, &QAction::triggered, this, [] { OpenMeetingsScreen(); });
     AddItem(Meeting, QStringLiteral("SetupMeetingSchedule"), QStringLiteral("Setup Meeting Schedule"));
     AddItem(Meeting, QStringLiteral("MeetingPrinterTest"), QStringLiteral("&Test Printer"));
     AddItem(Meeting, QStringLiteral("MeetingTranTest"), QStringLiteral("Test Tr&ansponders"));
@@ -1224,6 +1231,9 @@ void TMainForm::UpdateMainScreen()
     DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
     ClearNextRaceDetails();
     DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
+    // A meeting just loaded or set up shows its own figures and date at once, not at the clock's
+    // next round of them.
+    DisplayMeetingInformation(MainMeetingSeconds(NowDateTime()));
     if (!ClashCheckDone) {
         ClashCheckDone = true;
         CheckIfClash(0, nullptr);
@@ -1363,9 +1373,7 @@ void TMainForm::ScreenTimers()
 
     const QDateTime Now = NowDateTime();
     LogText(TickLog, QStringLiteral("Now: ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    int32_t Seconds = MainSecondsOfDay(Now.time());
-    if (Seconds < MeetingStartSeconds)
-        Seconds += MainSecondsPerDay;  // a meeting running past midnight
+    const int32_t Seconds = MainMeetingSeconds(Now);
     const int32_t Remaining = GetCountdownRemaining();
     TPreferences& P = *LivePreferences;
 

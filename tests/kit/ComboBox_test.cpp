@@ -258,6 +258,22 @@ TEST_F(ComboBoxTest, TheSimpleStyleConvertsTheCaseOfAChosenText)
     EXPECT_EQ(Box->currentText(), QStringLiteral("John Smith"));
 }
 
+// Only what the user typed or chose takes the case the settings ask for: a text passed through
+// as it was shown stays as it is stored, and no change is counted.
+TEST_F(ComboBoxTest, TheSimpleStyleLeftAsShownKeepsTheStoredText)
+{
+    Box->SetSimpleStyle(true);
+    QString Name = QStringLiteral("Controlled Practice created 10:30:00");
+    Box->Setup(Name, TV_COMBOBOX_STRING);
+    QSignalSpy Exits(Box, &TtvComboBox::Exited);
+    Focus(Box);
+    Leave();
+    EXPECT_EQ(Name, QStringLiteral("Controlled Practice created 10:30:00"));
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Controlled Practice created 10:30:00"));
+    EXPECT_EQ(Form->Changes, 0);
+    EXPECT_EQ(Exits.count(), 1);
+}
+
 TEST_F(ComboBoxTest, AnUnboundSetupIsLogged)
 {
     const TScopedSeam Log(ComboBoxLog, CatchLogLine);

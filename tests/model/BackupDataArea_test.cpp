@@ -1,11 +1,13 @@
 #include "model/BackupDataArea.h"
 
 #include "kit/tvMessageTable.h"
+#include "kit/tvUtilities.h"
 #include "model/DataAreaTest.h"
 #include "model/EntriesFile.h"
 #include "model/Rollback.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +103,36 @@ TEST_F(TBackupDataAreaTest, ANewerBackupIsOverwrittenOnlyWhenTheUserSaysSo)
     CopyFileToBackupDataArea(QChar(ROLLBACK_ENTRIES));
     EXPECT_EQ(ReadFileBytes(EntriesBackup), "2018.2.7\r\nthe meeting\r\n");
     EXPECT_TRUE(UseBackupDataArea);
+}
+
+// A file about to be replaced is kept beside the copies kept before it: the first under its own
+// name, each later one under the first numbered name still free; nothing kept is overwritten.
+TEST_F(TBackupDataAreaTest, KeptCopiesAreNumberedAndNeverOverwritten)
+{
+    const struct {
+        const char* Name;
+        const char* Second;
+    } Cases[] = {{"Race Result01.BRS", "Race Result01 (2).BRS"}, {"Race Result03.int.BRS", "Race Result03 (2).int.BRS"}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString File = JoinPath(SaveDirectory, QString::fromLatin1(Case.Name));
+        const QString First = BackupDataAreaPath(File);
+        const QString Second = QFileInfo(First).dir().filePath(QString::fromLatin1(Case.Second));
+        for (const char* Text : {"first", "second", "third"}) {
+            WriteFileBytes(File, Text);
+            KeepCopyInBackupDataArea(File);
+        }
+        EXPECT_EQ(ReadFileBytes(First), "first");
+        EXPECT_EQ(ReadFileBytes(Second), "second");
+        EXPECT_EQ(ReadFileBytes(QString(Second).replace(QStringLiteral("(2)"), QStringLiteral("(3)"))), "third");
+    }
+    // Switched off, nothing is kept.
+    UseBackupDataArea = false;
+    const QString Off = JoinPath(SaveDirectory, QStringLiteral("Race Result09.BRS"));
+    WriteFileBytes(Off, "off");
+    KeepCopyInBackupDataArea(Off);
+    EXPECT_FALSE(QFile::exists(BackupDataAreaPath(Off)));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(TBackupDataAreaTest, AFailedCopySwitchesTheBackupOffForTheRun)

@@ -1661,8 +1661,12 @@ TEST_F(RaceClassDatabaseTest, PictureOfTheRaceDataAndDriversPages)
 
 TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)
 {
+    // On the screen size the program is used on, where the screen has room to widen.
+    if (RanOnScreen(QSize(1366, 768)))
+        return;
     TSetupMeetingsForm* Form = Open();
     ASSERT_NE(Form, nullptr);
+    Form->resize(1000, Form->height());
     auto* Label = Control<QLabel>("DockDBPanelLabel");
     auto* Left = Control<QWidget>("DatabaseLeftHolderPanel");
     auto* Right = Control<QWidget>("DatabaseRightHolderPanel");
@@ -1687,6 +1691,16 @@ TEST_F(RaceClassDatabaseTest, ThePanelDocksOnEitherSideAndTheScreenMakesRoom)
     EXPECT_FALSE(Right->isVisible());
     EXPECT_EQ(Label->text(), "Dock Right");
     EXPECT_EQ(Form->width(), Width);
+
+    // Where the work area has less room than the panel's width, the screen widens only to it.
+    Form->resize(1300, Form->height());
+    QTest::mouseClick(Label, Qt::LeftButton);
+    EXPECT_TRUE(Form->RaceDatabaseDockedRight());
+    const QRect Area = Form->screen()->availableGeometry();
+    EXPECT_LE(Form->width(), Area.width());
+    EXPECT_TRUE(Area.contains(Form->geometry())) << Form->x() << " " << Form->width();
+    QTest::mouseClick(Label, Qt::LeftButton);
+    EXPECT_EQ(Form->width(), 1300);
 }
 
 TEST_F(RaceClassDatabaseTest, WithTheSettingOffThePanelOpensDockedRight)

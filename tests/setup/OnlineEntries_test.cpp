@@ -8,7 +8,11 @@
 #include "setup/OnlineEntriesTest.h"
 #include "support/TestSupport.h"
 
+#include <QAction>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 #include <QLocale>
 
 
@@ -421,4 +425,38 @@ TEST_F(OnlineImportTest, TheFileIsReadInTheDataFilesCodePage)
     WriteEntries({DriverRecord("Touring", "\"Ren\u00e9e M\u00fcller\"", "4.1.18")});
     Import(false);
     EXPECT_EQ(RaceEntries->Name.GetValue(1, 1), QString::fromUtf8("Ren\u00e9e M\u00fcller"));
+}
+
+// What an import brings is in memory only: the setup screen counts it as a change, also when the
+// screen is prepared again, so that Cancel asks before dropping it and Yes reads the entries back.
+TEST_F(OnlineImportTest, ImportedEntriesStayChangesOfTheScreenUntilSavedOrDropped)
+{
+    WriteEntries(Touring(1, 3));
+    Import(false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    auto* Cancel = SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    ASSERT_NE(Cancel, nullptr);
+    Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(Cancel, Qt::LeftButton);
+    ASSERT_TRUE(SetupMeetingsForm);
+    ShowMeetingsScreen(false, false);
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+
+    // Saved, then a reimport: its drivers count afresh, and Yes to the question drops only them.
+    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QTest::mouseClick(Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("SaveButton"))), Qt::LeftButton);
+    ASSERT_FALSE(SetupMeetingsForm->GetFormHasChanged());
+    WriteEntries(Touring(1, 4));
+    Import(true);
+    ASSERT_EQ(RaceEntries->Name.GetValue(1, 4), QStringLiteral("Driver 4"));
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(Cancel, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 2);
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 3), QStringLiteral("Driver 3"));
+    EXPECT_TRUE(RaceEntries->Name.GetValue(1, 4).isEmpty());
 }

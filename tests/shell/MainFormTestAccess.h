@@ -16,6 +16,7 @@ public:
     QToolBar* MainStorageToolBar() const { return FForm->MainStorageToolBar; }
     TtvElidedLabel* MeetingDescriptionLabel() const { return FForm->MeetingDescriptionLabel; }
     QLabel* MeetingElapsedTimeLabel() const { return FForm->MeetingElapsedTimeLabel; }
+    QLabel* MeetingRacesCompleted() const { return FForm->MeetingRacesCompleted; }
     QLabel* MeetingNextRaceStartTime() const { return FForm->MeetingNextRaceStartTime; }
     TtvElidedLabel* CurrentPreferencesLabel() const { return FForm->CurrentPreferencesLabel; }
     TtvStringGrid* MainNextRaceStringGrid() const { return FForm->MainNextRaceStringGrid; }

@@ -20,6 +20,7 @@
 #include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvVersion.h"
+#include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "preferences/PageExporting.h"
@@ -84,6 +85,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -194,6 +196,16 @@ protected:
         P.GridCallAtToRaceSecs = 0;
         P.SoundSirenBeforeRace1 = {0, 0, 0};
         P.SoundSirenBeforeRace2 = {0, 0, 0};
+    }
+
+    // The test meeting set up from the menu and its setup screen closed with OK.
+    static void SetUpTestMeetingFromTheMenu()
+    {
+        MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
+        ASSERT_TRUE(SetupMeetingsForm);
+        QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(SetupMeetingsForm);
     }
 
     // One tick one second later.
@@ -731,14 +743,7 @@ TEST_F(MainFormTest, TheTestMeetingSetUpAgainSetsTheRacesOfTheOldOneAside)
     const TScopedMeetingRoutines Routines;
     TScriptedDialogs Dialogs;
     Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
-    const auto SetUpFromTheHelpMenu = [] {
-        MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
-        ASSERT_TRUE(SetupMeetingsForm);
-        QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(SetupMeetingsForm);
-    };
-    SetUpFromTheHelpMenu();
+    SetUpTestMeetingFromTheMenu();
     const QString Folder = SaveDirectory;
     // Races 1 and 2 run, race 3 under way (its interim copy written).
     const auto Save = [](int Overall, QChar Source) {
@@ -769,7 +774,7 @@ TEST_F(MainFormTest, TheTestMeetingSetUpAgainSetsTheRacesOfTheOldOneAside)
     ASSERT_EQ(OverallRaceNumber, 3);
 
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("already holds a meeting"));
-    SetUpFromTheHelpMenu();
+    SetUpTestMeetingFromTheMenu();
     EXPECT_EQ(SaveDirectory, Folder);
     for (const QString& Name : Old)
         EXPECT_FALSE(QFile::exists(Folder + QLatin1Char('/') + Name)) << qPrintable(Name);
@@ -783,6 +788,80 @@ TEST_F(MainFormTest, TheTestMeetingSetUpAgainSetsTheRacesOfTheOldOneAside)
     EXPECT_EQ(OverallRaceNumber, 1);
     EXPECT_EQ(MeetingRaces, 0);
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
+// The test meeting set up again and again over raced ones: the set-aside copy each setting-up
+// replaces in the meeting folder is kept in the backup area beside the copies kept before it, each
+// under a name of its own, none overwritten.
+TEST_F(MainFormTest, TheTestMeetingSetUpAgainKeepsEveryBackupCopyOfTheOldRaces)
+{
+    const TScopedMeetingRoutines Routines;
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    const TKeptValue<bool> Backup(UseBackupDataArea);
+    const TKeptValue<QString> Root(BackupDataRoot);
+    BackupDataRoot = Path(QStringLiteral("Backup"));
+    UseBackupDataArea = true;
+    // The first race run, its winner's time telling the meetings apart.
+    const auto RunFirstRace = [](int Time, QByteArray& Written) {
+        OverallRaceNumber = 1;
+        RaceStartTime = DateTimeToTimeStamp(NowDateTime());
+        TResizeRunRace& Race = *CurrentRunRace;
+        Race.Clear();
+        TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+        Cars.Name.SetValue(1, RaceEntries->Name.GetValue(1, 1));
+        Cars.RaceTimes.SetValue(1, 1, int32_t(Time));
+        Cars.RaceTimes.SetValue(1, 2, -1000);
+        Cars.LapsDone.SetValue(1, 1);
+        Cars.FinalTime.SetValue(1, int32_t(Time));
+        QString FileName;
+        ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+        Written = ReadFileBytes(FileName);
+    };
+    QList<QByteArray> Runs;
+    for (int Meeting = 1; Meeting <= 4; ++Meeting) {
+        SetUpTestMeetingFromTheMenu();
+        if (Meeting < 4)
+            RunFirstRace(20000 + Meeting, Runs.emplace_back());
+    }
+    const QString Folder = SaveDirectory;
+    // The last set-aside copy is in the folder; the two it replaced are in the backup area.
+    EXPECT_EQ(ReadFileBytes(JoinPath(Folder, QStringLiteral("Race Result01.BRS"))), Runs.value(2));
+    const QString Kept = BackupDataAreaPath(JoinPath(Folder, QStringLiteral("Race Result01.BRS")));
+    EXPECT_EQ(ReadFileBytes(Kept), Runs.value(0));
+    EXPECT_EQ(ReadFileBytes(QFileInfo(Kept).dir().filePath(QStringLiteral("Race Result01 (2).BRS"))), Runs.value(1));
+    EXPECT_NE(Runs.value(0), Runs.value(1));
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
+// Set up over a meeting that had run races, the test meeting's own figures and date show on the
+// main window at once, not at the clock's next round of them.
+TEST_F(MainFormTest, TheTestMeetingShowsItsOwnFiguresAndDateAtOnce)
+{
+    const TScopedMeetingRoutines Routines;
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    SetUpTwoRaceMeeting();
+    MeetingRaces = 1;
+    MeetingStartSeconds = 9 * 3600;
+    MeetingDateText = QStringLiteral("09:00 01/05/2017");
+    Tick();
+    const QString Before = Controls().MeetingDescriptionLabel()->FullText();
+    ASSERT_TRUE(Before.startsWith(QStringLiteral("Club Championship Round 3"))) << qPrintable(Before);
+    ASSERT_TRUE(Before.contains(QStringLiteral("2017"))) << qPrintable(Before);
+
+    MainForm->Item(QStringLiteral("SetupTestMeeting"))->trigger();
+    ASSERT_TRUE(SetupMeetingsForm);
+    EXPECT_EQ(MeetingRaces, 0);
+    const QString After = Controls().MeetingDescriptionLabel()->FullText();
+    EXPECT_NE(After, Before);
+    EXPECT_TRUE(After.startsWith(QStringLiteral("Meeting Description"))) << qPrintable(After);
+    EXPECT_FALSE(After.contains(QStringLiteral("2017"))) << qPrintable(After);
+    int Races = 0;
+    while (OverallRaces->RacePointer.GetValue(Races + 1) != 0)
+        ++Races;
+    EXPECT_EQ(Controls().MeetingRacesCompleted()->text(), QStringLiteral("0 of %1").arg(Races));
+    delete SetupMeetingsForm.data();
 }
 
 // The test meeting's frequencies, typed as channels, show as channels on every screen: before its
