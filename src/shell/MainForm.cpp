@@ -2038,8 +2038,6 @@ void TMainForm::SetOutputDestinationImage(const QString& Letters)
     Button->setIcon(OutputDestinationPicture(ImageIndex));
     Button->setProperty("ImageIndex", ImageIndex);
     Button->setToolTip(QStringLiteral("Output: ") + Letters);
-    // The other buttons are captions only; this one shows its picture beside its caption.
-    for (QToolBar* Bar : {MainButtonToolBar, MainStorageToolBar})
-        if (auto* Shown = qobject_cast<QToolButton*>(Bar ? Bar->widgetForAction(Button) : nullptr))
-            Shown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The picture stands as the bar places its buttons' pictures (its Text labels setting): a
+    // look of its own would last only until the bar is laid out again.
 }

@@ -12,6 +12,8 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "model/GlobalData.h"
 #include "shell/ToolBarConfig.h"
+#include "preferences/PreferencesWindow.h"
+#include "kit/tvEdit.h"
 #include "shell/FirstRuns.h"
 #include "shell/InstallationSettings.h"
 #include "kit/tvDialogs.h"
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -594,6 +597,40 @@ TEST_F(ToolBarConfigTest, TheLogButtonIsNotOfferedAndAnOldLayoutsLogLeavesNoGap)
     TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
     EXPECT_FALSE(SavedButtons().contains(QStringLiteral("LogMessagelButton")));
     EndsWithItsButtons();
+}
+
+// The Output button shows its picture above its caption as the other buttons stand; the
+// Preferences window's OK, which shows the output's picture again, leaves the bar as it was, and
+// so do Text labels switched off and on.
+TEST_F(ToolBarConfigTest, TheOutputButtonLooksTheSameAfterPreferencesOk)
+{
+    OpenAsAtAStart();
+    QAction* OutputButton = Button("PrinterRedirectionToolButton");
+    ASSERT_FALSE(OutputButton->icon().isNull());
+    QToolButton* Output = Bar()->ButtonWidget(OutputButton);
+    ASSERT_NE(Output, nullptr);
+    const auto Look = [&] {
+        QCoreApplication::processEvents();
+        return std::tuple(int(Output->toolButtonStyle()), Output->geometry(), Bar()->size());
+    };
+    const auto Before = Look();
+    EXPECT_EQ(Output->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    bool Applied = false;
+    QTimer::singleShot(0, [&] {
+        if (!PreferencesForm)
+            return;
+        PreferencesForm->DescriptionEdit->setFocus();
+        QTest::keyClicks(PreferencesForm->DescriptionEdit, QStringLiteral(" x"));
+        PreferencesForm->OkButton->click();
+        Applied = true;
+    });
+    Button("LoadPreferencesButton")->trigger();
+    ASSERT_TRUE(Applied);
+    EXPECT_EQ(Look(), Before) << "after the Preferences window's OK";
+    ToolBarConfigPopupComponent = Bar();
+    TDummyToolBar::SetCaptions(MenuItem("ToolbarConfigureCaptions"));
+    TDummyToolBar::SetCaptions(MenuItem("ToolbarConfigureCaptions"));
+    EXPECT_EQ(Look(), Before) << "after Text labels off and on";
 }
 
 TEST_F(ToolBarConfigTest, FinishingWithAnEmptyBarHidesItAndMarksItClosed)
