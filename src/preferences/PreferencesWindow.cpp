@@ -673,8 +673,10 @@ void TPreferencesForm::NewToolButtonClick()
     OpenPreferencesForm(QString(), true, CurrentPreferenceNumber, true);
     ShowEditedSet();
     // The fresh set's view settings decide which pages there are; the page shown stays when the
-    // new tree holds it.
+    // new tree holds it, and the tree stays open as it was.
     PreferCheckButtons();
+    if (!PreferencesTreeCollapsed)
+        PrefTreeView->expandAll();
     ProcessNode(NodeAt(SelectedPageNode - 1));
 }
 

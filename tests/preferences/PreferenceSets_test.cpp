@@ -251,6 +251,7 @@ TEST_F(PreferenceSets, AfterNewTheTreeIsTheNewSetsAndTheViewCopyShowsTheEditorsP
             EXPECT_EQ(NodeOfPage(Form, Hidden), nullptr) << Hidden;
         EXPECT_EQ(ShownPage(Form), AMainPositions);
         EXPECT_EQ(Form.PrefTreeView->currentItem(), NodeOfPage(Form, AMainPositions));
+        EXPECT_TRUE(NodeOfPage(Form, AMainPositions)->parent()->isExpanded()) << "the tree stays open";
 
         Form.FillViewCopyMenu();
         const QList<QAction*> Items = Form.ViewCopyMenu->actions();
