@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>

@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QMenu>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
