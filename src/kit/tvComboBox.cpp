@@ -3,9 +3,11 @@
 #include "kit/tvCommon.h"
 #include "kit/tvWheelGuard.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -220,21 +222,92 @@ void TtvComboBox::DoubleClick()
     ComboBoxLog(QStringLiteral("Entering proc"), QStringLiteral("TtvComboBox.DoubleClick") + objectName());
     if (IsOwnerReadOnly(this) || FItemKey.empty() || currentIndex() < 0)
         return;
-    const QChar Key = ItemKey(currentIndex());
-    const int Limit = std::min(count(), static_cast<int>(FItemKey.size()));
-    int First = 0;
-    while (First < Limit && FItemKey[First] != Key)
-        ++First;
-    const int Next = First + 1 >= count() ? 0 : First + 1;
+    // The item after the one shown, not after the first item of the same key: items that begin
+    // with the same letter ("counts as 0", "counts as 1") would hold the box on one of them.
+    const int Next = currentIndex() + 1 >= count() ? 0 : currentIndex() + 1;
     setCurrentIndex(Next);
+}
+
+bool TtvComboBox::SecondPressOfADoubleClick(const QMouseEvent* Event) const
+{
+    if (!FPressArmed || Event->button() != Qt::LeftButton || Event->timestamp() < FPressStamp)
+        return false;
+    const QPoint Moved = Event->globalPosition().toPoint() - FPressAt;
+    return Event->timestamp() - FPressStamp <= quint64(QApplication::doubleClickInterval())
+           && Moved.manhattanLength() <= QApplication::startDragDistance();
+}
+
+void TtvComboBox::mousePressEvent(QMouseEvent* Event)
+{
+    const bool KeyBox = FHooked && FDoubleClickHooked && !FSimpleStyle;
+    // The list did not open on the first press: the second one comes to the box itself.
+    if (KeyBox && SecondPressOfADoubleClick(Event)) {
+        FPressArmed = false;
+        FTakenStamp = Event->timestamp();
+        DoubleClick();
+        Event->accept();
+        return;
+    }
+    FPressArmed = KeyBox && Event->button() == Qt::LeftButton;
+    FPressStamp = Event->timestamp();
+    FPressAt = Event->globalPosition().toPoint();
+    QComboBox::mousePressEvent(Event);
 }
 
 void TtvComboBox::mouseDoubleClickEvent(QMouseEvent* Event)
 {
+    // The double-click of a press already taken as one.
+    if (FTakenStamp != 0 && Event->timestamp() == FTakenStamp) {
+        FTakenStamp = 0;
+        Event->accept();
+        return;
+    }
     if (FHooked && FDoubleClickHooked)
         DoubleClick();
     else
         QComboBox::mouseDoubleClickEvent(Event);
+}
+
+void TtvComboBox::showPopup()
+{
+    FListDoubleClick = false;
+    QComboBox::showPopup();
+    if (FListWatched || view() == nullptr)
+        return;
+    // Installed after the list's own filters, so that it sees the mouse first.
+    FListWatched = true;
+    view()->window()->installEventFilter(this);
+    view()->viewport()->installEventFilter(this);
+}
+
+bool TtvComboBox::eventFilter(QObject* Watched, QEvent* Event)
+{
+    const bool OnList = view() != nullptr && (Watched == view()->window() || Watched == view()->viewport());
+    if (!OnList)
+        return QComboBox::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    // An open list is given the second press of a double-click as the double-click alone. It
+    // is kept from the list, which would choose the item under the mouse on the release.
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (FListDoubleClick)
+            return true;
+        if (!SecondPressOfADoubleClick(static_cast<QMouseEvent*>(Event)))
+            return false;
+        FPressArmed = false;
+        FListDoubleClick = true;
+        return true;
+    // The list goes on the release, as it does when an item is chosen.
+    case QEvent::MouseButtonRelease:
+        if (!FListDoubleClick)
+            return false;
+        FListDoubleClick = false;
+        hidePopup();
+        DoubleClick();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void TtvComboBox::focusOutEvent(QFocusEvent* Event)

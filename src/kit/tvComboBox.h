@@ -45,7 +45,7 @@ public:
     // Empties the box for a new list: its items, their keys and both tables, so that the next
     // Setup takes the keys of the new items.
     void ClearItems();
-    // Moves a key box to the item after the first one with the selected item's key.
+    // Moves a key box to the item after the one shown, from the last to the first.
     void DoubleClick();
     // Drops the box's handlers and hides it without writing back (a grid drops its cell
     // editor this way); the next Setup hooks them again.
@@ -55,6 +55,9 @@ public:
     bool HasChanged() const;
     void GetAddress(TtvBinding& Binding, int& Index1) const;
     void Disconnect();
+
+    // Opens the list, watched for the second press of a double-click.
+    void showPopup() override;
 
     // The key character of item Position (a blank when it has none).
     QChar ItemKey(int Position) const;
@@ -78,11 +81,17 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent* Event) override;
+    // A key box takes a double-click of the mouse as DoubleClick. The first press opens the list
+    // (the platform's way), so the second press lands in the open list: a second press there, soon
+    // and close enough to be a double-click, closes the list and moves the box instead.
+    void mousePressEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     // Clears the selection while the text stays, as typing does in the simple style.
     void DeselectKeepingText();
 
 private:
+    bool SecondPressOfADoubleClick(const QMouseEvent* Event) const;
     void SetupItemKey(int Index);
     void ApplyFontIncrease();
     void StoreChoice();
@@ -98,4 +107,14 @@ private:
     bool FHooked = false;
     bool FDoubleClickHooked = false;
     bool FSimpleStyle = false;
+    // The press that opened the list: its time (the window system's) and place on the screen.
+    bool FPressArmed = false;
+    quint64 FPressStamp = 0;
+    QPoint FPressAt;
+    // The time of a second press taken as a double-click: the double-click event that follows it
+    // moves nothing more.
+    quint64 FTakenStamp = 0;
+    // The open list was given the second press: the release closes it and moves the box.
+    bool FListDoubleClick = false;
+    bool FListWatched = false;
 };

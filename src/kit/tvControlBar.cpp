@@ -117,6 +117,10 @@ void TtvControlBar::Recreate()
         const int Width = Bar->FBottomX > 0 ? Bar->FBottomX - Bar->FTopX + 1 : Bar->width();
         const int Height = Bar->FBottomY > 0 ? Bar->FBottomY - Bar->FTopY + 1 : Bar->height();
         Bar->setGeometry(Bar->FTopX, Bar->FTopY, Width, Height);
+        // A bar that takes its buttons' size keeps only its place: the size saved with it counts
+        // buttons shown then, which need not be the ones shown now (one this build never shows).
+        if (Bar->AutoSize())
+            Bar->SetAutoSize(true);
         Bar->SetDockDrag(Bar->Dockable());
     }
     AdjustToBars();

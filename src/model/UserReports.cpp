@@ -124,13 +124,7 @@ void TResizeUserDefinedReports::LoadFromDisk2(PTextFile pvTextFile, const QStrin
 // ---------------------------------------------------------------------------------------------
 // Reminder messages
 
-int TResizeUserMessages::MessageCount() const
-{
-    for (int Message = Key.GetLength(); Message >= 1; --Message)
-        if (Key.GetValue(Message) != QChar(MESSAGE_KEY_NONE))
-            return Message;
-    return 0;
-}
+int TResizeUserMessages::MessageCount() const { return Key.GetLength(); }
 
 void TResizeUserMessages::Clear()
 {
@@ -175,7 +169,4 @@ void TResizeUserMessages::LoadFromDisk(PTextFile pvTextFile, const QString& pvEO
     UseSpeech.LoadFromDisk(pvTextFile, pvEOR);
     DisplayModal.LoadFromDisk(pvTextFile, pvEOR);
     ReadDataLine(pvTextFile, pvEOR);  // the section's closing end line
-    // A section whose keys are all "None" holds no message.
-    if (MessageCount() == 0)
-        Clear();
 }

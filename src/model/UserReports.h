@@ -87,8 +87,8 @@ public:
 
     TARVEX_USER_MESSAGE_COLUMNS(TARVEX_DECLARE_COLUMN)
 
-    // The number of messages: the last whose key is not "N" (messages of key "N" at the end of
-    // the list do not count).
+    // The number of messages: every one the key column holds, those without a trigger ("N")
+    // too: a message typed but not yet given its trigger is kept with the others.
     int MessageCount() const;
 
     void Clear();

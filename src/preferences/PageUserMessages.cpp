@@ -52,6 +52,13 @@ void TPreferencesUserMessagesForm::PageCreated()
     MessageCheckBox = new TtvCheckBox(Panel);
     MessageCheckBox->setObjectName(QStringLiteral("MessageCheckBox"));
     MessageCheckBox->hide();
+    // The box is linked to no grid: its row is drawn again here as it is left, so that the cell
+    // shows the value just stored, and the box goes as the list does.
+    connect(MessageCheckBox, &TtvCheckBox::Exited, this, [this] {
+        MessageCheckBox->hide();
+        if (FCheckBoxRow >= 1 && FCheckBoxRow < MessagesStringGrid->RowCount())
+            DrawLine(FCheckBoxRow);
+    });
     DateTimePicker1 = new QTimeEdit(Panel);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("HH:mm:ss"));
@@ -134,11 +141,13 @@ void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
     case 3:
         MessageCheckBox->setText(QStringLiteral("\"Call\"?"));
         MessageCheckBox->Setup(TtvBinding(Messages.UseSpeech, Row), TV_CHECKBOX_BOOLEAN);
+        FCheckBoxRow = Row;
         Ctrl1 = MessageCheckBox;
         break;
     case 4:
         MessageCheckBox->setText(QStringLiteral("Modally?"));
         MessageCheckBox->Setup(TtvBinding(Messages.DisplayModal, Row), TV_CHECKBOX_BOOLEAN);
+        FCheckBoxRow = Row;
         Ctrl1 = MessageCheckBox;
         break;
     default:

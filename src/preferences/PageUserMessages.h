@@ -36,6 +36,8 @@ private:
     TtvComboBox* MessageComboBox = nullptr;
     TtvEdit* MessageEdit = nullptr;
     TtvCheckBox* MessageCheckBox = nullptr;
+    // The row whose speech or modal cell the check box edits.
+    int FCheckBoxRow = 0;
 };
 
 // The page entry of the User messages page.

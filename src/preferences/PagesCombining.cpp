@@ -67,7 +67,7 @@ QList<TPrefControl> CommonControls(TCombineKind Kind, const TPrefFieldRef& Metho
             PrefCombo(Tie, QStringLiteral("Tie-break method"), ListItems(TieBreakChoices(Kind)))};
 }
 
-QList<TPrefControl> DNSControls(const TPrefFieldRef& Choice, const TPrefFieldRef& UserPoints)
+QList<TPrefControl> DNSControls(const TPrefFieldRef& Choice, TPrefEditField UserPoints)
 {
     return {PrefCombo(Choice, QStringLiteral("Points for DNS drivers"), ListItems(DNSPointsChoices())),
             PrefEdit(UserPoints, QStringLiteral("User entered points for DNS drivers (if user option selected)"))};

@@ -268,7 +268,7 @@ TPrefPageSpec MultipleMonitorsPage()
              PrefCheck(PF(MultipleMonitorsResultsComments), QStringLiteral("Show comments")),
              PrefCheck(PF(MultipleMonitorsResultsFast), QStringLiteral("Show fastest lap")),
              PrefCheck(PF(MultipleMonitorsResultsCons), QStringLiteral("Show consistency")),
-             PrefEdit(PF(MultipleMonitorsDelayResults), QStringLiteral("Delay before showing results")),
+             PrefCheck(PF(MultipleMonitorsDelayResults), QStringLiteral("Delay results until the next race starts")),
              PrefEdit(PF(MultipleMonitorsNormalMainFontSize), QStringLiteral("Font size, normal main screen")),
              PrefEdit(PF(MultipleMonitorsSimpleMainFontSize), QStringLiteral("Font size, simplified main screen")),
              PrefCheck(PF(MultipleMonitorsShowTop10Qualifying), QStringLiteral("Display top 10 qualifying lists")),

@@ -261,14 +261,14 @@ TPrefControl PrefCheck(TPrefCheckField Field, const QString& Caption)
     return NewControl(TPrefControlKind::CheckBox, Field.Field, Caption);
 }
 
-TPrefControl PrefEdit(const TPrefFieldRef& Field, const QString& Caption)
+TPrefControl PrefEdit(TPrefEditField Field, const QString& Caption)
 {
-    return NewControl(TPrefControlKind::Edit, &Field, Caption);
+    return NewControl(TPrefControlKind::Edit, Field.Field, Caption);
 }
 
-TPrefControl PrefSpin(const TPrefFieldRef& Field, const QString& Caption, int Min, int Max)
+TPrefControl PrefSpin(TPrefEditField Field, const QString& Caption, int Min, int Max)
 {
-    return NewControl(TPrefControlKind::SpinEdit, &Field, Caption).Range(Min, Max);
+    return NewControl(TPrefControlKind::SpinEdit, Field.Field, Caption).Range(Min, Max);
 }
 
 TPrefControl PrefCombo(const TPrefFieldRef& Field, const QString& Caption, const QList<TPrefListItem>& Items)

@@ -92,9 +92,20 @@ struct TPrefCheckField {
     }
 };
 
+// The field an edit (or a spin edit) is made for: anything but a Boolean. An edit on a Boolean would
+// show "0" and keep nothing typed there; a Boolean gets its check box.
+struct TPrefEditField {
+    const TPrefFieldRef* Field;
+    consteval TPrefEditField(const TPrefFieldRef& Ref) : Field(&Ref)
+    {
+        if (Ref.ValueType == TPrefValueType::Boolean)
+            throw "an edit shows a number or a text: give a Boolean a check box";
+    }
+};
+
 TPrefControl PrefCheck(TPrefCheckField Field, const QString& Caption);
-TPrefControl PrefEdit(const TPrefFieldRef& Field, const QString& Caption);
-TPrefControl PrefSpin(const TPrefFieldRef& Field, const QString& Caption, int Min, int Max);
+TPrefControl PrefEdit(TPrefEditField Field, const QString& Caption);
+TPrefControl PrefSpin(TPrefEditField Field, const QString& Caption, int Min, int Max);
 TPrefControl PrefCombo(const TPrefFieldRef& Field, const QString& Caption, const QList<TPrefListItem>& Items);
 TPrefControl PrefLink(const QString& Caption, uint8_t Target);
 

@@ -174,13 +174,11 @@ bool CopyComponentValue(QWidget* Source, QWidget* Target, TPreferencesForm& Work
 
 // Carries the copy into one set. Lines go to Progress; failures are told and the set is not saved.
 // The work window's node of the page with PageId: the trees of the two windows may have been
-// built with other view settings (a set made with New keeps the window's tree until it is shown
-// again), so a node's position does not name the same page in both.
+// built with other view settings, so a node's position does not name the same page in both.
 QTreeWidgetItem* WorkNodeOfPage(const TPreferencesForm& Work, uint8_t PageId)
 {
-    for (int Index = 0; Index < Work.NodeCount(); ++Index)
-        if (TPreferencesForm::NodePageId(Work.NodeAt(Index)) == PageId)
-            return Work.NodeAt(Index);
+    if (QTreeWidgetItem* Node = Work.NodeOfPage(PageId))
+        return Node;
     return Work.NodeAt(SelectedPageNode - 1);
 }
 

@@ -418,6 +418,11 @@ void TPreferencesForm::BuildTree(const TPreferences& Prefs)
         FNodes << Node;
     }
     FTreeChangeAttached = true;
+    // Other view settings put the nodes elsewhere: the position kept would name another page.
+    if (CurrentPageId != 0) {
+        const int Index = AbsoluteIndex(NodeOfPage(CurrentPageId));
+        SelectedPageNode = uint16_t(Index >= 0 ? Index + 1 : 1);
+    }
     if (SelectedPageNode >= NodeCount())
         SelectedPageNode = 1;
     QApplication::restoreOverrideCursor();
@@ -438,6 +443,16 @@ uint8_t TPreferencesForm::NodePageId(const QTreeWidgetItem* Node)
     return Node != nullptr ? uint8_t(Node->data(0, PageIdRole).toInt()) : 0;
 }
 
+QTreeWidgetItem* TPreferencesForm::NodeOfPage(int PageId) const
+{
+    if (PageId == 0)
+        return nullptr;
+    for (QTreeWidgetItem* Node : FNodes)
+        if (NodePageId(Node) == PageId)
+            return Node;
+    return nullptr;
+}
+
 void TPreferencesForm::TreeCurrentChanged(QTreeWidgetItem* Node)
 {
     if (FTreeChangeAttached)
@@ -449,11 +464,11 @@ void TPreferencesForm::PrefTreeViewChange(QTreeWidgetItem* Node)
     const uint8_t PageId = NodePageId(Node);
     if (PageId == 0 || PageId == CurrentPageId)
         return;
-    const int Index = AbsoluteIndex(Node);
+    // Both windows show the same page, found by its id: their trees need not be the same.
     if (PreferencesViewCopyForm && PreferencesViewCopyForm != this)
-        PreferencesViewCopyForm->ProcessNode(PreferencesViewCopyForm->NodeAt(Index));
+        PreferencesViewCopyForm->ProcessNode(PreferencesViewCopyForm->NodeOfPage(PageId));
     TPreferencesForm* Editor = PreferencesForm ? PreferencesForm.data() : this;
-    Editor->ProcessNode(Editor == this ? Node : Editor->NodeAt(Index));
+    Editor->ProcessNode(Editor == this ? Node : Editor->NodeOfPage(PageId));
     MarkViewCopyDifferences();
 }
 
@@ -537,12 +552,8 @@ void TPreferencesForm::ReplaceComponents()
 
 void TPreferencesForm::ShowPageById(int PageId)
 {
-    for (int Index = 0; Index < NodeCount(); ++Index) {
-        if (NodePageId(FNodes.at(Index)) == PageId) {
-            SelectedPageNode = uint16_t(Index + 1);
-            break;
-        }
-    }
+    if (const QTreeWidgetItem* Target = NodeOfPage(PageId))
+        SelectedPageNode = uint16_t(AbsoluteIndex(Target) + 1);
     if (QTreeWidgetItem* Node = NodeAt(SelectedPageNode - 1))
         PrefTreeView->setCurrentItem(Node);
 }
@@ -661,6 +672,11 @@ void TPreferencesForm::NewToolButtonClick()
     PreferencesPageChanged = true;
     OpenPreferencesForm(QString(), true, CurrentPreferenceNumber, true);
     ShowEditedSet();
+    // The fresh set's view settings decide which pages there are; the page shown stays when the
+    // new tree holds it, and the tree stays open as it was.
+    PreferCheckButtons();
+    if (!PreferencesTreeCollapsed)
+        PrefTreeView->expandAll();
     ProcessNode(NodeAt(SelectedPageNode - 1));
 }
 
@@ -909,8 +925,10 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
             ViewPreferences->LoadFromDisk(uint16_t(SetNumber), false);
         CreateForm(PreferencesViewCopyForm, false, true, false);
         PreferencesViewCopyForm->LayOutAsViewCopy(*PreferencesForm, SetNumber);
-        PreferencesViewCopyForm->ProcessNode(PreferencesViewCopyForm->NodeAt(SelectedPageNode - 1));
-        PreferencesForm->ProcessNode(PreferencesForm->NodeAt(SelectedPageNode - 1));
+        QTreeWidgetItem* Shown = PreferencesForm->NodeAt(SelectedPageNode - 1);
+        QTreeWidgetItem* Copy = PreferencesViewCopyForm->NodeOfPage(TPreferencesForm::NodePageId(Shown));
+        PreferencesViewCopyForm->ProcessNode(Copy != nullptr ? Copy : PreferencesViewCopyForm->NodeAt(SelectedPageNode - 1));
+        PreferencesForm->ProcessNode(Shown);
         MarkViewCopyDifferences();
         PreferencesViewCopyForm->ShowForm(false, false);
         return;

@@ -70,13 +70,17 @@ public:
     // This instance is the View Copy window (made with the user flag).
     bool IsViewCopy() const { return UserBoolean(); }
 
-    // Fills the tree from Prefs, the handler of tree changes held off meanwhile.
+    // Fills the tree from Prefs, the handler of tree changes held off meanwhile. The node last
+    // shown is the page last shown wherever that page now stands; a page the tree no longer
+    // holds leaves the first node.
     void BuildTree(const TPreferences& Prefs);
     // The node of that absolute index; null outside the tree.
     QTreeWidgetItem* NodeAt(int AbsoluteIndex) const;
     int NodeCount() const { return int(FNodes.size()); }
     int AbsoluteIndex(const QTreeWidgetItem* Node) const;
     static uint8_t NodePageId(const QTreeWidgetItem* Node);
+    // The node of the page with PageId; null when the tree has none (its group hidden).
+    QTreeWidgetItem* NodeOfPage(int PageId) const;
 
     // Closes the page this window shows and shows the page of Node.
     void ProcessNode(QTreeWidgetItem* Node);

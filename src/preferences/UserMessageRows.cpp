@@ -40,7 +40,7 @@ QString RaceRowText(int Row)
 
 }  // namespace
 
-int UserMessageCount(const TResizeUserMessages& Messages) { return Messages.Key.GetLength(); }
+int UserMessageCount(const TResizeUserMessages& Messages) { return Messages.MessageCount(); }
 
 QString UserMessageTriggerText(QChar Key)
 {

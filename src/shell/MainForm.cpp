@@ -158,9 +158,9 @@ constexpr int MainSecondsPerDay = 86400;
 // The heartbeat the race monitor gets between races.
 constexpr int IdleLapsToGo = 9999;
 constexpr int IdleRaceTimeMs = 3599000;
-// The version in which the log-message items, the phone item and the social-media link are hidden.
 // "Race meeting concluded".
 constexpr uint16_t MeetingConcludedMessage = 4;
+// The version in which the log-message items, the phone item and the social-media link are hidden.
 const QString HiddenItemsVersion = QStringLiteral("2018.2");
 const QString& TickLog = ClockTickLogName;
 // The grid button's caption once a race's grid is shown: then it calls the grid.
@@ -1061,6 +1061,7 @@ void TMainForm::RestoreToolBars()
 
 void TMainForm::FormCreate()
 {
+    ShowMakerItems();
     RestoreToolBars();
     if (QAction* AutoBackup = Item(QStringLiteral("AutoBackupDataArea")))
         AutoBackup->setChecked(UseBackupDataArea);
@@ -1078,13 +1079,22 @@ void TMainForm::FormCreate()
         MarshalsDisplay->SetColWidths(Col, 75);
     MarshalsDisplay->SetColWidths(0, 60);
     MarshalsDisplay->SetColWidths(1, 130);
-    const bool ShowMakerItems = ExeVersion != HiddenItemsVersion;
-    for (const QString& Name : {QStringLiteral("ToolsLogMessage"), QStringLiteral("CompressAndSendLogFile"),
-                                QStringLiteral("LogMessagelButton"), QStringLiteral("HelpPhoneHome")})
-        SetItemVisible(Name, ShowMakerItems);
-    FacebookLink->setVisible(ShowMakerItems);
     SetupGridHeadings();
     SetupMarshals();
+}
+
+void TMainForm::ShowMakerItems()
+{
+    const bool Shown = ExeVersion != HiddenItemsVersion;
+    for (const QString& Name : {QStringLiteral("ToolsLogMessage"), QStringLiteral("CompressAndSendLogFile"),
+                                QStringLiteral("LogMessagelButton"), QStringLiteral("HelpPhoneHome")})
+        SetItemVisible(Name, Shown);
+    FacebookLink->setVisible(Shown);
+    // A button this build never shows is no button of the pool: the pool offers only what a bar
+    // can show, and a layout saved by a build that showed it passes over it.
+    if (!Shown)
+        if (QAction* Log = Item(QStringLiteral("LogMessagelButton")))
+            MainStorageToolBar->removeAction(Log);
 }
 
 void TMainForm::ShowOwnWords()
@@ -2036,8 +2046,6 @@ void TMainForm::SetOutputDestinationImage(const QString& Letters)
     Button->setIcon(OutputDestinationPicture(ImageIndex));
     Button->setProperty("ImageIndex", ImageIndex);
     Button->setToolTip(QStringLiteral("Output: ") + Letters);
-    // The other buttons are captions only; this one shows its picture beside its caption.
-    for (QToolBar* Bar : {MainButtonToolBar, MainStorageToolBar})
-        if (auto* Shown = qobject_cast<QToolButton*>(Bar ? Bar->widgetForAction(Button) : nullptr))
-            Shown->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The picture stands as the bar places its buttons' pictures (its Text labels setting): a
+    // look of its own would last only until the bar is laid out again.
 }

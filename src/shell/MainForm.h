@@ -107,6 +107,9 @@ public:
 protected:
     void FormCreate() override;
     void FormShow() override;
+    // The log-message items, the phone item and the social-media link: shown except in the
+    // released version, which holds no Log button in its tool-button pool either.
+    void ShowMakerItems();
     // Every close goes through QuitProg, which may refuse it.
     void FormClose(TCloseAction& Action) override;
     bool WindowMessage(const TWindowMessageEvent& Message) override;

@@ -27,6 +27,8 @@ namespace {
 const QString IndeterminateProperty = QStringLiteral("tvIndeterminate");
 // The room kept between the pool and the bar it would otherwise cover.
 constexpr int PoolBarGap = 4;
+// Enough passes of the pool's layout for its rows to settle.
+constexpr int PoolLayoutPasses = 4;
 
 void LogHandler(const QString& Name, const QObject* Sender)
 {
@@ -477,15 +479,24 @@ void LayOutPoolInRows(TtvToolbar* Storage)
     const int Width = PoolRowsWidth();
     const QScreen* Screen = QGuiApplication::primaryScreen();
     const int Tall = Screen ? Screen->availableGeometry().height() : 768;
-    Storage->layout()->setGeometry(QRect(0, 0, Width, Tall));
-    int Bottom = 0;
-    for (QAction* Button : Storage->actions())
-        if (const QWidget* Shown = Storage->widgetForAction(Button); Shown && !Shown->isHidden())
-            Bottom = std::max(Bottom, Shown->geometry().bottom());
-    const int Height = Bottom + 1 + Storage->layout()->contentsMargins().bottom() + Storage->contentsMargins().bottom();
-    // Held at that size: the tool bar would otherwise take its one-line size again as buttons
-    // come and go.
-    Storage->setFixedSize(Width, std::max(Height, Storage->ButtonHeight()));
+    // The layout may show a row's buttons only on its next pass: the height is measured again
+    // until it holds every row it shows.
+    int Room = Tall;
+    for (int Pass = 0; Pass < PoolLayoutPasses; ++Pass) {
+        Storage->layout()->setGeometry(QRect(0, 0, Width, Room));
+        int Bottom = 0;
+        for (QAction* Button : Storage->actions())
+            if (const QWidget* Shown = Storage->widgetForAction(Button); Shown && !Shown->isHidden())
+                Bottom = std::max(Bottom, Shown->geometry().bottom());
+        const int Height = std::max(Bottom + 1 + Storage->layout()->contentsMargins().bottom() + Storage->contentsMargins().bottom(),
+                                    Storage->ButtonHeight());
+        if (Pass > 0 && Height == Storage->height())
+            break;
+        // Held at that size: the tool bar would otherwise take its one-line size again as buttons
+        // come and go.
+        Storage->setFixedSize(Width, Height);
+        Room = Height;
+    }
     Storage->layout()->setGeometry(QRect(0, 0, Width, Storage->height()));
     if (TtvToolDockForm* Window = Storage->FloatingWindow())
         Window->resize(Storage->width(), Storage->height() + Window->CaptionHeight());

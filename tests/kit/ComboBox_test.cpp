@@ -3,7 +3,9 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvComboBox.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
+#include <QWindow>
 
 namespace {
 
@@ -202,6 +204,67 @@ TEST_F(ComboBoxTest, DoubleClickMovesToTheNextItemAndWraps)
     Box->DoubleClick();
     EXPECT_EQ(Box->currentIndex(), 1);
     EXPECT_EQ(Mode, QLatin1Char('S'));  // nothing is stored until the box is left
+}
+
+// Two quick clicks of the mouse, delivered as the window system delivers them: the first press
+// opens the list and the second lands in it. A key box moves to its next item instead, from the
+// last to the first, closes its list and stores nothing until it is left; items that begin with
+// the same letter move on all the same.
+TEST_F(ComboBoxTest, AMouseDoubleClickMovesAKeyBoxToItsNextItemAndWraps)
+{
+    struct TCase {
+        QStringList Items;
+        TtvVariableType Kind;
+    };
+    const TCase Cases[] = {
+        {{QStringLiteral("&Always"), QStringLiteral("&Never"), QStringLiteral("&Sometimes")}, TV_COMBOBOX_CHAR},
+        {{QStringLiteral("counts as 0"), QStringLiteral("counts as 1")}, TV_COMBOBOX_NUMBER_ZERO},
+    };
+    QWindow* Window = Form->windowHandle();
+    ASSERT_NE(Window, nullptr);
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Items.join(QLatin1Char(',')).toStdString());
+        Box->ClearItems();
+        AddItems(Case.Items);
+        int32_t Number = 1;
+        QChar Letter = QLatin1Char('S');
+        if (Case.Kind == TV_COMBOBOX_CHAR)
+            Box->Setup(Letter, Case.Kind);
+        else
+            Box->Setup(Number, Case.Kind);
+        const int First = Box->currentIndex();
+        ASSERT_EQ(First, Case.Items.size() - 1);
+        for (int Step = 1; Step <= Box->count(); ++Step) {
+            QTest::mouseDClick(Window, Qt::LeftButton, {}, Box->mapTo(Form, Box->rect().center()));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the list left open";
+            if (QWidget* Open = QApplication::activePopupWidget())
+                Open->close();
+            EXPECT_EQ(Box->currentIndex(), (First + Step) % Box->count()) << Step;
+        }
+        // Nothing is stored until the box is left.
+        EXPECT_EQ(Letter, QLatin1Char('S'));
+        EXPECT_EQ(Number, 1);
+    }
+}
+
+// One click opens the list as ever, and a click on an item, later, chooses it.
+TEST_F(ComboBoxTest, OneClickOpensTheListAndALaterClickInItChooses)
+{
+    AddItems({QStringLiteral("&Always"), QStringLiteral("&Never"), QStringLiteral("&Sometimes")});
+    QChar Mode = QLatin1Char('A');
+    Box->Setup(Mode, TV_COMBOBOX_CHAR);
+    QTest::mouseClick(Form->windowHandle(), Qt::LeftButton, {}, Box->mapTo(Form, Box->rect().center()));
+    QApplication::processEvents();
+    ASSERT_TRUE(Box->view()->isVisible());
+    QWidget* List = Box->view()->viewport();
+    const QPoint Third = Box->view()->visualRect(Box->model()->index(2, 0)).center();
+    QTest::mouseClick(List->window()->windowHandle(), Qt::LeftButton, {}, List->mapTo(List->window(), Third));
+    QApplication::processEvents();
+    EXPECT_FALSE(Box->view()->isVisible());
+    EXPECT_EQ(Box->currentText(), QStringLiteral("Sometimes"));
+    Leave();
+    EXPECT_EQ(Mode, QLatin1Char('S'));
 }
 
 TEST_F(ComboBoxTest, AReadOnlyOwnerUndoesTheChoiceAndStoresNothing)

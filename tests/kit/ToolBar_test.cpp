@@ -192,16 +192,19 @@ TEST_F(ToolBarTest, SavedButtonsComeBackInOrderPassingOverUnknownNamesAndEndingA
     EXPECT_EQ(NamesIn(Form->Pool), QStringList({"SetupRacesButton", "StartRaceButton", "BackDoorButton"}));
     EXPECT_TRUE(Bar->Dockable());
     EXPECT_TRUE(Bar->Dragable());
-    // The control bar placed it where it was saved, and grew to hold it.
-    EXPECT_EQ(Bar->geometry(), QRect(11, 2, 300, 44));
-    EXPECT_GE(Form->TopSite->height(), 46);
+    // The control bar placed it where it was saved, and grew to hold it. The bar takes the size of
+    // the buttons it shows: the saved size (300 x 44) counted others, and would leave room for them.
+    EXPECT_EQ(Bar->pos(), QPoint(11, 2));
+    EXPECT_EQ(Bar->size(), Bar->sizeHint());
+    EXPECT_LT(Bar->width(), 300);
+    EXPECT_GE(Form->TopSite->height(), Bar->geometry().bottom() + 1);
 
-    // A save right after the restore writes what was read; the unknown name is gone.
+    // A save right after the restore writes the place read and the size shown; the unknown name is gone.
     Bar->Save();
     EXPECT_EQ(Saved("MainButtonToolBar.TopX"), "11");
     EXPECT_EQ(Saved("MainButtonToolBar.TopY"), "2");
-    EXPECT_EQ(Saved("MainButtonToolBar.BottomX"), "310");
-    EXPECT_EQ(Saved("MainButtonToolBar.BottomY"), "45");
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomX"), QString::number(Bar->geometry().right()));
+    EXPECT_EQ(Saved("MainButtonToolBar.BottomY"), QString::number(Bar->geometry().bottom()));
     EXPECT_EQ(Saved("MainButtonToolBar.Button0"), "HelpButton");
     EXPECT_EQ(Saved("MainButtonToolBar.Button1"), "DataBaseButton");
     EXPECT_EQ(Saved("MainButtonToolBar.Button2"), LayoutMissingText);

@@ -97,42 +97,51 @@ TEST(UserMessages, WrittenLineForLineAndReadBack)
     EXPECT_EQ(WrittenLines([&](PTextFile File) { Read.SaveToDisk(File, E); }), Lines);
 }
 
-TEST(UserMessages, SectionsThatHoldNoMessage)
+TEST(UserMessages, AnEmptyListIsTheEndLineAlone)
 {
-    struct TCase {
-        const char* Name;
-        std::function<void(TResizeUserMessages&)> Fill;
-    };
-    const TCase Cases[] = {
-        {"empty list", [](TResizeUserMessages&) {}},
-        {"only a message of key N", [](TResizeUserMessages& M) { SetMessage(M, 1, u'N', 4, "x", false, true); }},
-    };
-    for (const TCase& Case : Cases) {
-        TResizeUserMessages Messages;
-        Case.Fill(Messages);
-        const QStringList Lines = WrittenLines([&](PTextFile File) { Messages.SaveToDisk(File, E); });
-        EXPECT_EQ(Lines, QStringList({E})) << Case.Name;
+    TResizeUserMessages Messages;
+    const QStringList Lines = WrittenLines([&](PTextFile File) { Messages.SaveToDisk(File, E); });
+    EXPECT_EQ(Lines, QStringList({E}));
 
-        TResizeUserMessages Read;
-        SetMessage(Read, 1, u'R', 2, "old", true, true);
-        const QStringList Rest =
-            ReadLines(Lines + QStringList({"3", "after"}), [&](PTextFile File) { Read.LoadFromDisk(File, E); });
-        EXPECT_EQ(Rest, QStringList({"3", "after"})) << Case.Name;
-        EXPECT_EQ(Read.Key.GetLength(), 0) << Case.Name;
-        EXPECT_EQ(Read.Text.GetValue(1), QString()) << Case.Name;
-    }
+    TResizeUserMessages Read;
+    SetMessage(Read, 1, u'R', 2, "old", true, true);
+    const QStringList Rest =
+        ReadLines(Lines + QStringList({"3", "after"}), [&](PTextFile File) { Read.LoadFromDisk(File, E); });
+    EXPECT_EQ(Rest, QStringList({"3", "after"}));
+    EXPECT_EQ(Read.Key.GetLength(), 0);
+    EXPECT_EQ(Read.Text.GetValue(1), QString());
 }
 
-TEST(UserMessages, ASectionOfKeysNoneIsReadWholeThenEmptied)
+// A message not yet given its trigger is a message the user typed: it is written and read back
+// like the others, alone or after messages that have a trigger.
+TEST(UserMessages, MessagesWithoutATriggerAreWrittenAndReadBack)
 {
+    {
+        TResizeUserMessages Messages;
+        SetMessage(Messages, 1, u'N', 4, "Hello Test", false, true);
+        const QStringList Lines = WrittenLines([&](PTextFile File) { Messages.SaveToDisk(File, E); });
+        EXPECT_EQ(Lines, QStringList({"N", E, "4", E, "Hello Test", E, "FALSE", E, "TRUE", E, E}));
+        TResizeUserMessages Read;
+        const QStringList Rest =
+            ReadLines(Lines + QStringList({"after"}), [&](PTextFile File) { Read.LoadFromDisk(File, E); });
+        EXPECT_EQ(Rest, QStringList({"after"}));
+        EXPECT_EQ(Read.MessageCount(), 1);
+        EXPECT_EQ(Read.Key.GetValue(1), QChar(u'N'));
+        EXPECT_EQ(Read.Value.GetValue(1), 4);
+        EXPECT_EQ(Read.Text.GetValue(1), QStringLiteral("Hello Test"));
+        EXPECT_FALSE(Read.UseSpeech.GetValue(1));
+        EXPECT_TRUE(Read.DisplayModal.GetValue(1));
+    }
     TResizeUserMessages Read;
-    const QStringList Rest = ReadLines({"N", "N", E, "5", "6", E, "one", "two", E, "TRUE", E, "TRUE", E, E, "after"},
+    const QStringList Rest = ReadLines({"R", "N", "N", E, "5", "6", E, "one", "two", E, "TRUE", E, "TRUE", E, E, "after"},
                                        [&](PTextFile File) { Read.LoadFromDisk(File, E); });
     EXPECT_EQ(Rest, QStringList({"after"}));
-    EXPECT_EQ(Read.Key.GetLength(), 0);
-    EXPECT_EQ(Read.Value.GetValue(1), 1);
-    EXPECT_EQ(Read.Text.GetLength(), 0);
-    EXPECT_FALSE(Read.DisplayModal.GetValue(1));
+    EXPECT_EQ(Read.MessageCount(), 3);
+    EXPECT_EQ(Read.Value.GetValue(2), 6);
+    EXPECT_EQ(Read.Text.GetValue(2), QStringLiteral("two"));
+    EXPECT_EQ(Read.Text.GetValue(3), QString());
+    EXPECT_TRUE(Read.DisplayModal.GetValue(1));
+    EXPECT_FALSE(Read.DisplayModal.GetValue(2));
 }
 
 TEST(UserMessages, ValuesOfTheDefaultAreAnEmptyBlock)
@@ -206,7 +215,7 @@ TEST(UserMessages, CopyClearAndSetLength)
     EXPECT_EQ(Messages.Key.GetValue(3), QChar(u'N'));
     EXPECT_EQ(Messages.Value.GetValue(3), 1);
     EXPECT_TRUE(Messages.UseSpeech.GetValue(3));
-    EXPECT_EQ(Messages.MessageCount(), 2);
+    EXPECT_EQ(Messages.MessageCount(), 3);
 
     Messages.Clear();
     EXPECT_EQ(Messages.MessageCount(), 0);

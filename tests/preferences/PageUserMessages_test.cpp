@@ -9,6 +9,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/InstallationFolders.h"
+#include "model/PreferenceFile.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/UserReports.h"
@@ -17,6 +18,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QPushButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimeEdit>
@@ -80,6 +83,32 @@ protected:
         Page.MessagesStringGrid->CurrentRow = Row;
         Page.MessagesStringGrid->CurrentCol = Col;
         return Ctrl1;
+    }
+
+    // The page as the Preferences window shows it, the window active so that clicks move the focus.
+    static TPreferencesUserMessagesForm* ShownPage(TPreferencesForm& Form)
+    {
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        if (!QTest::qWaitForWindowActive(&Form))
+            return nullptr;
+        return qobject_cast<TPreferencesUserMessagesForm*>(Form.CurrentPreferencesTabForm());
+    }
+
+    // The lines of the current set's file that follow ";UserMessages", up to the next entry.
+    static QStringList WrittenMessageLines()
+    {
+        QFile File(PreferenceFileName(uint16_t(CurrentPreferenceNumber)));
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList Lines = QString::fromLatin1(File.readAll()).split(QStringLiteral("\r\n"));
+        QStringList Section;
+        qsizetype Line = 0;
+        while (Line < Lines.size() && !Lines.at(Line).startsWith(QStringLiteral(";UserMessages")))
+            ++Line;
+        for (++Line; Line < Lines.size() && !Lines.at(Line).startsWith(QLatin1Char(';')); ++Line)
+            Section << Lines.at(Line);
+        return Section;
     }
 
     static QStringList Items(const QComboBox& Box)
@@ -337,6 +366,97 @@ TEST_F(UserMessagesPageTest, DeletingTheSecondOfThreeMovesTheThirdUp)
     EXPECT_EQ(Page.MessagesStringGrid->RowCount(), 1 + 3);
     EXPECT_EQ(Page.MessagesStringGrid->Cells(2, 2), QStringLiteral("Three"));
     EXPECT_TRUE(Page.GetFormHasChanged());
+}
+
+// "Modal?" ticked with Space and left by a click elsewhere, in the grid or outside it: the box goes,
+// the cell says "Yes" at once, OK writes TRUE and the next opening shows "Yes" again.
+TEST_F(UserMessagesPageTest, ModalTickedWithSpaceReadsYesOnceLeftAndIsWritten)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    TResizeUserMessages& Live = LivePreferences->UserMessages;
+    CreateUserMessage(Live, 1);
+    Live.Key.SetValue(1, u'K');
+    Live.Value.SetValue(1, 3);
+    Live.Text.SetValue(1, QStringLiteral("Wake up"));
+    for (const bool InTheGrid : {true, false}) {
+        SCOPED_TRACE(InTheGrid ? "another cell" : "outside the grid");
+        Live.DisplayModal.SetValue(1, false);
+        ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+            TPreferencesUserMessagesForm* Page = ShownPage(Form);
+            ASSERT_NE(Page, nullptr);
+            TtvStringGrid* Grid = Page->MessagesStringGrid;
+            EXPECT_EQ(Grid->Cells(4, 1), QStringLiteral("No"));
+            ClickGridCell(Grid, 4, 1);
+            auto* Box = Page->HolderPanel()->findChild<TtvCheckBox*>(QStringLiteral("MessageCheckBox"));
+            ASSERT_NE(Box, nullptr);
+            ASSERT_TRUE(Box->isVisible());
+            ASSERT_TRUE(Box->hasFocus());
+            QTest::keyClick(Box, Qt::Key_Space);
+            EXPECT_TRUE(Box->isChecked());
+            if (InTheGrid)
+                ClickGridCell(Grid, 2, 1);
+            else
+                QTest::mouseClick(Form.DescriptionEdit, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(Box->isVisible());
+            EXPECT_EQ(Grid->Cells(4, 1), QStringLiteral("Yes"));
+            EXPECT_TRUE(LocalPreferences->UserMessages.DisplayModal.GetValue(1));
+            Form.OkButton->click();
+        }));
+        TPreferences Written;
+        Written.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+        EXPECT_TRUE(Written.UserMessages.DisplayModal.GetValue(1));
+        ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+            auto* Page = qobject_cast<TPreferencesUserMessagesForm*>(Form.CurrentPreferencesTabForm());
+            ASSERT_NE(Page, nullptr);
+            EXPECT_EQ(Page->MessagesStringGrid->Cells(4, 1), QStringLiteral("Yes"));
+        }));
+    }
+}
+
+// A text typed on the empty row, left on the trigger "None", is written and shown again; so are the
+// rows made by moving on past the last row, as the arrow keys move the grid's row.
+TEST_F(UserMessagesPageTest, AMessageLeftWithoutATriggerIsWrittenAndShownAgain)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    LivePreferences->UserMessages.Clear();
+    ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+        TPreferencesUserMessagesForm* Page = ShownPage(Form);
+        ASSERT_NE(Page, nullptr);
+        TtvStringGrid* Grid = Page->MessagesStringGrid;
+        ASSERT_EQ(Grid->RowCount(), 1 + 1);
+        ClickGridCell(Grid, 2, 1);
+        auto* Text = Page->HolderPanel()->findChild<TtvEdit*>(QStringLiteral("MessageEdit"));
+        ASSERT_NE(Text, nullptr);
+        ASSERT_TRUE(Text->isVisible());
+        QTest::keyClicks(Text, QStringLiteral("Hello Test"));
+        ClickGridCell(Grid, 3, 1);
+        EXPECT_EQ(Grid->Rows(1), (QStringList{QStringLiteral("None"), QString(), QStringLiteral("Hello Test"),
+                                              QStringLiteral("Yes"), QStringLiteral("No")}));
+        Grid->SetRow(2);
+        Grid->SetRow(3);
+        EXPECT_EQ(Grid->RowCount(), 1 + 4);
+        EXPECT_EQ(UserMessageCount(LocalPreferences->UserMessages), 3);
+        Form.OkButton->click();
+    }));
+    EXPECT_EQ(WrittenMessageLines().mid(0, 5),
+              (QStringList{QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("##_##"),
+                           QStringLiteral("##_##")}));
+    EXPECT_TRUE(WrittenMessageLines().contains(QStringLiteral("Hello Test")));
+    TPreferences Written;
+    Written.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+    EXPECT_EQ(Written.UserMessages.MessageCount(), 3);
+    EXPECT_EQ(Written.UserMessages.Key.GetValue(1), QChar(u'N'));
+    EXPECT_EQ(Written.UserMessages.Text.GetValue(1), QStringLiteral("Hello Test"));
+    ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+        auto* Page = qobject_cast<TPreferencesUserMessagesForm*>(Form.CurrentPreferencesTabForm());
+        ASSERT_NE(Page, nullptr);
+        TtvStringGrid* Grid = Page->MessagesStringGrid;
+        EXPECT_EQ(Grid->RowCount(), 1 + 4);
+        EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("None"));
+        EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Hello Test"));
+        EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("None"));
+    }));
 }
 
 TEST_F(UserMessagesPageTest, PictureOfThePageWithMessagesInTheWindow)

@@ -146,11 +146,10 @@ protected:
         return qobject_cast<TPage*>(Form.CurrentPreferencesTabForm());
     }
 
-    // The delay and font size captions of the further monitors' page are enabled as their fields are.
+    // The font size captions of the further monitors' page are enabled as their fields are.
     static void ExpectCaptionsFollowFields(TPreferencePageForm& Monitors)
     {
-        for (const char* Name : {"MultipleMonitorsDelayResults", "MultipleMonitorsNormalMainFontSize",
-                                 "MultipleMonitorsSimpleMainFontSize"}) {
+        for (const char* Name : {"MultipleMonitorsNormalMainFontSize", "MultipleMonitorsSimpleMainFontSize"}) {
             QWidget* Field = Monitors.FindControl(QString::fromLatin1(Name));
             ASSERT_NE(Field, nullptr) << Name;
             auto* Caption = Monitors.HolderPanel()->findChild<QLabel*>(Field->objectName() + QStringLiteral("Label"));
@@ -455,6 +454,47 @@ TEST_F(ViewDisplayPagesTest, MultipleMonitorsFollowTheirBoxesWhenClicked)
         EXPECT_TRUE(CutDown->isEnabled());
         EXPECT_TRUE(SimpleName->isEnabled());
         ExpectCaptionsFollowFields(*Monitors);
+    }));
+}
+
+// Holding the results back until the next race starts is a yes or no: a box ticked with the mouse,
+// written by OK as TRUE, and ticked again when the page is opened next.
+TEST_F(ViewDisplayPagesTest, TheDelayedResultsBoxIsTickedSavedAndShownTickedAgain)
+{
+    LivePreferences->OptionsMultipleMonitors = true;
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsCutDownMain = true;
+    LivePreferences->MultipleMonitorsResults = true;
+    LivePreferences->MultipleMonitorsDelayResults = false;
+    EXPECT_TRUE(RunWindow(QStringLiteral("Multiple Monitors"), [&](TPreferencesForm& Form) {
+        Form.show();
+        auto* Monitors = Page<TPreferencesDisplayMultipleMonitorsForm>(Form);
+        ASSERT_NE(Monitors, nullptr);
+        auto* Delay = qobject_cast<QCheckBox*>(Monitors->FindControl(QStringLiteral("MultipleMonitorsDelayResults")));
+        ASSERT_NE(Delay, nullptr) << "the delay is a check box";
+        EXPECT_EQ(Delay->text(), QStringLiteral("Delay results until the next race starts"));
+        // It stands with the other race-results boxes, after the consistency box.
+        QCheckBox* Consistency = Box(*Monitors, QStringLiteral("MultipleMonitorsResultsCons"));
+        ASSERT_NE(Consistency, nullptr);
+        EXPECT_GT(Delay->mapTo(Monitors->HolderPanel(), QPoint()).y(),
+                  Consistency->mapTo(Monitors->HolderPanel(), QPoint()).y());
+        ASSERT_TRUE(Delay->isEnabled());
+        EXPECT_FALSE(Delay->isChecked());
+        QTest::mouseClick(Delay, Qt::LeftButton, {}, QPoint(6, Delay->height() / 2));
+        EXPECT_TRUE(Delay->isChecked());
+        Form.OkButton->click();
+    }));
+    TPreferences Written;
+    Written.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+    EXPECT_TRUE(Written.MultipleMonitorsDelayResults);
+    EXPECT_TRUE(LivePreferences->MultipleMonitorsDelayResults);
+
+    EXPECT_TRUE(RunWindow(QStringLiteral("Multiple Monitors"), [&](TPreferencesForm& Form) {
+        auto* Monitors = Page<TPreferencesDisplayMultipleMonitorsForm>(Form);
+        ASSERT_NE(Monitors, nullptr);
+        auto* Delay = qobject_cast<QCheckBox*>(Monitors->FindControl(QStringLiteral("MultipleMonitorsDelayResults")));
+        ASSERT_NE(Delay, nullptr);
+        EXPECT_TRUE(Delay->isChecked());
     }));
 }
 

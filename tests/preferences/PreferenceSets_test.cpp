@@ -11,6 +11,7 @@
 #include "model/PreferenceFile.h"
 #include "model/PreferenceSets.h"
 #include "preferences/LoadPreferences.h"
+#include "preferences/PagesViewDisplay.h"
 #include "preferences/PreferenceSearchIndex.h"
 #include "preferences/PreferenceSetCommands.h"
 
@@ -23,6 +24,9 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -44,6 +48,20 @@ protected:
     {
         CurrentPreferenceNumber = Number;
         LivePreferences->LoadFromDisk(Number, false);
+    }
+    // A click on the tree's node of PageId, as the operator makes it.
+    static void ClickNodeOfPage(TPreferencesForm& Form, int PageId)
+    {
+        QTreeWidgetItem* Node = NodeOfPage(Form, PageId);
+        ASSERT_NE(Node, nullptr) << PageId;
+        Form.PrefTreeView->scrollToItem(Node);
+        QTest::mouseClick(Form.PrefTreeView->viewport(), Qt::LeftButton, {},
+                          Form.PrefTreeView->visualItemRect(Node).center());
+        QApplication::processEvents();
+    }
+    static int ShownPage(const TPreferencesForm& Form)
+    {
+        return Form.CurrentPreferencesTabForm() != nullptr ? Form.CurrentPreferencesTabForm()->PageId() : 0;
     }
     static void TypeInto(TPreferencePageForm& Page, const QString& Name, const QString& Text)
     {
@@ -199,6 +217,63 @@ TEST_F(PreferenceSets, NewThenOkGivesDefaultsWithoutAStoredPassword)
     EXPECT_EQ(Three.MaximumCarsInRace, TPreferences().MaximumCarsInRace);
     EXPECT_TRUE(Three.Description.startsWith(QStringLiteral("New preferences: ")));
     EXPECT_TRUE(ReadCredential(3, QStringLiteral("HTMLviaEmailSMTPPassword")).isEmpty());
+}
+
+// New on a set that shows every group: the tree is made again from the fresh set's view settings,
+// the page shown stays, and a View Copy of the old set shows the editing window's page at every
+// click of the tree, and when the window is opened next.
+TEST_F(PreferenceSets, AfterNewTheTreeIsTheNewSetsAndTheViewCopyShowsTheEditorsPage)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    TPreferences One;
+    SetAllViewFields(One);
+    One.Description = QStringLiteral("Club");
+    ASSERT_TRUE(One.SaveToDisk(1));
+    MakeCurrent(1);
+    const int AMainPositions = 239, ChristmasTreeFinals = 251, RunningAndFinish = 227;
+    Dialogs.Answer(TDialogAnswer::Button(2), QStringLiteral("There are unsaved changes to Preferences"));
+    Dialogs.Answer(TDialogAnswer::No(), DefaultQuestion);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        ASSERT_NE(NodeOfPage(Form, 232), nullptr) << "Exporting Results, with every group shown";
+        ClickNodeOfPage(Form, AMainPositions);
+        ASSERT_EQ(ShownPage(Form), AMainPositions);
+        Form.DescriptionEdit->setFocus();
+        QTest::keyClicks(Form.DescriptionEdit, QStringLiteral(" nights"));
+        auto* New = Form.PreferencesToolbar->findChild<QToolButton*>(QStringLiteral("NewToolButton"));
+        ASSERT_NE(New, nullptr);
+        QTest::mouseClick(New, Qt::LeftButton);
+        ASSERT_EQ(CurrentPreferenceNumber, 2);
+
+        QList<int> Fresh;
+        for (const TPrefShownNode& Node : ShownPreferenceNodes(*LocalPreferences))
+            Fresh << Node.PageId;
+        EXPECT_EQ(TreePageIds(Form), Fresh);
+        for (const int Hidden : {232, 3, 253})
+            EXPECT_EQ(NodeOfPage(Form, Hidden), nullptr) << Hidden;
+        EXPECT_EQ(ShownPage(Form), AMainPositions);
+        EXPECT_EQ(Form.PrefTreeView->currentItem(), NodeOfPage(Form, AMainPositions));
+        EXPECT_TRUE(NodeOfPage(Form, AMainPositions)->parent()->isExpanded()) << "the tree stays open";
+
+        Form.FillViewCopyMenu();
+        const QList<QAction*> Items = Form.ViewCopyMenu->actions();
+        ASSERT_GE(Items.size(), 2);
+        Items[1]->trigger();
+        ASSERT_TRUE(PreferencesViewCopyForm);
+        EXPECT_TRUE(PreferencesViewCopyForm->windowTitle().startsWith(QStringLiteral("Preferences: (01) Club")));
+        EXPECT_EQ(ShownPage(*PreferencesViewCopyForm), AMainPositions);
+        EXPECT_EQ(ShownPage(Form), AMainPositions);
+        for (const int PageId : {ChristmasTreeFinals, RunningAndFinish}) {
+            ClickNodeOfPage(Form, PageId);
+            EXPECT_EQ(ShownPage(Form), PageId);
+            ASSERT_TRUE(PreferencesViewCopyForm);
+            EXPECT_EQ(ShownPage(*PreferencesViewCopyForm), PageId);
+        }
+        Form.OkButton->click();
+    }));
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        EXPECT_EQ(ShownPage(Form), RunningAndFinish);
+        EXPECT_EQ(Form.PrefTreeView->currentItem(), NodeOfPage(Form, RunningAndFinish));
+    }));
 }
 
 TEST_F(PreferenceSets, EachAnswerToTheUnsavedChangesQuestionBeforeNew)

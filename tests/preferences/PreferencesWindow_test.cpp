@@ -114,9 +114,9 @@ TEST_F(PreferencesWindow, OpenedAtAPageCaptionTheTreeIsHiddenUnlessNoNodeHasIt)
         ASSERT_NE(Form.CurrentPreferencesTabForm(), nullptr);
         EXPECT_EQ(Form.CurrentPreferencesTabForm()->PageId(), 82);
     }));
-    SelectedPageNode = 1;
+    // A caption no node has: the page last shown, with the tree.
     ASSERT_TRUE(RunWindow(QStringLiteral("No such page"), [](TPreferencesForm& Form) {
-        EXPECT_EQ(CurrentPageId, 231);
+        EXPECT_EQ(CurrentPageId, 82);
         EXPECT_TRUE(Form.LeftPanel->isVisible());
     }));
 }

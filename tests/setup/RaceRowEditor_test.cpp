@@ -12,6 +12,7 @@
 #include "setup/RaceRows.h"
 
 #include "SetupTest.h"
+#include "support/ManagedDisplay.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -390,6 +391,82 @@ TEST_F(RaceRowEditorTest, RoundsHidesTheFinalsAndDropsTheLegsOfTheClass)
     // Buggy keeps its final; Stock's legs are gone.
     EXPECT_EQ(OrderText(), QStringLiteral("1.1 2.1 3.1 1.2 2.2 3.2 3.%1").arg(NumberOfHeatRounds + 1));
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+}
+
+// Two quick clicks of the mouse on a list of keys, delivered as the window system delivers them
+// (the first press would open the list, the second land in it): the list moves to its next item,
+// from the last back to the first, and no list is left open.
+TEST_F(RaceRowEditorTest, ADoubleClickOnAKeyListMovesToItsNextItemAndWraps)
+{
+    LivePreferences->OptionsRoundsRaces = false;
+    LivePreferences->OptionsChTrees = false;
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->resize(1300, 740);
+    SetupMeetingsForm->show();
+    QApplication::setActiveWindow(SetupMeetingsForm.data());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm.data()));
+    for (const char* Name : {"FirstLapComboBox", "RaceMethodComboBox"}) {
+        SCOPED_TRACE(Name);
+        auto* Box = Control<TtvComboBox>(Name);
+        ASSERT_NE(Box, nullptr);
+        ASSERT_TRUE(Box->isVisible());
+        ASSERT_GE(Box->count(), 2);
+        const int First = Box->currentIndex();
+        for (int Step = 1; Step <= Box->count(); ++Step) {
+            QWidget* Window = Box->window();
+            QTest::mouseDClick(Window->windowHandle(), Qt::LeftButton, {}, Box->mapTo(Window, Box->rect().center()));
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a list left open";
+            if (QWidget* Open = QApplication::activePopupWidget())
+                Open->close();
+            EXPECT_EQ(Box->currentIndex(), (First + Step) % Box->count()) << Step;
+        }
+    }
+}
+
+using RaceRowEditorUnderAWindowManagerTest = RaceRowEditorTest;
+
+// The same with a hand's double-click on a laptop's screen held by a window manager: the list
+// moves on and keeps the focus, and leaving it with Tab stores the item shown.
+TEST_F(RaceRowEditorUnderAWindowManagerTest, AHandsDoubleClickMovesAKeyListAndTabStoresIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    LivePreferences->OptionsRoundsRaces = false;
+    LivePreferences->OptionsChTrees = false;
+    FinalsMeeting();
+    ASSERT_NE(Open(), nullptr);
+    SetupMeetingsForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm.data()));
+    struct TCase {
+        const char* Name;
+        std::function<QChar()> Stored;
+    };
+    const TCase Cases[] = {
+        {"FirstLapComboBox", [] { return QChar(u'0' + RaceData->FinalsStart.GetValue(1)); }},
+        {"RaceMethodComboBox", [] { return RaceData->Method.GetValue(1); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        auto* Box = Control<TtvComboBox>(Case.Name);
+        ASSERT_NE(Box, nullptr);
+        const QChar Before = Case.Stored();
+        const int Next = (Box->currentIndex() + 1) % Box->count();
+        DoubleClickOnThisDisplay(Box->mapToGlobal(Box->rect().center()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Box->currentIndex() == Next && !QApplication::activePopupWidget(); }, 10000))
+            << Box->currentText().toStdString();
+        // Nothing more arrives: the double-click moved the list once.
+        QTest::qWait(QApplication::doubleClickInterval());
+        EXPECT_EQ(Box->currentIndex(), Next);
+        EXPECT_EQ(Case.Stored(), Before) << "stored before the list was left";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Box->hasFocus(); }, 5000));
+        PressKeysOnThisDisplay(QStringLiteral("Tab"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Case.Stored() != Before; }, 10000));
+    }
+    EXPECT_EQ(RaceData->FinalsStart.GetValue(1), 0);
+    EXPECT_EQ(RaceData->Method.GetValue(1), QLatin1Char('P'));
 }
 
 TEST_F(RaceRowEditorTest, ClearingDriverPointScoreWarnsAndClearsTheClass)

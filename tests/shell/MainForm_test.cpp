@@ -1634,6 +1634,10 @@ TEST_F(MainFormTest, MakerItemsAreHiddenOnlyInTheReleasedVersion)
         for (const char* Name : {"ToolsLogMessage", "CompressAndSendLogFile", "LogMessagelButton", "HelpPhoneHome"})
             EXPECT_EQ(MainForm->Item(QString::fromLatin1(Name))->isVisible(), Shown) << Name;
         EXPECT_EQ(Controls().FacebookLink()->isVisibleTo(MainForm.data()), Shown);
+        // Only a build that shows the Log button offers it in the tool-button pool.
+        QAction* Log = MainForm->Item(QStringLiteral("LogMessagelButton"));
+        EXPECT_EQ(Controls().MainStorageToolBar()->actions().contains(Log), Shown);
+        EXPECT_FALSE(Controls().MainButtonToolBar()->actions().contains(Log));
         EXPECT_EQ(Controls().VersionLabel2()->text(), QStringLiteral("Version 2018 Release ") + QString::fromLatin1(Version).mid(5));
     }
     ExeVersion = OldVersion;

@@ -807,7 +807,8 @@ TEST_F(MainWindowWiringTest, TheTransponderTestsPreferencesPageIsCancelledThroug
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
 }
 
-// The pool holds every button of the tool bar's table, in its order, and the five dividers.
+// The pool holds every button of the tool bar's table, in its order, and the five dividers; the
+// Log button only in a build that shows it.
 TEST_F(MainWindowWiringTest, ThePoolHoldsEveryButtonAndTheDividers)
 {
     QStringList Names;
@@ -818,7 +819,7 @@ TEST_F(MainWindowWiringTest, ThePoolHoldsEveryButtonAndTheDividers)
         "RaceRestoreButton", "BackDoorButton", "ExitButton", "PrintQualToolButton", "EventSummaryToolButton",
         "WebFilesToolButton", "UserDefinedReportsToolButton", "ListFreqsToolButton", "CheckSoundsToolButton",
         "SlaveAckToolButton", "QuickTransponderTestToolButton", "TransponderEmulationToolButton",
-        "ViewDriversToolButton", "LogMessagelButton", "PrintGridsToolButton", "PracticeButton", "PreCalcButton",
+        "ViewDriversToolButton", "PrintGridsToolButton", "PracticeButton", "PreCalcButton",
         "SirenButton", "TransponderTestButton", "JumpToRaceButton", "SlaveRaceToolButton",
         "PrintTreasurerToolButton", "DataBaseButton", "Divider1Button", "Divider2Button", "Divider3Button",
         "Divider4Button", "Divider5Button"};

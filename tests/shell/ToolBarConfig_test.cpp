@@ -12,6 +12,8 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "model/GlobalData.h"
 #include "shell/ToolBarConfig.h"
+#include "preferences/PreferencesWindow.h"
+#include "kit/tvEdit.h"
 #include "shell/FirstRuns.h"
 #include "shell/InstallationSettings.h"
 #include "kit/tvDialogs.h"
@@ -24,11 +26,15 @@
 #include <QScreen>
 #include <QMenu>
 #include <QTest>
+#include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
 
 const QString Section = QStringLiteral("ToolBarData");
+// The buttons and dividers a bar can show in this build: all 32 but the Log button.
+constexpr qsizetype ButtonsOfThisBuild = 31;
 
 QStringList DefaultsWithoutHelp()
 {
@@ -49,12 +55,29 @@ protected:
         SetIniFileName(QString());
     }
 
-    // The window made again, so that it reads the layout the test has written.
+    // The window made again, so that it reads the layout the test has written. As at the start,
+    // what its making left waiting is done before it shows.
     void Open()
     {
         delete MainForm.data();
         CreateForm(MainForm, false, false, false);
         ASSERT_TRUE(MainForm);
+        QCoreApplication::processEvents();
+        MainForm->move(0, 0);
+        MainForm->show();
+        QCoreApplication::processEvents();
+        ToolBarConfigPopupComponent = Bar();
+    }
+    // The window made as the start makes it: the settings applied to it and its tool bars laid out
+    // again before it shows.
+    void OpenAsAtAStart()
+    {
+        delete MainForm.data();
+        CreateForm(MainForm, false, false, false);
+        ASSERT_TRUE(MainForm);
+        MainForm->UpdateMainScreen();
+        MainForm->RestoreToolBars();
+        QCoreApplication::processEvents();
         MainForm->move(0, 0);
         MainForm->show();
         QCoreApplication::processEvents();
@@ -213,8 +236,8 @@ TEST_F(ToolBarConfigTest, ButtonsMoveBetweenTheBarAndThePoolByTheDropRules)
     // A button dropped on the bar goes before the one under the drop point.
     QToolButton* First = Bar()->ButtonWidget(Bar()->actions().first());
     ASSERT_NE(First, nullptr);
-    TDummyToolBar::MasterEndDock(Button("LogMessagelButton"), First, 2, 2);
-    EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("LogMessagelButton"));
+    TDummyToolBar::MasterEndDock(Button("UserDefinedReportsToolButton"), First, 2, 2);
+    EXPECT_EQ(Bar()->ButtonNames().first(), QStringLiteral("UserDefinedReportsToolButton"));
 
     const QStringList Arranged = Bar()->ButtonNames();
     TDummyToolBar::Configure(nullptr);
@@ -292,7 +315,8 @@ TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoT
     ASSERT_NE(Pool()->FloatingWindow(), nullptr);
     EXPECT_LE(Pool()->FloatingWindow()->width(), 1366);
     EXPECT_LE(Pool()->FloatingWindow()->height(), 768 / 2) << "a few rows, not one line per button";
-    EXPECT_EQ(Pool()->actions().size(), 32 - DefaultsWithoutHelp().size()) << "the buttons not on the bar and the dividers";
+    EXPECT_EQ(Pool()->actions().size(), ButtonsOfThisBuild - DefaultsWithoutHelp().size())
+        << "the buttons not on the bar and the dividers";
     // Out of the way of the bar, as the user drags it.
     Pool()->FloatingWindow()->move(10, 400);
     QCoreApplication::processEvents();
@@ -318,7 +342,7 @@ TEST_F(ToolBarConfigTest, ThePoolShowsEveryButtonAndDividerAndEachIsDraggedOntoT
     }
     EXPECT_EQ(Dividers, MainToolBarDividers);
     TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
-    EXPECT_EQ(SavedButtons().size(), 32);
+    EXPECT_EQ(SavedButtons().size(), ButtonsOfThisBuild);
     // The bar takes its rows as the configuration closes: every button within the main window,
     // not one row running past its right-hand edge until the next Dock or start.
     QCoreApplication::processEvents();
@@ -384,7 +408,7 @@ protected:
         }
         ChooseFromBarMenu("ToolbarConfigureConfigure");
         ASSERT_FALSE(Pool()->isVisible()) << "the configuration is finished";
-        EXPECT_EQ(SavedButtons().size(), 32);
+        EXPECT_EQ(SavedButtons().size(), ButtonsOfThisBuild);
         const QRect Frame = SettledFrameOf(MainForm);
         ASSERT_TRUE(Frame.isValid());
         if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
@@ -532,6 +556,82 @@ TEST_F(ToolBarConfigTest, AFirstRunFromAnOldBuildAddsTheAllDriversButtonWhenAcce
         EXPECT_EQ(SavedButtons(), Expected);
     }
     LastProgramVersion = OldVersion;
+}
+
+// The Log button of a build that shows it, dragged onto the bar and saved there; this build never
+// shows it: its pool does not offer it, and the bar restarted on that layout stands without it and
+// without the room it took.
+TEST_F(ToolBarConfigTest, TheLogButtonIsNotOfferedAndAnOldLayoutsLogLeavesNoGap)
+{
+    // The bar is as wide as the buttons it shows ask, no room kept for another.
+    const auto EndsWithItsButtons = [this] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Bar()->width(), Bar()->sizeHint().width());
+    };
+    {
+        const TScopedProgramVersion ShowingLog(QStringLiteral("2018.3"), ExeRelease);
+        Open();
+        TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+        QCoreApplication::processEvents();
+        Pool()->FloatingWindow()->move(10, 400);
+        QCoreApplication::processEvents();
+        QToolButton* Log = Pool()->ButtonWidget(Button("LogMessagelButton"));
+        ASSERT_TRUE(Log != nullptr && Log->isVisible()) << "offered by a build that shows it";
+        QToolButton* Check = Bar()->ButtonWidget(Button("CheckSoundsToolButton"));
+        ASSERT_NE(Check, nullptr);
+        QTest::mousePress(Log, Qt::LeftButton, {}, QPoint(2, 5));
+        QTest::mouseRelease(Check, Qt::LeftButton, {}, QPoint(3, 3));
+        TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+        ASSERT_TRUE(SavedButtons().contains(QStringLiteral("LogMessagelButton")));
+        EXPECT_TRUE(Bar()->ButtonWidget(Button("LogMessagelButton"))->isVisible());
+        EndsWithItsButtons();
+    }
+    OpenAsAtAStart();
+    EXPECT_FALSE(Bar()->ButtonNames().contains(QStringLiteral("LogMessagelButton")));
+    EXPECT_EQ(Bar()->ButtonNames(), DefaultsWithoutHelp());
+    EndsWithItsButtons();
+
+    TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+    QCoreApplication::processEvents();
+    for (QAction* Offered : Pool()->actions())
+        EXPECT_NE(Offered->objectName(), QStringLiteral("LogMessagelButton"));
+    TDummyToolBar::Configure(MenuItem("ToolbarConfigureConfigure"));
+    EXPECT_FALSE(SavedButtons().contains(QStringLiteral("LogMessagelButton")));
+    EndsWithItsButtons();
+}
+
+// The Output button shows its picture above its caption as the other buttons stand; the
+// Preferences window's OK, which shows the output's picture again, leaves the bar as it was, and
+// so do Text labels switched off and on.
+TEST_F(ToolBarConfigTest, TheOutputButtonLooksTheSameAfterPreferencesOk)
+{
+    OpenAsAtAStart();
+    QAction* OutputButton = Button("PrinterRedirectionToolButton");
+    ASSERT_FALSE(OutputButton->icon().isNull());
+    QToolButton* Output = Bar()->ButtonWidget(OutputButton);
+    ASSERT_NE(Output, nullptr);
+    const auto Look = [&] {
+        QCoreApplication::processEvents();
+        return std::tuple(int(Output->toolButtonStyle()), Output->geometry(), Bar()->size());
+    };
+    const auto Before = Look();
+    EXPECT_EQ(Output->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    bool Applied = false;
+    QTimer::singleShot(0, [&] {
+        if (!PreferencesForm)
+            return;
+        PreferencesForm->DescriptionEdit->setFocus();
+        QTest::keyClicks(PreferencesForm->DescriptionEdit, QStringLiteral(" x"));
+        PreferencesForm->OkButton->click();
+        Applied = true;
+    });
+    Button("LoadPreferencesButton")->trigger();
+    ASSERT_TRUE(Applied);
+    EXPECT_EQ(Look(), Before) << "after the Preferences window's OK";
+    ToolBarConfigPopupComponent = Bar();
+    TDummyToolBar::SetCaptions(MenuItem("ToolbarConfigureCaptions"));
+    TDummyToolBar::SetCaptions(MenuItem("ToolbarConfigureCaptions"));
+    EXPECT_EQ(Look(), Before) << "after Text labels off and on";
 }
 
 TEST_F(ToolBarConfigTest, FinishingWithAnEmptyBarHidesItAndMarksItClosed)

@@ -101,6 +101,8 @@ QRect SettledFrameOf(const QWidget* Window);
 QList<TManagedWindow> WindowsOnThisDisplay();
 QString ActiveWindowOnThisDisplay();
 void ClickOnThisDisplay(const QPoint& Point);
+// Two quick clicks of the left button at Point, as a hand double-clicks.
+void DoubleClickOnThisDisplay(const QPoint& Point);
 void PressKeysOnThisDisplay(const QString& Keys);
 // The id by which the window system lists Window, as xwininfo writes it ("0x40010e").
 QString ManagedIdOf(const QWidget* Window);
