@@ -671,7 +671,9 @@ TEST_F(UserDefinedReportsTest, AFieldDraggedByHandLandsWhereItIsLetGoAtEverySpee
                         QGuiApplication::primaryScreen()->grabWindow(0).save(
                             GrabFolder + QStringLiteral("/FieldDragged%1.png").arg(Number));
                     });
-                HoldAndDragOnThisDisplay(Pressed, Released, 900, Speed.Steps, Speed.StepMs);
+                // Held 0.9 s, and on a slow machine until the drag has begun.
+                HoldAndDragOnThisDisplay(Pressed, Released, 900, Speed.Steps, Speed.StepMs,
+                                         [Form] { return Form->FieldDragState() == 2; });
                 EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FieldDragState() == 0; }, 5000));
                 EXPECT_FALSE(Form->DragForm()->isVisible());
                 EXPECT_EQ(QWidget::mouseGrabber(), nullptr);

@@ -234,7 +234,8 @@ QString ManagedIdOf(const QWidget* Window) { return QStringLiteral("0x%1").arg(W
 
 void DragOnThisDisplay(const QPoint& From, const QPoint& To) { HoldAndDragOnThisDisplay(From, To, 100, 8, 40); }
 
-void HoldAndDragOnThisDisplay(const QPoint& From, const QPoint& To, int HoldMs, int Steps, int StepMs)
+void HoldAndDragOnThisDisplay(const QPoint& From, const QPoint& To, int HoldMs, int Steps, int StepMs,
+                              const std::function<bool()>& Held)
 {
     const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     const auto MoveTo = [](const QPoint& Point) {
@@ -242,6 +243,8 @@ void HoldAndDragOnThisDisplay(const QPoint& From, const QPoint& To, int HoldMs, 
     };
     RunDisplayTool(Environment, QStringLiteral("xdotool"), MoveTo(From) << QStringLiteral("mousedown") << QStringLiteral("1"));
     QTest::qWait(HoldMs);
+    if (Held)
+        (void)QTest::qWaitFor(Held, ManagedDisplayTimeoutMs);
     // In steps, as a hand moves: the program follows the mouse between them.
     Steps = std::max(1, Steps);
     for (int Step = 1; Step <= Steps; ++Step) {
