@@ -371,14 +371,11 @@ void PrintCombinedResult(QChar RoundsLegsHeats, int Class, QChar Extent, bool Fi
 
 namespace {
 
-// The race row the operator chose (the next race's preselected); 0 when none.
+// The race row the operator chose (the next race's item preselected); 0 when none.
 int ChooseRace(const QString& Options)
 {
-    int Initial = 1;
-    if (OverallRaces != nullptr && OverallRaceNumber > 0)
-        Initial = std::max(1, int(OverallRaces->RacePointer.GetValue(OverallRaceNumber)));
     TResizeInteger Chosen(0);
-    GetRaceNumber(Initial, Options, false, Chosen);
+    GetRaceNumber(RaceChooserItemOfNextRace(Options), Options, false, Chosen);
     return Chosen.GetValue(1);
 }
 

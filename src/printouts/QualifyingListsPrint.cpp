@@ -302,11 +302,9 @@ void PrintQual(int Class, bool /*NoEffect*/, QStringList* List, TReportMode Mode
 void PrintQualLists()
 {
     LogEnter(QStringLiteral("PrintQualLists"));
-    int Initial = 1;
-    if (OverallRaces != nullptr && OverallRaceNumber > 0)
-        Initial = std::max(1, int(OverallRaces->RacePointer.GetValue(OverallRaceNumber)));
+    const QString Options = QStringLiteral("CO");
     TResizeInteger Chosen(0);
-    GetRaceNumber(Initial, QStringLiteral("CO"), true, Chosen);
+    GetRaceNumber(RaceChooserItemOfNextRace(Options), Options, true, Chosen);
     for (int n = 1; n <= Chosen.GetLength(); ++n) {
         const int Row = Chosen.GetValue(n);
         if (Row == 0 || Row > RaceData->Name.GetLength())

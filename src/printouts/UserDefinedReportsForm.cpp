@@ -61,8 +61,12 @@ QLineEdit* NewEdit(const char* Name, QWidget* Parent, int Left, int Top)
 }
 } // namespace
 
-TUserDefinedReportsDragForm::TUserDefinedReportsDragForm()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+// A window of the dialog's own, so that the dialog's modal showing does not block it, placed by
+// the program rather than the window manager, and see-through for the mouse: the window system
+// hands every move and the release under it to the list, which holds the mouse while it drags.
+TUserDefinedReportsDragForm::TUserDefinedReportsDragForm(QWidget* Owner)
+    : QWidget(Owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput
+                         | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("UserDefinedReportsDragForm"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -74,7 +78,7 @@ TUserDefinedReportsDragForm::TUserDefinedReportsDragForm()
 }
 
 TUserDefinedReportsForm::TUserDefinedReportsForm()
-    : FEditedReport(std::make_unique<TResizeUserDefinedReports>()), FDragForm(new TUserDefinedReportsDragForm)
+    : FEditedReport(std::make_unique<TResizeUserDefinedReports>()), FDragForm(new TUserDefinedReportsDragForm(this))
 {
     setObjectName(QStringLiteral("UserDefinedReportsForm"));
     setWindowTitle(QStringLiteral("User Defined Reports"));
@@ -435,8 +439,22 @@ void TUserDefinedReportsForm::ReportFieldsCheckListBoxMouseDownContinue()
     FDragForm->move(Cursor.x(), Cursor.y() - FDragForm->height());
     FDragForm->show();
     FDragForm->raise();
-    ReportFieldsCheckListBox->viewport()->setCursor(Qt::DragMoveCursor);
+    // The list keeps the mouse until the release, wherever the pointer goes, and sees the moves
+    // without the button too, should the release ever not come.
+    ReportFieldsCheckListBox->viewport()->setMouseTracking(true);
+    ReportFieldsCheckListBox->viewport()->grabMouse(Qt::DragMoveCursor);
     FFieldDragState = 2;
+}
+
+void TUserDefinedReportsForm::EndFieldDrag()
+{
+    if (FDragForm)
+        FDragForm->hide();
+    QWidget* Viewport = ReportFieldsCheckListBox->viewport();
+    if (QWidget::mouseGrabber() == Viewport)
+        Viewport->releaseMouse();
+    Viewport->setMouseTracking(false);
+    FFieldDragState = 0;
 }
 
 void TUserDefinedReportsForm::ReportFieldsCheckListBoxMouseMove(const QPoint& Global)
@@ -452,14 +470,13 @@ void TUserDefinedReportsForm::ReportFieldsCheckListBoxMouseUp(const QPoint& Posi
         FFieldDragTimer->deleteLater();
         FFieldDragTimer = nullptr;
     }
-    if (FDragForm)
-        FDragForm->hide();
-    if (FFieldDragState == 1) {
-        FFieldDragState = 0;
+    const int State = FFieldDragState;
+    EndFieldDrag();
+    if (State == 1) {
         ReportFieldsCheckListBoxClick(FFieldDragIndex);
         return;
     }
-    if (FFieldDragState != 2)
+    if (State != 2)
         return;
     QListWidget* List = ReportFieldsCheckListBox;
     QListWidgetItem* Target = List->itemAt(Position);
@@ -472,8 +489,6 @@ void TUserDefinedReportsForm::ReportFieldsCheckListBoxMouseUp(const QPoint& Posi
             Row = TargetRow > FFieldDragIndex ? TargetRow - 1 : TargetRow;
         List->insertItem(Row, Taken);
     }
-    List->viewport()->unsetCursor();
-    FFieldDragState = 0;
 }
 
 bool TUserDefinedReportsForm::eventFilter(QObject* Watched, QEvent* Event)
@@ -486,6 +501,8 @@ bool TUserDefinedReportsForm::eventFilter(QObject* Watched, QEvent* Event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        if (Fields && FFieldDragState == 2)
+            EndFieldDrag();
         if (Mouse->button() != Qt::LeftButton)
             return true;
         if (Fields)
@@ -494,10 +511,16 @@ bool TUserDefinedReportsForm::eventFilter(QObject* Watched, QEvent* Event)
             SortByFieldCheckListBoxClick(SortByFieldCheckListBox->row(Item));
         return true;
     }
-    case QEvent::MouseMove:
+    case QEvent::MouseMove: {
+        const auto* Mouse = static_cast<QMouseEvent*>(Event);
+        // A drag whose release never came (the window system took the mouse away) ends where
+        // it stands, the field in its place.
+        if (Fields && FFieldDragState == 2 && !Mouse->buttons().testFlag(Qt::LeftButton))
+            EndFieldDrag();
         if (Fields)
-            ReportFieldsCheckListBoxMouseMove(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+            ReportFieldsCheckListBoxMouseMove(Mouse->globalPosition().toPoint());
         return true;
+    }
     case QEvent::MouseButtonRelease:
         if (Fields && static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton)
             ReportFieldsCheckListBoxMouseUp(static_cast<QMouseEvent*>(Event)->position().toPoint());

@@ -25,7 +25,7 @@ class TUserDefinedReportsDragForm : public QWidget {
     Q_OBJECT
 
 public:
-    TUserDefinedReportsDragForm();
+    explicit TUserDefinedReportsDragForm(QWidget* Owner);
     QLabel* DragLabel = nullptr;
 };
 
@@ -91,6 +91,8 @@ private:
     void AddFieldItem(int Position, const QString& Caption, int Number, bool Selected);
     QChar CheckedSource() const;
     void CheckSource(QChar Source);
+    // Hides the drag window and lets go of the mouse; the list stays as it is.
+    void EndFieldDrag();
 
     std::unique_ptr<TResizeUserDefinedReports> FEditedReport;
     std::unique_ptr<TResizeRunRace> FReportRace;

@@ -5,6 +5,7 @@
 #include "kit/tvModalResult.h"
 #include "model/GlobalData.h"
 #include "model/DataLinesAndTexts.h"
+#include "model/EntriesTables.h"
 #include "model/RaceClassTable.h"
 #include "output/RequestOutput.h"
 #include "progression/WhatRaceForm.h"
@@ -39,6 +40,30 @@ TRaceChooserList RaceChooserList(const QString& Options)
         }
     }
     return List;
+}
+
+int RaceChooserItemOfRow(int Row, const QString& Options)
+{
+    if (Row <= 0 || !HasRow(Row))
+        return 1;
+    const TRaceChooserList List = RaceChooserList(Options);
+    int Item = -1;
+    if (Options.contains(QLatin1Char('C'))) {
+        const QString ClassName = TrimUpper(RaceData->Name.GetValue(Row));
+        for (int i = 0; i < List.Items.size() && Item < 0; ++i)
+            if (TrimUpper(List.Items[i]) == ClassName)
+                Item = i;
+    } else {
+        Item = int(List.Rows.indexOf(Row));
+    }
+    return Item < 0 ? 1 : Item + 1;
+}
+
+int RaceChooserItemOfNextRace(const QString& Options)
+{
+    if (OverallRaces == nullptr || OverallRaceNumber == 0)
+        return 1;
+    return RaceChooserItemOfRow(OverallRaces->RacePointer.GetValue(OverallRaceNumber), Options);
 }
 
 QList<TRaceChooserFinal> RaceChooserFinals(int Row)

@@ -17,6 +17,12 @@ struct TRaceChooserList {
     QList<int> Rows;
 };
 TRaceChooserList RaceChooserList(const QString& Options);
+// The item (1-based, as GetRaceNumber takes its initial item) that stands for race row Row in the
+// list Options make: the row's own item, or with 'C' its class's item; 1 when the list does not
+// show it (no such row, controlled practice).
+int RaceChooserItemOfRow(int Row, const QString& Options);
+// The same for the next race in the running order.
+int RaceChooserItemOfNextRace(const QString& Options);
 
 // The finals of race row Row's class: "A Main", "1/2", "1/4" ... (numbers 1, 2, 4 ...) for a
 // Christmas-tree class, "A", "B" ... (numbers 1, 2 ...) for a bump-up class.

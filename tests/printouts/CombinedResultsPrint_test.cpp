@@ -10,6 +10,7 @@
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
+#include "printouts/ChooserAnswer.h"
 #include "printouts/MailedReports.h"
 #include "support/PrintedItems.h"
 #include "progression/WhatRaceForm.h"
@@ -314,6 +315,50 @@ TEST_F(CombinedResultsPrintTest, MenuCommandsRefuseTheWrongKindOfClass)
     PrintRoundAggnLists();
     EXPECT_EQ(Recorded.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(0),
               QStringLiteral("Rounds (Combined) - Truggy  "));
+}
+
+// Each command's chooser opens on the next race to run: its class in the list of classes, its own
+// row in the list of races (which leaves out controlled practice), and OK prints what it shows.
+TEST_F(CombinedResultsPrintTest, TheMenuCommandsOpenOnTheNextRaceAndPrintIt)
+{
+    LivePreferences->DescriptionMeetingFinal = QStringLiteral("Main");
+    // Row 1 controlled practice; "Truggy" A and B over two legs; "Buggy" A and B and "Kart" by rounds.
+    const struct {
+        const char* Name;
+        char Group;
+        char16_t Method;
+    } Rows[] = {{"Practice", ' ', RACE_METHOD_FINALS}, {"Truggy", 'A', RACE_METHOD_FINALS}, {"Truggy", 'B', RACE_METHOD_FINALS},
+                {"Buggy", 'A', RACE_METHOD_ROUNDS},    {"Buggy", 'B', RACE_METHOD_ROUNDS},  {"Kart", 'A', RACE_METHOD_ROUNDS}};
+    for (int Row = 1; Row <= 6; ++Row) {
+        RaceData->Name.SetValue(Row, QString::fromLatin1(Rows[Row - 1].Name));
+        RaceData->Group.SetValue(Row, QLatin1Char(Rows[Row - 1].Group));
+        RaceData->Method.SetValue(Row, QChar(Rows[Row - 1].Method));
+        RaceData->NumberFinals.SetValue(Row, 2);
+    }
+    RaceData->ControlPractice.SetValue(1, true);
+    const struct {
+        const char* Command;
+        void (*Run)();
+        int NextRow;
+        const char* Preselected;
+        const char* Title;
+    } Cases[] = {
+        {"Round Combined Result", PrintRoundAggnLists, 5, "Buggy", "Rounds (Combined) - Buggy A"},
+        {"Main (Leg) Combined Result", PrintLegAggnLists, 3, " 3: Truggy B", "Mains (Combined) - Truggy B"},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Command);
+        OverallRaces->RacePointer.SetValue(OverallRaceNumber, Case.NextRow);
+        HandThree();
+        TRecordedCalls Calls;
+        QString Shown;
+        AcceptChooserAsOpened(Shown);
+        Case.Run();
+        EXPECT_EQ(Shown, QString::fromLatin1(Case.Preselected));
+        EXPECT_EQ(Calls.Arguments(QStringLiteral("PrintSystemCreate")).value(0).value(0), QString::fromLatin1(Case.Title));
+        EXPECT_EQ(DriverLines(Calls).value(0).value(0), QStringLiteral("Alice Brown"));
+    }
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << Dialogs.Texts().join('|').toStdString();
 }
 
 TEST_F(CombinedResultsPrintTest, ThePdfHoldsTheHeaderAndTheTable)

@@ -11,6 +11,7 @@
 #include "output/PrintJob.h"
 #include "support/TestSupport.h"
 #include "platform/SpeechEngineRecording.h"
+#include "printouts/ChooserAnswer.h"
 #include "printouts/MailedReports.h"
 #include "support/PrintedItems.h"
 #include "progression/WhatRaceForm.h"
@@ -298,6 +299,31 @@ TEST_F(QualifyingListsPrintTest, TheMenuCommandPrintsEachChosenClass)
     });
     PrintQualLists();
     EXPECT_TRUE(Cancelled.Arguments(QStringLiteral("PrintSystemCreate")).isEmpty());
+}
+
+// The chooser opens on the class of the next race to run, whichever row of the class that is;
+// OK prints that class's list.
+TEST_F(QualifyingListsPrintTest, TheMenuCommandOpensOnTheNextRacesClass)
+{
+    RaceData->Group.SetValue(1, QLatin1Char('A'));
+    RaceData->Name.SetValue(2, QStringLiteral("Buggy"));
+    RaceData->Group.SetValue(2, QLatin1Char('B'));
+    RaceData->Name.SetValue(3, QStringLiteral("Truggy"));
+    RaceData->Name.SetValue(4, QStringLiteral("Kart"));
+    OverallRaces->RacePointer.SetValue(OverallRaceNumber, 2);
+    HandThreeRounds();
+    QString Shown;
+    AcceptChooserAsOpened(Shown);
+    PrintQualLists();
+    EXPECT_EQ(Shown, QStringLiteral("Buggy"));
+    QStringList Titles;
+    for (const QStringList& Job : Recorded.Arguments(QStringLiteral("PrintSystemCreate")))
+        Titles << Job[0];
+    EXPECT_EQ(Titles, QStringList{"Qualifying List - Buggy"});
+    QStringList Printed;
+    for (const QStringList& Row : FirstRows(Recorded))
+        Printed += Row;
+    EXPECT_TRUE(Printed.contains(QStringLiteral("Alice Brown"))) << Printed.join('|').toStdString();
 }
 
 TEST_F(QualifyingListsPrintTest, TheListIsMailedToDriversWhoAskWithItsLocalNetworkCopy)

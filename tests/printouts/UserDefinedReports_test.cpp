@@ -14,18 +14,25 @@
 #include "output/PrintJob.h"
 #include "progression/RaceResultFile.h"
 #include "setup/DriverDatabaseFile.h"
+#include "support/ManagedDisplay.h"
 #include "support/RecordingPrintJob.h"
+#include "support/TestSupport.h"
 
 #include "model/DataAreaTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -426,6 +433,38 @@ TEST_F(UserDefinedReportsTest, ADraggedFieldGoesBeforeTheItemItIsDroppedOnOrBack
     EXPECT_EQ(Numbers(Form.FieldItems(), false).mid(0, 4), (QList<int>{4, 2, 3, 1}));
 }
 
+// Should the window system ever keep the release from the list, the drag ends at the next move
+// without the button or the next press: the drag window goes, the mouse is let go, the field
+// stays in its place, and the press is a click of its own.
+TEST_F(UserDefinedReportsTest, ADragWhoseReleaseNeverCameEndsAtTheNextMoveOrPress)
+{
+    for (const bool Press : {false, true}) {
+        SCOPED_TRACE(Press ? "a press" : "a move");
+        TUserDefinedReportsForm Form;
+        Form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form));
+        QListWidget* List = Form.ReportFieldsCheckListBox;
+        ClickField(Form, 0);
+        Form.ReportFieldsCheckListBoxMouseDown(List->visualItemRect(List->item(2)).center());
+        Form.ReportFieldsCheckListBoxMouseDownContinue();
+        ASSERT_EQ(Form.FieldDragState(), 2);
+        EXPECT_EQ(QWidget::mouseGrabber(), List->viewport());
+        const QPoint Elsewhere = List->visualItemRect(List->item(6)).center();
+        if (Press) {
+            QTest::mousePress(List->viewport(), Qt::LeftButton, {}, Elsewhere);
+            EXPECT_EQ(Form.FieldDragState(), 1);
+            QTest::mouseRelease(List->viewport(), Qt::LeftButton, {}, Elsewhere);
+        } else {
+            QTest::mouseMove(List->viewport(), Elsewhere);
+        }
+        EXPECT_EQ(Form.FieldDragState(), 0);
+        EXPECT_FALSE(Form.DragForm()->isVisible());
+        EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+        EXPECT_EQ(Numbers(Form.FieldItems(), false).mid(0, 8), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(Numbers(Form.FieldItems(), true), Press ? (QList<int>{1, 7}) : QList<int>{1});
+    }
+}
+
 TEST_F(UserDefinedReportsTest, ADragWithoutItsWindowIsReported)
 {
     TUserDefinedReportsForm Form;
@@ -547,6 +586,105 @@ TEST_F(UserDefinedReportsTest, PictureOfTheDialogs)
     Select.show();
     QTest::qWait(300);
     EXPECT_TRUE(Select.grab().save(GrabFolder + QStringLiteral("/SelectRace.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The field list's marks by field number, whatever the order.
+QMap<int, bool> MarksByNumber(const TUserDefinedReportsForm& Form)
+{
+    QMap<int, bool> Marks;
+    for (const TReportFieldItem& Item : Form.FieldItems())
+        Marks[Item.Number] = Item.Selected;
+    return Marks;
+}
+
+int RowOfField(const TUserDefinedReportsForm& Form, int Number)
+{
+    const QList<TReportFieldItem> Items = Form.FieldItems();
+    for (int Row = 0; Row < Items.size(); ++Row)
+        if (Items[Row].Number == Number)
+            return Row;
+    return -1;
+}
+
+// A field pressed, held and dragged up by a hand at three speeds, in the dialog as the program
+// shows it under a window manager: it lands before the item it is let go on, the drag window
+// goes, the mouse is let go, and no mark changes, then or at the next click.
+TEST_F(UserDefinedReportsTest, AFieldDraggedByHandLandsWhereItIsLetGoAtEverySpeed)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    if (!TManagedDisplay::CanClick())
+        GTEST_SKIP() << "xdotool is not installed";
+    RunOnModalDialog([](TCustomDialogForm* Dialog) {
+        auto* Form = qobject_cast<TUserDefinedReportsForm*>(Dialog);
+        ASSERT_NE(Form, nullptr);
+        // Closed however the checks below end.
+        const auto Close = qScopeGuard([Form] { Form->CancelButton->click(); });
+        ASSERT_TRUE(SettledFrameOf(Form).isValid());
+        QListWidget* List = Form->ReportFieldsCheckListBox;
+        const auto Centre = [List](int Row) { return List->viewport()->mapToGlobal(List->visualItemRect(List->item(Row)).center()); };
+        const auto Click = [&](int Row) {
+            const QMap<int, bool> Before = MarksByNumber(*Form);
+            const int Number = Form->FieldItems()[Row].Number;
+            ClickOnThisDisplay(Centre(Row));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return MarksByNumber(*Form).value(Number) != Before.value(Number); }, 5000));
+            QMap<int, bool> Expected = Before;
+            Expected[Number] = !Before.value(Number);
+            EXPECT_EQ(MarksByNumber(*Form), Expected) << "a click flips its own field alone";
+        };
+        const struct {
+            const char* Speed;
+            int Steps;
+            int StepMs;
+        } Speeds[] = {{"at once", 1, 0}, {"steadily", 8, 40}, {"slowly", 30, 50}};
+        const int DriverName = 3;
+        const int DriverDetails = 4;
+        for (const auto& Speed : Speeds) {
+            // The fields afresh, "Race Name" and "Club" printed, so that a mark flipped by mistake shows.
+            ClickOnThisDisplay(Form->DriversFromEntriesRadioButton->mapToGlobal(QPoint(8, Form->DriversFromEntriesRadioButton->height() / 2)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Numbers(Form->FieldItems(), true).isEmpty(); }, 5000));
+            Click(0);
+            Click(8);
+            for (const int Number : {DriverName, DriverDetails}) {
+                SCOPED_TRACE(std::string(Speed.Speed) + ", field " + std::to_string(Number));
+                const int From = RowOfField(*Form, Number);
+                const QPoint Pressed = Centre(From);
+                const QPoint Released = Pressed - QPoint(0, 25);
+                // Where it must land: before the item under the release.
+                QList<int> Expected = Numbers(Form->FieldItems(), false);
+                const QListWidgetItem* Target = List->itemAt(List->viewport()->mapFromGlobal(Released));
+                ASSERT_NE(Target, nullptr);
+                const int TargetRow = List->row(Target);
+                ASSERT_LT(TargetRow, From);
+                Expected.removeAt(From);
+                Expected.insert(TargetRow, Number);
+                const QMap<int, bool> Marks = MarksByNumber(*Form);
+
+                // A picture of the screen halfway through the slow drag, for a look; only when asked for.
+                const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_REPORT_DIALOGS");
+                if (!GrabFolder.isEmpty() && Speed.Steps == 30)
+                    QTimer::singleShot(1600, Form, [GrabFolder, Number] {
+                        QGuiApplication::primaryScreen()->grabWindow(0).save(
+                            GrabFolder + QStringLiteral("/FieldDragged%1.png").arg(Number));
+                    });
+                // Held 0.9 s, and on a slow machine until the drag has begun.
+                HoldAndDragOnThisDisplay(Pressed, Released, 900, Speed.Steps, Speed.StepMs,
+                                         [Form] { return Form->FieldDragState() == 2; });
+                EXPECT_TRUE(QTest::qWaitFor([&] { return Form->FieldDragState() == 0; }, 5000));
+                EXPECT_FALSE(Form->DragForm()->isVisible());
+                EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+                EXPECT_EQ(Numbers(Form->FieldItems(), false), Expected);
+                EXPECT_EQ(MarksByNumber(*Form), Marks);
+                // The next click flips the field clicked, and only that one.
+                Click(8);
+            }
+        }
+    });
+    StartUserDefinedReports();
 }
 
 } // namespace

@@ -76,6 +76,22 @@ TEST_F(RaceChooserTest, ListsRaceRowsWithoutControlledPracticeOrEachClassOnce)
     EXPECT_EQ(Classes.Rows, QList<int>({1, 4}));
 }
 
+TEST_F(RaceChooserTest, ARaceRowIsFoundAsItsOwnItemOrItsClasssItem)
+{
+    SetUpRows();
+    const struct {
+        const char* Options;
+        int Row;
+        int Item;
+    } Cases[] = {
+        {" ", 1, 1}, {" ", 4, 2}, {" ", 5, 3}, {" ", 2, 1}, {"O", 5, 3},
+        {"CO", 1, 1}, {"CO", 4, 2}, {"C", 5, 2}, {"C", 9, 1}, {"C", 0, 1},
+    };
+    for (const auto& Case : Cases)
+        EXPECT_EQ(RaceChooserItemOfRow(Case.Row, QString::fromLatin1(Case.Options)), Case.Item)
+            << "'" << Case.Options << "' row " << Case.Row;
+}
+
 TEST_F(RaceChooserTest, FinalsOfChristmasTreeAndBumpUpClasses)
 {
     const struct {

@@ -1045,3 +1045,50 @@ TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayou
 }
 
 }  // namespace
+
+namespace {
+
+// The corrections of one driver's laps are offered on the "Lap Times" page alone, in a stored
+// race's window and in the race just run's, whichever tab the operator clicks; a click on a
+// command the page does not offer changes nothing.
+TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPageAlone)
+{
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    MakeSuspect(1);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    for (const bool Stored : {true, false}) {
+        SCOPED_TRACE(Stored ? "a stored race" : "the race just run");
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(Stored ? FileName : QString(), 1, QString());
+        ASSERT_FALSE(Form.isNull());
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+        const QList<QPushButton*> Corrections{Form->DeductLapButton, Form->EnterTimeButton,  Form->AddLapButton,
+                                              Form->AddFinishButton, Form->ConfirmButton,    Form->SplitEditButton,
+                                              Form->DisqualifyButton};
+        const auto Offered = [&Corrections] {
+            QStringList Captions;
+            for (const QPushButton* Button : Corrections)
+                if (Button->isEnabled())
+                    Captions << Button->text();
+            return Captions;
+        };
+        // Confirm only for a car with a lap problem left: the race just run's car 1.
+        const QStringList OnLapTimes = Stored ? QStringList{"Deduct Lap", "Enter Time", "Add Lap", "Add Finish", "Split/Edit", "Disqualify"}
+                                              : QStringList{"Deduct Lap", "Enter Time", "Add Lap", "Add Finish", "Confirm", "Split/Edit", "Disqualify"};
+        EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+        EXPECT_EQ(Offered(), QStringList());
+        for (const int Page : {1, 0, 1, 3, 1, 0}) {
+            ClickTab(Form, Page);
+            ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), Page);
+            EXPECT_EQ(Offered(), Page == 1 ? OnLapTimes : QStringList()) << "page " << Page;
+        }
+        const TResizeRunRaceDriver& Cars = *Form->Race().Drivers[0];
+        const int Laps = Cars.LapsDone.GetValue(Form->GetCurrentCarNo());
+        QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
+        EXPECT_EQ(Cars.LapsDone.GetValue(Form->GetCurrentCarNo()), Laps);
+        EXPECT_FALSE(Form->GetFormHasChanged());
+        delete Form.data();
+    }
+}
+
+}  // namespace

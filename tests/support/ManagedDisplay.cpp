@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -238,19 +240,25 @@ void PressKeysOnThisDisplay(const QString& Keys)
 
 QString ManagedIdOf(const QWidget* Window) { return QStringLiteral("0x%1").arg(Window->winId(), 0, 16); }
 
-void DragOnThisDisplay(const QPoint& From, const QPoint& To)
+void DragOnThisDisplay(const QPoint& From, const QPoint& To) { HoldAndDragOnThisDisplay(From, To, 100, 8, 40); }
+
+void HoldAndDragOnThisDisplay(const QPoint& From, const QPoint& To, int HoldMs, int Steps, int StepMs,
+                              const std::function<bool()>& Held)
 {
     const QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
     const auto MoveTo = [](const QPoint& Point) {
         return QStringList{QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y())};
     };
     RunDisplayTool(Environment, QStringLiteral("xdotool"), MoveTo(From) << QStringLiteral("mousedown") << QStringLiteral("1"));
-    QTest::qWait(100);
+    QTest::qWait(HoldMs);
+    if (Held)
+        (void)QTest::qWaitFor(Held, ManagedDisplayTimeoutMs);
     // In steps, as a hand moves: the program follows the mouse between them.
-    constexpr int Steps = 8;
+    Steps = std::max(1, Steps);
     for (int Step = 1; Step <= Steps; ++Step) {
         RunDisplayTool(Environment, QStringLiteral("xdotool"), MoveTo(From + (To - From) * Step / Steps));
-        QTest::qWait(40);
+        if (StepMs > 0)
+            QTest::qWait(StepMs);
     }
     RunDisplayTool(Environment, QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     QTest::qWait(100);

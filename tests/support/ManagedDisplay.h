@@ -12,6 +12,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 class QWidget;
 
 // A window that the window manager holds, as the window system lists it: its client window's
@@ -89,6 +91,11 @@ bool InProcessUnderWindowManager();
 // user's hand makes it (through the server's test extension, the window system delivers it as it
 // does a user's own). It returns once the server has it; the program takes it in through its events.
 void DragOnThisDisplay(const QPoint& From, const QPoint& To);
+// The same with the press held HoldMs, and then until Held holds (when given), before the mouse
+// moves, in Steps moves StepMs apart (0: the moves reach the program one after another, with no
+// turn of its loop between them).
+void HoldAndDragOnThisDisplay(const QPoint& From, const QPoint& To, int HoldMs, int Steps, int StepMs,
+                              const std::function<bool()>& Held = {});
 // The frame the window manager put round Window, as the window system lists it; empty when the
 // window is not framed.
 QRect ManagedFrameOf(const QWidget* Window);
