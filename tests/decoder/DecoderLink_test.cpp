@@ -7,13 +7,23 @@
 #include "decoder/SerialProtocols.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
 #include "meeting/ApplyPreferences.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
+#include "support/ManagedDisplay.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -87,7 +97,47 @@ protected:
 
     std::map<int, int> Waits;
 
+    // The operator clicks Cancel on the set-up's box once the wait that shows Text is under way
+    // (its bar shown); the link waits in its own wait meanwhile, every event served.
+    void CancelOnceWaiting(const QString& Text)
+    {
+        FCanceller = std::make_unique<QTimer>();
+        FCanceller->setInterval(10);
+        QObject::connect(FCanceller.get(), &QTimer::timeout, FCanceller.get(), [this, Text] {
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
+                auto* Box = qobject_cast<TCustomDialogForm*>(Window);
+                if (Box == nullptr || !Box->isVisible() || Box->ProgressBar->isHidden()
+                    || !Box->HeaderRichEdit->toPlainText().contains(Text))
+                    continue;
+                CancelShown = Box->CancelButton->isVisible();
+                QTest::mouseClick(Box->CancelButton, Qt::LeftButton);
+                Cancelled = true;
+                FCanceller->stop();
+                return;
+            }
+        });
+        FCanceller->start();
+    }
+    // The set-up ended by Cancel: not ready, and no time-out told, since the operator ended it.
+    // Asked: the dialogs asked for before the set-up.
+    void ExpectEndedByCancel(bool Ready, qsizetype Asked = 0)
+    {
+        EXPECT_FALSE(Ready);
+        EXPECT_TRUE(Cancelled) << "the wait never showed its box";
+        EXPECT_TRUE(CancelShown) << "the box has no Cancel";
+        EXPECT_FALSE(DecoderLinkReady);
+        const QList<TDialogRequest> Requests = Dialogs.Requests().mid(Asked);
+        ASSERT_FALSE(Requests.isEmpty());
+        EXPECT_EQ(Requests.first().Kind, TDialogKind::Lock);
+        EXPECT_TRUE(Requests.first().ShowCancel);
+        for (const TDialogRequest& Request : Requests)
+            EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
+    }
+    bool Cancelled = false;
+    bool CancelShown = false;
+
 private:
+    std::unique_ptr<QTimer> FCanceller;
     TDecoderNetwork FOldNetwork;
     std::array<QString, 4> FOldDevices;
     QString FOldKeyFile;
@@ -144,10 +194,13 @@ TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
     EXPECT_EQ(Texts[1], QStringLiteral("Last chance check: \r\nCannot shutdown transponders with a transponder test, race or practice running"));
 }
 
-// Found, connected, identified; the clock read after the records that came first; passings
-// through the reader thread into the ring; the next start reads none of the earlier ones.
+// Found, connected, identified; the clock read after the records that came first, which are kept
+// for the reader; passings through the reader thread into the ring; the next start reads none of
+// the earlier ones.
 TEST_F(DecoderLinkTest, NetworkDecoderFromDiscoveryToPassings)
 {
+    // The clock stands: the answer comes the moment it was asked for.
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
     TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock, 4));
     DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
     ASSERT_NE(DecoderNetwork.DecoderPort, 0);
@@ -163,6 +216,15 @@ TEST_F(DecoderLinkTest, NetworkDecoderFromDiscoveryToPassings)
     EXPECT_EQ(Position, Before);
     EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
     EXPECT_TRUE(TransponderThreadRunning());
+    // What came ahead of the clock answer, in its order: a passing made while the start waited is
+    // not lost (this one, a millisecond before the zero, is the race's to judge).
+    for (int Before = 0; Before < 4; ++Before) {
+        const TCriticalDataType Record = NextRecord(Position);
+        EXPECT_EQ(Record.Data, Before % 2 ? CRITICAL_DATA_STATUS : 777) << Before;
+        if (Before % 2 == 0) {
+            EXPECT_EQ(Record.Time, -1) << Before;
+        }
+    }
 
     Decoder.Send(PassingFrame(1001, 4242, MainClock + 1'500'000) + StatusFrame(1001));
     const TCriticalDataType Passing = NextRecord(Position);
@@ -210,6 +272,7 @@ TEST_F(DecoderLinkTest, PureRC4AnswersTheChallengeWithItsKey)
 // the other times sectors from its own clock.
 TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSectors)
 {
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
     TFakeNetworkDecoder Sector(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, SectorClock));
     TFakeNetworkDecoder::TOptions Second = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.2"), 2002, MainClock, 2);
     Second.RepliesAfter = &Sector;   // heard second, so the second button names it
@@ -232,6 +295,9 @@ TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSecto
     ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED);
     EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
     EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock));
+    // The main decoder's records ahead of its clock answer come first.
+    EXPECT_EQ(NextRecord(Position).Data, 777);
+    EXPECT_EQ(NextRecord(Position).Data, CRITICAL_DATA_STATUS);
     Sector.Send(PassingFrame(1001, 77, SectorClock + 2'000'000));
     TCriticalDataType Record = NextRecord(Position);
     EXPECT_EQ(Record.Data, 77);
@@ -305,6 +371,89 @@ TEST_F(DecoderLinkTest, SilentNetworkDecoderIsNotFound)
     EXPECT_GE(Waits[IDENTITY_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_EQ(Dialogs.Texts().last(),
               QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}
+
+// Each wait of a network set-up ends on Cancel: the discovery nobody answers, a decoder that never
+// says who it is, a PureRC4 decoder that sends no challenge. Cancel is clicked once the box shows
+// that wait's text with its bar.
+TEST_F(DecoderLinkTest, CancelEndsEachWaitOfANetworkSetUp)
+{
+    TChallengeKey Key;
+    Key.Key = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+    Key.ProgramID = 0x00C0FFEE;
+    DecoderChallengeKeyFile = WriteKeyFile(Key);
+    const struct {
+        const char* Name;
+        QChar Method;
+        const char* Target;   // where discovery asks: the decoder's own address or nobody's
+        bool AnswersIdentity;
+        const char* WaitText;
+        int32_t Identified;
+    } Cases[] = {
+        {"discovery nobody answers", u'N', "127.0.0.2", true, "Setting up for AMBrc3/4 via Network", 0},
+        {"no identity", u'N', "127.0.0.1", false, "Searching for AMBrc3 via Network", 0},
+        {"no challenge", u'4', "127.0.0.1", true, "PureRC4: waiting for challenge...", 4004},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 4004);
+        Options.AnswersIdentity = Case.AnswersIdentity;
+        Options.AnswersChallenge = false;
+        Options.Key = Key;
+        TFakeNetworkDecoder Decoder(Options);
+        DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        DecoderNetwork.DiscoveryTargets = {QHostAddress(QString::fromLatin1(Case.Target))};
+        P().RaceInputMethod = Case.Method;
+        MainDecoderID = 0;
+        Cancelled = CancelShown = false;
+        const qsizetype Asked = Dialogs.Requests().size();
+        CancelOnceWaiting(QString::fromLatin1(Case.WaitText));
+        ExpectEndedByCancel(SetupTransponders(false), Asked);
+        EXPECT_EQ(MainDecoderID, Case.Identified);
+        EXPECT_FALSE(Decoder.ChallengeAnswered());
+        const TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+        ShutdownTransponders(Case.Method);
+    }
+}
+
+// As a desktop shows it: the title bar's close box of the set-up's box, clicked through the window
+// system while a PureRC4 decoder keeps its challenge back, ends the set-up as its Cancel does.
+TEST_F(DecoderLinkTest, TheCloseBoxOfTheSetUpsBoxIsItsCancel)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    TChallengeKey Key;
+    Key.ProgramID = 0x00C0FFEE;
+    DecoderChallengeKeyFile = WriteKeyFile(Key);
+    TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 4004);
+    Options.AnswersChallenge = false;
+    TFakeNetworkDecoder Decoder(Options);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    P().RaceInputMethod = u'4';
+    QTimer Operator;
+    QObject::connect(&Operator, &QTimer::timeout, &Operator, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets()) {
+            const QPointer<TCustomDialogForm> Box = qobject_cast<TCustomDialogForm*>(Window);
+            if (Box == nullptr || !Box->isVisible() || Box->ProgressBar->isHidden()
+                || !Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("waiting for challenge"))
+                || ActiveWindowOnThisDisplay() != ManagedIdOf(Box))
+                continue;
+            Operator.stop();
+            CancelShown = Box->CancelButton->isVisible();
+            const QPoint CloseBox = CloseBoxOf(Box);
+            ASSERT_TRUE(Box) << "the wait was over before its box settled";
+            ASSERT_FALSE(CloseBox.isNull());
+            Cancelled = true;
+            ClickOnThisDisplay(CloseBox);
+            return;
+        }
+    });
+    Operator.start(20);
+    ExpectEndedByCancel(SetupTransponders(false));
+    EXPECT_EQ(MainDecoderID, 4004);
 }
 
 TEST_F(DecoderLinkTest, ChangedSettingsRestartTheLink)
@@ -434,6 +583,15 @@ TEST_F(SerialDecoderTest, UnansweredCounterResetStartsAllTheSameInWizardMode)
     EXPECT_EQ(Waits[SERIAL_ECHO_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_TRUE(TransponderThreadRunning());
     StopTransponders();
+}
+
+// The search for a serial decoder that never answers ends on Cancel.
+TEST_F(SerialDecoderTest, CancelEndsTheSearchForASilentDecoder)
+{
+    Silent = true;
+    CancelOnceWaiting(QStringLiteral("Searching for Decoder"));
+    ExpectEndedByCancel(SetupTransponders(false));
+    EXPECT_EQ(MainDecoderID, 0);
 }
 
 TEST_F(SerialDecoderTest, SilentDecoderIsNotFound)
