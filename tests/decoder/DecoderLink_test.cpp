@@ -309,6 +309,53 @@ TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSecto
     EXPECT_EQ(Record.Time, 3000);
 }
 
+// A start asks both decoders for their clocks; each answer is placed by when it came. The sector
+// decoder answers 200 ms after the main one: its zero is still its clock at the moment the main
+// clock was asked, and both zeros move to the race's start together.
+TEST_F(DecoderLinkTest, EachDecodersZeroComesFromItsOwnClockAnswer)
+{
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
+    TFakeNetworkDecoder Main(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001));
+    TFakeNetworkDecoder::TOptions Second = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.2"), 2002);
+    Second.RepliesAfter = &Main;
+    TFakeNetworkDecoder Sector(Second);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Main, &Sector});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2"))};
+    P().SectorTiming = true;
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Two AMBrc via Network decoders detected."));
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_EQ(MainDecoderID, 1001);
+    ASSERT_EQ(SectorDecoderID, 2002);
+    // Each decoder's clock runs with the test's from here.
+    const TTimeStamp Asked = TimeStampNow();
+    Main.FollowClock([Asked] { return MainClock + uint64_t(TimeStampDiff(Asked, TimeStampNow())) * 1000; });
+    Sector.FollowClock([Asked] { return SectorClock + uint64_t(TimeStampDiff(Asked, TimeStampNow())) * 1000; });
+    Main.HoldClockRequests();
+    Sector.HoldClockRequests();
+
+    ASSERT_EQ(BeginStartTransponders(false), TRANSPONDERS_STARTING);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; }));
+    // The main decoder answers at once: its bytes are in before the clock moves on.
+    Main.AnswerClockRequests();
+    ASSERT_TRUE(ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }));
+    AdvanceClockForTest(200);
+    Sector.AnswerClockRequests();
+    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
+    AdvanceClockForTest(100);
+    ASSERT_NE(MoveStartTranspondersOn(100), TRANSPONDERS_STARTING);
+    EXPECT_TRUE(TransponderThreadRunning());
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
+    EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock));
+
+    AlignDecoderTimeBase(AddToTimeStamp(Asked, 500));
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock) + 500000);
+    EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock) + 500000);
+    // Once per start.
+    AlignDecoderTimeBase(AddToTimeStamp(Asked, 900));
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock) + 500000);
+}
+
 // Any host may answer a discovery: a reply that claims an address it did not come from is no
 // decoder's, and the link must not connect there.
 TEST_F(DecoderLinkTest, AReplyClaimingAnotherAddressIsIgnored)

@@ -13,6 +13,7 @@
 #include "model/PassingStatus.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
+#include "race/FinishRules.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceWaits.h"
@@ -536,6 +537,60 @@ TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheSta
     ASSERT_EQ(CurrentRunRace->NoPush, 1);
     EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), 2);
     EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), 0);
+}
+
+// A Super Pole race: each session readies the decoder again from the session's own start. A
+// decoder that answers 300 ms late still has its zero at that start, and a crossing of the
+// session's car is timed from it.
+TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLateTheAnswer)
+{
+    RaceData->SuperPole.SetValue(1, true);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
+    RaceData->MinLap.SetValue(1, 0);
+    LivePreferences->SuperPoleGroupWarmup = 1;
+    LivePreferences->SuperPoleIndividualWarmup = 1;
+    LivePreferences->SuperPoleDuration = 2;
+    LivePreferences->MaximumLastLap = 1;
+    LivePreferences->SuperPoleGap = 0;
+    const TTimeStamp Started = TimeStampNow();
+    Decoder->FollowClock([Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+    StartOnTheScreen();
+    FinishStartOnTheDecodersAnswers();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(CurrentRunRace->SuperPole);
+    ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_GROUP_WARMUP);
+
+    // The group warm-up runs out; the first individual session readies the link and waits.
+    Decoder->HoldClockRequests();
+    for (int i = 0; i < 4000 && RaceWaitKind() != TRaceWaitKind::DecoderStart; ++i)
+        Tick();
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+    ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_INDIVIDUAL_WARMUP);
+    const TTimeStamp SessionStart = RaceStartTime;
+    const int Car = RaceRun.SuperPoleCar;
+    ASSERT_GT(Car, 0);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }));
+    for (int i = 0; i < 300 / StartsTickMs; ++i)
+        Tick();
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+    Decoder->AnswerClockRequests();
+    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
+    Tick();
+    ASSERT_FALSE(RaceWaiting());
+    EXPECT_EQ(RaceStartTime, SessionStart);
+    const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
+        << "the decoder's zero is the session's start";
+
+    // The session's car crosses two seconds into it.
+    const int32_t Lines = CurrentRunRace->NoPush;
+    Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + Car),
+                               StartsDecoderClock + uint64_t(SessionAt + 2000) * 1000, ++Sequence));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    Tick();
+    ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1);
+    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(Lines + 1), 2000);
+    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(Lines + 1), Car);
 }
 
 // As a desktop shows them: the operator's click and keys come through the window system.
