@@ -141,6 +141,16 @@ protected:
             Times.push_back(D.RaceTimes.GetValue(Car, Lap));
         return Times;
     }
+    // The start still waits for the decoder; its held clock answer is given now, the program has
+    // it before the clock moves on, and the next tick ends the wait.
+    void AnswerAndEndTheWait()
+    {
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+        Decoder->AnswerClockRequests();
+        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); })) << "the program never had the answer";
+        Tick();
+        ASSERT_FALSE(RaceWaiting());
+    }
     // Car's laps from its first counted one are Expected, the last its result; it finished in
     // its place.
     static void ExpectFinishedWith(int Car, int FirstLap, const std::vector<int32_t>& Expected)
@@ -403,12 +413,6 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }));
         ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
     }
-    // The held answer given now; the program has it before the clock moves on.
-    void AnswerTheClockRequest()
-    {
-        Decoder->AnswerClockRequests();
-        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); })) << "the program never had the answer";
-    }
     // The decoder stamps Car's crossing At since the race's zero with its clock and sends it.
     void SendsCrossing(int Car, int64_t At)
     {
@@ -448,10 +452,8 @@ TEST_P(RaceStartsByALateDecoderTest, EveryCrossingIsTimedAsWithAPromptDecoder)
         for (; Next < Crossings.size() && Crossings[Next].At <= SinceStart; ++Next)
             SendsCrossing(Crossings[Next].Car, Crossings[Next].At);
     }
-    AnswerTheClockRequest();
+    AnswerAndEndTheWait();
     ASSERT_FALSE(HasFatalFailure());
-    Tick();
-    ASSERT_FALSE(RaceWaiting());
     EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock)) << "the decoder's zero is the Start";
     EXPECT_EQ(RaceStartTime, Zero) << "the race's zero is the Start";
     SetRaceLength(0, 1);
@@ -572,11 +574,8 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
     ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }));
     for (int i = 0; i < 300 / StartsTickMs; ++i)
         Tick();
-    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
-    Decoder->AnswerClockRequests();
-    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
-    Tick();
-    ASSERT_FALSE(RaceWaiting());
+    AnswerAndEndTheWait();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(RaceStartTime, SessionStart);
     const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
     EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
@@ -681,11 +680,8 @@ TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AKeyPressedWhileTheStartWaits
     ASSERT_TRUE(ProcessEventsUntil([&] { return Keys.Pressed == 1; })) << "the key never came";
     for (int i = 0; i < 3; ++i)
         Tick();
-    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
-    Decoder->AnswerClockRequests();
-    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
-    Tick();
-    ASSERT_FALSE(RaceWaiting());
+    AnswerAndEndTheWait();
+    ASSERT_FALSE(HasFatalFailure());
     for (int i = 0; i < 5; ++i)
         Tick();
     EXPECT_EQ(CurrentRunRace->NoPush, 0) << "a key before the race began";
