@@ -3,6 +3,7 @@
 #include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderState.h"
 #include "decoder/SerialProtocols.h"
+#include "decoder/TransponderCollection.h"
 #include "decoder/TransponderCollectionDialog.h"
 #include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTest.h"
@@ -64,8 +65,9 @@ void SetDecoderAddress(int Which, const QString& Address)
     DecoderAddresses[Which] = Address;
 }
 
-// The wait dialog of the set-up and the shutdown, the other windows locked while it is up; nothing
-// at all while quiet. A set-up's has Cancel, which ends its wait.
+// The wait dialog of the set-up, of a start waited for in the link's own wait, and of the shutdown,
+// the other windows locked while it is up; nothing at all while quiet. A set-up's and a start's
+// have Cancel (their title bar's close box too), which ends the wait.
 class TLinkWaitDialog {
 public:
     explicit TLinkWaitDialog(bool Quiet) : FQuiet(Quiet) {}
@@ -994,9 +996,20 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
     TCriticalReadIndex Index = BeginStartTransponders(Quiet, ResumedAtMs);
     const int Generation = LinkStartState.Generation;
+    // Every event is served meanwhile: the box keeps the other windows out (a collection's own
+    // dialog does so already), and its Cancel gives the start up.
+    TLinkWaitDialog Dialog(Quiet || TransponderCollectionRunning());
+    if (Index == TRANSPONDERS_STARTING)
+        Dialog.Open(QStringLiteral("Starting transponders..."), true);
     while (Index == TRANSPONDERS_STARTING) {
         const int Round = StartRoundMs();
+        const int Rounds = (LinkStartState.Step == TStartStep::Clocks ? ClockWaitMs : SerialEchoWaitMs) / Round;
+        Dialog.Progress(Rounds, LinkStartState.WaitedMs / Round + 1);
         WaitForDecoder(Round);
+        if (Dialog.Cancelled() && LinkStartState.Generation == Generation) {
+            LogText(StartName, QStringLiteral("cancelled by the operator"));
+            AbandonStartTransponders();
+        }
         // The events ran: a stop of the link meanwhile gave this start up.
         if (!LinkStartState.UnderWay || LinkStartState.Generation != Generation)
             return TRANSPONDERS_NOT_STARTED;

@@ -82,7 +82,8 @@ constexpr TCriticalReadIndex TRANSPONDERS_STARTING = -2;
 // its time keeps the decoders' time base: the AMBrc time counter is not reset, and a network
 // decoder's start time is the zero kept for the race (KeptDecoderZero), else its clock less the
 // race time when its answer came (negative: a new race). Waits in the link's own wait, every
-// event served; a stop of the link meanwhile ends it unstarted.
+// event served, under a box whose Cancel gives the start up (a collection's own dialog stands for
+// it); a stop of the link meanwhile ends it unstarted too.
 TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs = -1);
 // The same as a state: sends what the decoder must answer (a serial decoder's counter reset, a
 // network decoder's clock request) and returns TRANSPONDERS_STARTING, or the answer at once when

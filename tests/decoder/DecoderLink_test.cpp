@@ -118,20 +118,25 @@ protected:
         });
         FCanceller->start();
     }
-    // The set-up ended by Cancel: not ready, and no time-out told, since the operator ended it.
-    // Asked: the dialogs asked for before the set-up.
-    void ExpectEndedByCancel(bool Ready, qsizetype Asked = 0)
+    // The wait ended by Cancel, and no time-out told, since the operator ended it. Asked: the
+    // dialogs asked for before the wait's box.
+    void ExpectEndedByCancel(qsizetype Asked)
     {
-        EXPECT_FALSE(Ready);
         EXPECT_TRUE(Cancelled) << "the wait never showed its box";
         EXPECT_TRUE(CancelShown) << "the box has no Cancel";
-        EXPECT_FALSE(DecoderLinkReady);
         const QList<TDialogRequest> Requests = Dialogs.Requests().mid(Asked);
         ASSERT_FALSE(Requests.isEmpty());
         EXPECT_EQ(Requests.first().Kind, TDialogKind::Lock);
         EXPECT_TRUE(Requests.first().ShowCancel);
         for (const TDialogRequest& Request : Requests)
             EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
+    }
+    // The set-up ended by Cancel: not ready.
+    void ExpectSetUpCancelled(bool Ready, qsizetype Asked = 0)
+    {
+        EXPECT_FALSE(Ready);
+        EXPECT_FALSE(DecoderLinkReady);
+        ExpectEndedByCancel(Asked);
     }
     bool Cancelled = false;
     bool CancelShown = false;
@@ -456,12 +461,30 @@ TEST_F(DecoderLinkTest, CancelEndsEachWaitOfANetworkSetUp)
         Cancelled = CancelShown = false;
         const qsizetype Asked = Dialogs.Requests().size();
         CancelOnceWaiting(QString::fromLatin1(Case.WaitText));
-        ExpectEndedByCancel(SetupTransponders(false), Asked);
+        ExpectSetUpCancelled(SetupTransponders(false), Asked);
         EXPECT_EQ(MainDecoderID, Case.Identified);
         EXPECT_FALSE(Decoder.ChallengeAnswered());
         const TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
         ShutdownTransponders(Case.Method);
     }
+}
+
+// A start waited for in the link's own wait (the transponder test's) shows its box with Cancel while
+// the decoder keeps its clock back: Cancel gives the start up, with no message and no reader.
+TEST_F(DecoderLinkTest, CancelEndsTheWaitOfAStartForTheDecodersClock)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    Decoder.HoldClockRequests();
+    const qsizetype Asked = Dialogs.Requests().size();
+    CancelOnceWaiting(QStringLiteral("Starting transponders..."));
+    EXPECT_EQ(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    ExpectEndedByCancel(Asked);
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_FALSE(StartTranspondersUnderWay());
+    EXPECT_EQ(Decoder.ClockRequests(), 1);
 }
 
 // As a desktop shows it: the title bar's close box of the set-up's box, clicked through the window
@@ -499,7 +522,7 @@ TEST_F(DecoderLinkTest, TheCloseBoxOfTheSetUpsBoxIsItsCancel)
         }
     });
     Operator.start(20);
-    ExpectEndedByCancel(SetupTransponders(false));
+    ExpectSetUpCancelled(SetupTransponders(false));
     EXPECT_EQ(MainDecoderID, 4004);
 }
 
@@ -637,7 +660,7 @@ TEST_F(SerialDecoderTest, CancelEndsTheSearchForASilentDecoder)
 {
     Silent = true;
     CancelOnceWaiting(QStringLiteral("Searching for Decoder"));
-    ExpectEndedByCancel(SetupTransponders(false));
+    ExpectSetUpCancelled(SetupTransponders(false));
     EXPECT_EQ(MainDecoderID, 0);
 }
 
