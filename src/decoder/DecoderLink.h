@@ -102,11 +102,8 @@ bool StartTranspondersUnderWay();
 void AbandonStartTransponders();
 // Why the last start failed, as its message says; empty after one that did not.
 QString StartTranspondersFailure();
-// Where a new start placed the decoders' zeros: the moment it asked for the main decoder's clock
-// (each decoder's answer placed by when it arrived) or reset a serial decoder's counter. No date
-// when the start placed none (a resume, the emulation, a decoder with no clock to read).
-TTimeStamp DecoderZeroMoment();
-// How far before the placed zero a passing made after it may be timed, in milliseconds. An answer
+// A new start places each network decoder's zero at the moment it asked for the main decoder's
+// clock, from that decoder's own answer placed by when it arrived. How far before the placed zero a passing made after it may be timed, in milliseconds. An answer
 // placed by its arrival sets a zero early if anything (the decoder read its clock before it
 // answered), so this is the stamps' own millisecond whatever the round trip; 0 when no zero was
 // placed.

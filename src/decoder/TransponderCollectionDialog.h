@@ -7,8 +7,8 @@
 class QPushButton;
 class TCustomDialogForm;
 
-// The title bar's close box of Dialog (a box of the decoder link: the collection's, a set-up's
-// wait) presses Button, as its OK or Cancel does.
+// The title bar's close box of Dialog (a box of the decoder link: the collection's, a set-up's or
+// a start's wait) presses Button, as its OK or Cancel does.
 void CloseBoxPresses(TCustomDialogForm* Dialog, QPushButton* Button);
 
 // Shows it and returns at once.
