@@ -340,13 +340,13 @@ TEST_F(DecoderLinkTest, EachDecodersZeroComesFromItsOwnClockAnswer)
     Sector.HoldClockRequests();
 
     ASSERT_EQ(BeginStartTransponders(false), TRANSPONDERS_STARTING);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; }, DecoderAnswerLimitMs));
     // The main decoder answers at once: its bytes are in before the clock moves on.
     Main.AnswerClockRequests();
-    ASSERT_TRUE(ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }));
+    ASSERT_TRUE(ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }, DecoderAnswerLimitMs));
     AdvanceClockForTest(200);
     Sector.AnswerClockRequests();
-    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
+    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs));
     AdvanceClockForTest(100);
     ASSERT_NE(MoveStartTranspondersOn(100), TRANSPONDERS_STARTING);
     EXPECT_TRUE(TransponderThreadRunning());

@@ -30,6 +30,10 @@
 #include <utility>
 #include <vector>
 
+// How long a wait for the test's decoder to hear or answer may take at most: on a loaded machine
+// its thread may not run for a while (a limit against a hang, not a measure of speed).
+constexpr int DecoderAnswerLimitMs = 60000;
+
 // Runs the events of this thread until Done holds or a generous limit passes (a limit against a
 // hang, not a measure of speed); returns Done's last answer.
 inline bool ProcessEventsUntil(const std::function<bool()>& Done, int LimitMs = 10000)

@@ -147,7 +147,7 @@ protected:
     {
         ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
         Decoder->AnswerClockRequests();
-        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); })) << "the program never had the answer";
+        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs)) << "the program never had the answer";
         Tick();
         ASSERT_FALSE(RaceWaiting());
     }
@@ -410,7 +410,7 @@ protected:
         Zero = TimeStampNow();
         const TTimeStamp At = Zero;
         Decoder->FollowClock([At] { return StartsDecoderClock + uint64_t(TimeStampDiff(At, TimeStampNow())) * 1000; });
-        ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }));
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }, DecoderAnswerLimitMs));
         ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
     }
     // The decoder stamps Car's crossing At since the race's zero with its clock and sends it.
@@ -571,7 +571,7 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
     const TTimeStamp SessionStart = RaceStartTime;
     const int Car = RaceRun.SuperPoleCar;
     ASSERT_GT(Car, 0);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }, DecoderAnswerLimitMs));
     for (int i = 0; i < 300 / StartsTickMs; ++i)
         Tick();
     AnswerAndEndTheWait();
@@ -617,7 +617,7 @@ TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoder
         AdvanceClockForTest(KeptOpenMs);
         // The decoder answers while the window is up, and the race screen's tick goes on under it.
         Decoder->AnswerClockRequests();
-        EXPECT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }));
+        EXPECT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs));
         RunRaceForm->RunRaceTimerTimer();
     };
 
@@ -632,7 +632,7 @@ TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoder
     const TTimeStamp Zero = TimeStampNow();
     StartCallsMs = TimeStampDiff(Started, Zero);
     ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }, DecoderAnswerLimitMs));
     ClickOnThisDisplay(Button);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Opened; })) << "the click opened no window";
     EXPECT_TRUE(WaitingWhenOpened) << "the click was held back until the start was over";
