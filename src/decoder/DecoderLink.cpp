@@ -549,9 +549,9 @@ enum class TStartStep { ResetEcho, SpeedTrapEcho, Clocks };
 struct TClockSample {
     bool Asked = false;
     bool Answered = false;
-    int64_t Clock = 0;     // microseconds on the decoder's clock, as its answer gave it
+    int64_t Clock = 0; // microseconds on the decoder's clock, as its answer gave it
     TTimeStamp AskedAt;
-    TTimeStamp ArrivedAt;  // when the answer's bytes came
+    TTimeStamp ArrivedAt; // when the answer's bytes came
 };
 
 struct TLinkStart {
@@ -562,10 +562,10 @@ struct TLinkStart {
     int64_t ResumedAtMs = -1;
     TTimeStamp Entered;
     TStartStep Step = TStartStep::Clocks;
-    int WaitedMs = 0;         // of the step under way
-    bool Echoed = false;      // the step's command was echoed
-    QByteArray Collected;     // a serial decoder's text since the command
-    std::array<TClockSample, 3> Clocks;  // entries MAIN_DECODER and SECTOR_DECODER
+    int WaitedMs = 0; // of the step under way
+    bool Echoed = false; // the step's command was echoed
+    QByteArray Collected; // a serial decoder's text since the command
+    std::array<TClockSample, 3> Clocks; // entries MAIN_DECODER and SECTOR_DECODER
 };
 TLinkStart LinkStartState;
 QString LastStartFailure;
@@ -655,19 +655,22 @@ void TakeClockAnswers()
             if (LoggingActive.load(std::memory_order_relaxed))
                 LogText(StartName, QStringLiteral("read ") + DataToHex(Read));
             QByteArray Packet;
-            if (DecodeCheckedPacketInto(Read, Packet) && Packet.size() >= 9 && PacketRecordType(Packet) == RECORD_CLOCK) {
+            if (DecodeCheckedPacketInto(Read, Packet) && Packet.size() >= 9
+                && PacketRecordType(Packet) == RECORD_CLOCK) {
                 TCriticalDataType Record;
                 Sample.Clock = ExtractAMBrc3Record(Packet, Record);
                 Sample.ArrivedAt = Arrived;
                 Sample.Answered = true;
                 const int32_t RoundTrip = TimeStampDiff(Sample.AskedAt, Arrived);
                 LogText(StartName, QStringLiteral("RTC time recovered: ") + QString::number(Sample.Clock));
-                LogText(StartName, QStringLiteral("decoder %1 answered the clock request in %2 ms").arg(Which).arg(RoundTrip));
+                LogText(StartName,
+                        QStringLiteral("decoder %1 answered the clock request in %2 ms").arg(Which).arg(RoundTrip));
                 if (RoundTrip > SLOW_CLOCK_ANSWER_MS)
-                    LogText(StartName, QStringLiteral("=== slow clock answer of decoder %1: %2 ms round trip, its zero placed by "
-                                                      "when the answer came")
-                                           .arg(Which)
-                                           .arg(RoundTrip));
+                    LogText(StartName,
+                            QStringLiteral("=== slow clock answer of decoder %1: %2 ms round trip, its zero placed by "
+                                           "when the answer came")
+                                .arg(Which)
+                                .arg(RoundTrip));
                 break;
             }
             AppendTransponderInput(Read);
@@ -730,8 +733,10 @@ TCriticalReadIndex PlaceDecoderZeros()
                                .arg(RoundTrip));
     }
     if (Resumed)
-        LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load())
-                               + (KeptDecoderZero.Kept ? QStringLiteral(" (its own zero)") : QStringLiteral(" (from the PC's clock)")));
+        LogText(StartName, QStringLiteral("time base kept for the resumed race: ")
+                               + QString::number(MainDecoderStartTime.load())
+                               + (KeptDecoderZero.Kept ? QStringLiteral(" (its own zero)")
+                                                       : QStringLiteral(" (from the PC's clock)")));
     return FinishStart();
 }
 
@@ -935,9 +940,10 @@ bool TakeStartAnswers()
     case TStartStep::SpeedTrapEcho: {
         const bool Reset = S.Step == TStartStep::ResetEcho;
         S.Echoed = S.Echoed
-                   || TakeSerialEcho(QByteArray::number(Reset ? AMBRC_COMMAND_RESET_TIME : AMBRC_COMMAND_SPEED_TRAP),
-                                     Reset ? QStringLiteral("checking for timer ") : QStringLiteral("checking for speed trap "),
-                                     Reset ? QStringLiteral("reset timer echoed ok") : QStringLiteral("speed trap echoed ok"));
+                   || TakeSerialEcho(
+                       QByteArray::number(Reset ? AMBRC_COMMAND_RESET_TIME : AMBRC_COMMAND_SPEED_TRAP),
+                       Reset ? QStringLiteral("checking for timer ") : QStringLiteral("checking for speed trap "),
+                       Reset ? QStringLiteral("reset timer echoed ok") : QStringLiteral("speed trap echoed ok"));
         return S.Echoed;
     }
     case TStartStep::Clocks:
@@ -958,9 +964,12 @@ TCriticalReadIndex MoveStartTranspondersOn(int WaitedMs)
     LogTextNumber(StartName, QStringLiteral("waiting ... "), S.WaitedMs);
     if (Answered) {
         switch (S.Step) {
-        case TStartStep::ResetEcho: return AfterCounterReset();
-        case TStartStep::SpeedTrapEcho: return AskDecoderClocks();
-        case TStartStep::Clocks: return PlaceDecoderZeros();
+        case TStartStep::ResetEcho:
+            return AfterCounterReset();
+        case TStartStep::SpeedTrapEcho:
+            return AskDecoderClocks();
+        case TStartStep::Clocks:
+            return PlaceDecoderZeros();
         }
     }
     if (S.WaitedMs < (S.Step == TStartStep::Clocks ? ClockWaitMs : SerialEchoWaitMs))
@@ -972,8 +981,10 @@ TCriticalReadIndex MoveStartTranspondersOn(int WaitedMs)
             return FailStart(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
         LogText(StartName, QStringLiteral("timer reset not echoed: link started all the same (Wizard mode)"));
         return AfterCounterReset();
-    case TStartStep::SpeedTrapEcho: return FailStart(QStringLiteral("Timed out waiting to set speed trap mode"));
-    case TStartStep::Clocks: return FailStart(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
+    case TStartStep::SpeedTrapEcho:
+        return FailStart(QStringLiteral("Timed out waiting to set speed trap mode"));
+    case TStartStep::Clocks:
+        return FailStart(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
     }
     return TRANSPONDERS_STARTING;
 }

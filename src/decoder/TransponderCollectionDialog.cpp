@@ -16,7 +16,8 @@ QPointer<TCustomDialogForm> Shown;
 // program's own close of the dialog does not and goes on.
 class TCloseBoxButton : public QObject {
 public:
-    TCloseBoxButton(TCustomDialogForm* Dialog, QPushButton* Button) : QObject(Dialog), FDialog(Dialog), FButton(Button) {}
+    TCloseBoxButton(TCustomDialogForm* Dialog, QPushButton* Button) : QObject(Dialog), FDialog(Dialog), FButton(Button)
+    { }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override

@@ -79,13 +79,20 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
         // Within the zero's own uncertainty (decoder/DecoderLink.h) a passing was made at the
         // Start, not before it.
         if (RaceSessionKind != QChar(SESSION_RACE_RESUMED) && Time >= -DecoderZeroUncertaintyMs()) {
-            LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 timed %3 ms before the race's zero, within "
-                                                   "its %4 ms: taken at the zero")
-                                        .arg(Sequence).arg(DecoderId).arg(-Time).arg(DecoderZeroUncertaintyMs()));
+            LogText(SessionLogName,
+                    QStringLiteral("passing %1 of decoder %2 timed %3 ms before the race's zero, within "
+                                   "its %4 ms: taken at the zero")
+                        .arg(Sequence)
+                        .arg(DecoderId)
+                        .arg(-Time)
+                        .arg(DecoderZeroUncertaintyMs()));
             Time = 0;
         } else {
-            LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 timed before the race's zero (%3 ms): not taken")
-                                        .arg(Sequence).arg(DecoderId).arg(Time));
+            LogText(SessionLogName,
+                    QStringLiteral("passing %1 of decoder %2 timed before the race's zero (%3 ms): not taken")
+                        .arg(Sequence)
+                        .arg(DecoderId)
+                        .arg(Time));
             return TLapOutcome();
         }
     }

@@ -326,7 +326,8 @@ TEST_F(DecoderLinkTest, EachDecodersZeroComesFromItsOwnClockAnswer)
     TFakeNetworkDecoder Sector(Second);
     DecoderNetwork.DecoderPort = ListenOnOnePort({&Main, &Sector});
     ASSERT_NE(DecoderNetwork.DecoderPort, 0);
-    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1")), QHostAddress(QStringLiteral("127.0.0.2"))};
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1")),
+                                       QHostAddress(QStringLiteral("127.0.0.2"))};
     P().SectorTiming = true;
     Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Two AMBrc via Network decoders detected."));
     ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
@@ -340,10 +341,12 @@ TEST_F(DecoderLinkTest, EachDecodersZeroComesFromItsOwnClockAnswer)
     Sector.HoldClockRequests();
 
     ASSERT_EQ(BeginStartTransponders(false), TRANSPONDERS_STARTING);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; }, DecoderAnswerLimitMs));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; },
+                                   DecoderAnswerLimitMs));
     // The main decoder answers at once: its bytes are in before the clock moves on.
     Main.AnswerClockRequests();
-    ASSERT_TRUE(ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }, DecoderAnswerLimitMs));
+    ASSERT_TRUE(
+        ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }, DecoderAnswerLimitMs));
     AdvanceClockForTest(200);
     Sector.AnswerClockRequests();
     ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs));
@@ -437,7 +440,7 @@ TEST_F(DecoderLinkTest, CancelEndsEachWaitOfANetworkSetUp)
     const struct {
         const char* Name;
         QChar Method;
-        const char* Target;   // where discovery asks: the decoder's own address or nobody's
+        const char* Target; // where discovery asks: the decoder's own address or nobody's
         bool AnswersIdentity;
         const char* WaitText;
         int32_t Identified;

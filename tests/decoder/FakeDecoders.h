@@ -187,19 +187,23 @@ public:
     // as it reads then: a decoder slow to answer.
     void HoldClockRequests()
     {
-        QMetaObject::invokeMethod(this, [this] { FHoldClock = true; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FHoldClock = true; }, Qt::BlockingQueuedConnection);
     }
     // Answers the clock requests held so far, and every later one at once; returns once they are
     // written.
     void AnswerClockRequests()
     {
-        QMetaObject::invokeMethod(this, [this] {
-            FHoldClock = false;
-            for (QTcpSocket* Client : std::exchange(FHeldClock, {})) {
-                AnswerClock(Client);
-                Client->flush();
-            }
-        }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FHoldClock = false;
+                for (QTcpSocket* Client : std::exchange(FHeldClock, {})) {
+                    AnswerClock(Client);
+                    Client->flush();
+                }
+            },
+            Qt::BlockingQueuedConnection);
     }
     // The clock requests heard so far.
     int ClockRequests() const { return FClockRequests; }
@@ -328,8 +332,9 @@ private:
         const int32_t Id = FOptions.DecoderID;
         for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
             Client->write(i % 2 ? StatusFrame(Id) : PassingFrame(Id, 777, FOptions.Clock - 1000, 90 + i));
-        Client->write(EncodePacket(DecoderPacket(
-            RECORD_CLOCK, DecoderField(0x01, 8, FClockNow ? FClockNow() : FOptions.Clock) + DecoderField(0x81, 4, Id))));
+        Client->write(
+            EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FClockNow ? FClockNow() : FOptions.Clock)
+                                                         + DecoderField(0x81, 4, Id))));
     }
 
     // The reply: field 0x02 with the encrypted challenge, field 0x03 with the program number.

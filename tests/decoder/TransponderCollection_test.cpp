@@ -219,7 +219,7 @@ struct TCollectionEndCase {
 };
 
 class TransponderCollectionEndTest : public TransponderCollectionTest,
-                                     public ::testing::WithParamInterface<TCollectionEndCase> {};
+                                     public ::testing::WithParamInterface<TCollectionEndCase> { };
 
 TEST_P(TransponderCollectionEndTest, TheOperatorEndsTheCollection)
 {
@@ -239,7 +239,8 @@ TEST_P(TransponderCollectionEndTest, TheOperatorEndsTheCollection)
     QTimer Operator;
     QObject::connect(&Operator, &QTimer::timeout, &Operator, [&] {
         TCustomDialogForm* Dialog = OpenCollectionDialogForm();
-        if (Acted || Dialog == nullptr || !TransponderThreadRunning() || ActiveWindowOnThisDisplay() != ManagedIdOf(Dialog))
+        if (Acted || Dialog == nullptr || !TransponderThreadRunning()
+            || ActiveWindowOnThisDisplay() != ManagedIdOf(Dialog))
             return;
         if (!SettledFrameOf(Dialog).isValid())
             return;

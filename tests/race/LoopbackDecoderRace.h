@@ -101,7 +101,8 @@ protected:
     void FinishStartOnTheDecodersAnswers()
     {
         KeepTheScreensTimerOut();
-        ASSERT_TRUE(ProcessEventsUntil([] { return RaceWaitKind() != TRaceWaitKind::DecoderStart || TakeStartAnswers(); }, DecoderAnswerLimitMs));
+        ASSERT_TRUE(ProcessEventsUntil(
+            [] { return RaceWaitKind() != TRaceWaitKind::DecoderStart || TakeStartAnswers(); }, DecoderAnswerLimitMs));
         if (RaceWaitKind() == TRaceWaitKind::DecoderStart)
             RunRaceForm->RunRaceTimerTimer();
         ASSERT_NE(RaceWaitKind(), TRaceWaitKind::DecoderStart) << "the start still waits for the decoder";

@@ -286,8 +286,8 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
         StartRace(QChar(SESSION_RACE));
         // The random delay is a state the race screen's tick moves on.
         ASSERT_TRUE(RunRaceForm);
-        for (int i = 0; i < 400 && RaceWaitKind() != TRaceWaitKind::None && RaceWaitKind() != TRaceWaitKind::DecoderStart;
-             ++i) {
+        for (int i = 0;
+             i < 400 && RaceWaitKind() != TRaceWaitKind::None && RaceWaitKind() != TRaceWaitKind::DecoderStart; ++i) {
             AdvanceClockForTest(50);
             RunRaceForm->RunRaceTimerTimer();
         }

@@ -147,7 +147,8 @@ protected:
     {
         ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
         Decoder->AnswerClockRequests();
-        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs)) << "the program never had the answer";
+        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs))
+            << "the program never had the answer";
         Tick();
         ASSERT_FALSE(RaceWaiting());
     }
@@ -423,11 +424,12 @@ protected:
     // Ticks until every crossing sent is a line of the race's history.
     void TakeEverySent()
     {
-        ASSERT_TRUE(ProcessEventsUntil([this] {
+        const bool Taken = ProcessEventsUntil([this] {
             if (CurrentRunRace->NoPush < Sent && CheckCriticalBuffer(RaceReadIndex))
                 RunRaceForm->RunRaceTimerTimer();
             return CurrentRunRace->NoPush >= Sent;
-        })) << CurrentRunRace->NoPush << " of " << Sent;
+        });
+        ASSERT_TRUE(Taken) << CurrentRunRace->NoPush << " of " << Sent;
     }
 
     TTimeStamp Zero;
@@ -491,7 +493,9 @@ INSTANTIATE_TEST_SUITE_P(AnswerDelays, RaceStartsByALateDecoderTest,
                                            TLateClockCase{"RollingPrompt", START_ROLLING, 0},
                                            TLateClockCase{"Rolling300ms", START_ROLLING, 300},
                                            TLateClockCase{"Rolling1500ms", START_ROLLING, 1500}),
-                         [](const ::testing::TestParamInfo<TLateClockCase>& Info) { return std::string(Info.param.Name); });
+                         [](const ::testing::TestParamInfo<TLateClockCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
 
 // A decoder that never answers: the start waits its time on the tick and the race goes on without
 // passings, the operator told why; a passing sent meanwhile is not read.
@@ -531,8 +535,10 @@ TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheSta
     ASSERT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock));
     SetRaceLength(10, 0);
     EXPECT_EQ(DecoderZeroUncertaintyMs(), 1);
-    const QByteArray TwoBefore = PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 1), StartsDecoderClock - 2000, 1);
-    const QByteArray OneBefore = PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2), StartsDecoderClock - 1000, 2);
+    const QByteArray TwoBefore =
+        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 1), StartsDecoderClock - 2000, 1);
+    const QByteArray OneBefore =
+        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2), StartsDecoderClock - 1000, 2);
     Decoder->Send(TwoBefore + OneBefore);
     ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= 2; }));
     Tick();
@@ -555,7 +561,8 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
     LivePreferences->MaximumLastLap = 1;
     LivePreferences->SuperPoleGap = 0;
     const TTimeStamp Started = TimeStampNow();
-    Decoder->FollowClock([Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+    Decoder->FollowClock(
+        [Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
     StartOnTheScreen();
     FinishStartOnTheDecodersAnswers();
     ASSERT_FALSE(HasFatalFailure());
