@@ -883,6 +883,12 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + RaceStartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
+    // An emulated race's replay waits with every event served: the race may have closed meanwhile.
+    View = RaceView();
+    if (View == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr) {
+        LogExit(Name);
+        return;
+    }
     View->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;
     // A resumed race keeps the cars' own starts it read back.

@@ -187,6 +187,40 @@ TEST_F(DecoderLinkTest, ShutdownSettlesOnlyAfterAnOpenLink)
     EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
 }
 
+// Letting an open link go settles it for a second in the link's own wait under its box, the other
+// windows locked meanwhile; the box goes with the wait.
+TEST_F(DecoderLinkTest, TheShutdownSettlesUnderItsBox)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    QWidget Other;
+    Other.show();
+    bool Seen = false;
+    bool OtherLocked = false;
+    QTimer Look;
+    QObject::connect(&Look, &QTimer::timeout, &Look, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box && Box->isVisible()
+                && Box->HeaderRichEdit->toPlainText() == QStringLiteral("Shutting down Transponders...")) {
+                Seen = true;
+                OtherLocked = !Other.isEnabled();
+                Look.stop();
+            }
+    });
+    Look.start(20);
+    ShutdownTransponders(u'N');
+    EXPECT_TRUE(Seen);
+    EXPECT_TRUE(OtherLocked);
+    EXPECT_TRUE(Other.isEnabled());
+    EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TCustomDialogForm*>(Window)) {
+            EXPECT_FALSE(Box->isVisible());
+        }
+}
+
 TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
 {
     RaceRunningState = RUNNING_RACE;
@@ -656,6 +690,18 @@ TEST_F(SerialDecoderTest, UnansweredCounterResetStartsAllTheSameInWizardMode)
     EXPECT_EQ(Waits[SERIAL_ECHO_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_TRUE(TransponderThreadRunning());
     StopTransponders();
+}
+
+// A start waiting for the counter reset's echo of a decoder that never gives it ends on Cancel.
+TEST_F(SerialDecoderTest, CancelEndsTheWaitForTheCounterResetsEcho)
+{
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    const qsizetype Asked = Dialogs.Requests().size();
+    CancelOnceWaiting(QStringLiteral("Starting transponders..."));
+    EXPECT_EQ(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    ExpectEndedByCancel(Asked);
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_TRUE(Heard.contains(AMBrcResetTimeCommand(4711)));
 }
 
 // The search for a serial decoder that never answers ends on Cancel.
