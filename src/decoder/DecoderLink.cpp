@@ -3,6 +3,8 @@
 #include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderState.h"
 #include "decoder/SerialProtocols.h"
+#include "decoder/TransponderCollection.h"
+#include "decoder/TransponderCollectionDialog.h"
 #include "decoder/TransponderMatching.h"
 #include "decoder/TransponderTest.h"
 #include "decoder/TransponderThread.h"
@@ -10,17 +12,19 @@
 #include "kit/tvDateTime.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvEventWait.h"
 #include "kit/tvLog.h"
+#include "kit/tvModalResult.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QMutex>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QSerialPort>
 #include <QTimer>
 #include <QUdpSocket>
@@ -29,17 +33,13 @@
 
 TDecoderNetwork DecoderNetwork;
 
-namespace {
-// When the start read the main network decoder's clock (no date: not read at this start).
-TTimeStamp ClockAskedAt;
-}
 TSeam<TTransponderLabelRoutine> TransponderLabelRoutine;
 QDateTime DecoderLastSeen;
 bool SpeedTrapMode = false;
 bool DecoderLinkReady = false;
 bool SerialDecoderLost = false;
 
-TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitForDecoderAnswers)};
+TSeam<TDecoderWaitRoutine> DecoderWait{TDecoderWaitRoutine(WaitWithEvents)};
 
 namespace {
 
@@ -65,7 +65,9 @@ void SetDecoderAddress(int Which, const QString& Address)
     DecoderAddresses[Which] = Address;
 }
 
-// The wait dialog of the set-up, the start and the shutdown; nothing at all while quiet.
+// The wait dialog of the set-up, of a start waited for in the link's own wait, and of the shutdown,
+// the other windows locked while it is up; nothing at all while quiet. A set-up's and a start's
+// have Cancel (their title bar's close box too), which ends the wait.
 class TLinkWaitDialog {
 public:
     explicit TLinkWaitDialog(bool Quiet) : FQuiet(Quiet) {}
@@ -73,16 +75,27 @@ public:
     TLinkWaitDialog(const TLinkWaitDialog&) = delete;
     TLinkWaitDialog& operator=(const TLinkWaitDialog&) = delete;
 
-    void Open(const QString& Text)
+    void Open(const QString& Text, bool Cancellable)
     {
-        if (!FQuiet && !FDialog)
-            FDialog = PopupLock(Text, false);
+        if (FQuiet || FDialog)
+            return;
+        FDialog = PopupLock(Text, Cancellable);
+        if (!Cancellable)
+            return;
+        QObject::connect(FDialog->CancelButton, &QPushButton::clicked, FDialog, [Dialog = FDialog] {
+            if (Dialog)
+                Dialog->CancelButtonClick();
+        });
+        CloseBoxPresses(FDialog, FDialog->CancelButton);
     }
+    // Shows Text; the events run meanwhile (UpdateText serves them all).
     void Text(const QString& Text)
     {
         if (FDialog)
             FDialog->UpdateText(Text);
     }
+    // The operator pressed Cancel: the wait under way ends and the set-up fails without a message.
+    bool Cancelled() const { return FCancelled || (FDialog && FDialog->Cancelled); }
     // Shows the bar full at the start of a wait, emptying round by round.
     void Progress(int Rounds, int Round)
     {
@@ -95,21 +108,25 @@ public:
     }
     void Close()
     {
+        FCancelled = Cancelled();
         if (FDialog)
             FDialog->CloseLock();
         FDialog = nullptr;
     }
-    // Closes the dialog and, unless quiet, shows the error.
+    // Closes the dialog and, unless quiet or cancelled, shows the error.
     void Fail(const QString& Error)
     {
         Close();
-        if (!FQuiet)
+        if (FCancelled)
+            LogText(QStringLiteral("SetupTransponders"), QStringLiteral("cancelled by the operator"));
+        else if (!FQuiet)
             PopupError(Error);
     }
 
 private:
     bool FQuiet;
-    TCustomDialogForm* FDialog = nullptr;
+    bool FCancelled = false;
+    QPointer<TCustomDialogForm> FDialog;
 };
 
 bool AnyRaceOrTestOpen() { return TransponderTestState != 0 || RaceRunningState != RUNNING_NOTHING; }
@@ -130,7 +147,7 @@ QByteArray AwaitRecord(TDecoderConnection& Connection, uint16_t Wanted, int Roun
 {
     QByteArray Packet;
     ReadFailed = false;
-    for (int Round = 1; Round <= Rounds; ++Round) {
+    for (int Round = 1; Round <= Rounds && !Dialog.Cancelled(); ++Round) {
         LogTextNumber(SetupName, QStringLiteral("waiting for record, round"), Round);
         Dialog.Progress(Rounds, Round);
         WaitForDecoder(RoundMs);
@@ -243,7 +260,7 @@ bool DiscoverNetworkDecoders(const TPreferences& P, TLinkWaitDialog& Dialog, boo
 
     const bool WantTwo = P.AMBrcMultiNetworkScan && P.SectorTiming;
     bool Found = false;
-    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found; ++Round) {
+    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found && !Dialog.Cancelled(); ++Round) {
         LogText(SetupName, QStringLiteral("reading decoder IP, waiting: ") + QString::number(Round) + QStringLiteral(",")
                                + DecoderAddress(1) + QStringLiteral(",") + DecoderAddress(2));
         Dialog.Progress(DECODER_WAIT_ROUNDS, Round);
@@ -494,7 +511,7 @@ bool SetupSerialLink(TLinkWaitDialog& Dialog, bool Quiet)
     // A reply may come in pieces: what each round reads is kept until the reply is whole.
     QByteArray Read;
     bool Found = false;
-    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found; ++Round) {
+    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS && !Found && !Dialog.Cancelled(); ++Round) {
         LogTextNumber(SetupName, QStringLiteral("round"), Round);
         Dialog.Progress(DECODER_WAIT_ROUNDS, Round);
         WaitForDecoder(SERIAL_SEARCH_ROUND_MS);
@@ -524,74 +541,263 @@ bool SetupSerialLink(TLinkWaitDialog& Dialog, bool Quiet)
     return true;
 }
 
-// Waits for an 'A' decoder's answer to a command: a record whose fourth field begins with the
-// command's number. False after the rounds ran out.
-bool AwaitSerialEcho(const QByteArray& CommandNumber, const QString& CheckText, const QString& OkText)
+// A start of the link under way: the answer it waits for (a serial decoder's echo of a command,
+// the network decoders' clocks), and what it has of them.
+enum class TStartStep { ResetEcho, SpeedTrapEcho, Clocks };
+
+// A network decoder's clock as a start read it: asked for, then answered.
+struct TClockSample {
+    bool Asked = false;
+    bool Answered = false;
+    int64_t Clock = 0; // microseconds on the decoder's clock, as its answer gave it
+    TTimeStamp AskedAt;
+    TTimeStamp ArrivedAt; // when the answer's bytes came
+};
+
+struct TLinkStart {
+    bool UnderWay = false;
+    // Which start this is: one given up and begun again is another.
+    int Generation = 0;
+    bool Quiet = false;
+    int64_t ResumedAtMs = -1;
+    TTimeStamp Entered;
+    TStartStep Step = TStartStep::Clocks;
+    int WaitedMs = 0; // of the step under way
+    bool Echoed = false; // the step's command was echoed
+    QByteArray Collected; // a serial decoder's text since the command
+    std::array<TClockSample, 3> Clocks; // entries MAIN_DECODER and SECTOR_DECODER
+};
+TLinkStart LinkStartState;
+QString LastStartFailure;
+// Where a new start placed the network decoders' zeros (no date: none to move), and how far before
+// them a passing made after them may be timed (DecoderZeroUncertaintyMs).
+TTimeStamp ZeroMoment;
+int32_t ZeroUncertaintyMs = 0;
+
+// How long each step of a start waits for its answer.
+constexpr int SerialEchoWaitMs = DECODER_WAIT_ROUNDS * SERIAL_ECHO_ROUND_MS;
+constexpr int ClockWaitMs = CLOCK_ROUNDS * CLOCK_ROUND_MS;
+
+const QByteArray FrameEndByte(1, static_cast<char>(PACKET_END));
+
+int StartRoundMs() { return LinkStartState.Step == TStartStep::Clocks ? CLOCK_ROUND_MS : SERIAL_ECHO_ROUND_MS; }
+
+TCriticalReadIndex FailStart(const QString& Error)
 {
-    QByteArray Collected;
-    for (int Round = 1; Round <= DECODER_WAIT_ROUNDS; ++Round) {
-        LogTextNumber(StartName, QStringLiteral("round"), Round);
-        WaitForDecoder(SERIAL_ECHO_ROUND_MS);
-        Collected += TransponderEmulationActive ? AMBrcCommandAnswer(MainDecoderID, CommandNumber)
-                                                : ReadFromTransponderPort(EITHER_DECODER);
-        LogText(StartName, QStringLiteral("read ") + QString::fromLatin1(Collected));
-        const qsizetype Soh = Collected.indexOf(AMBRC_SOH);
-        if (Soh >= 0) {
-            Collected.remove(0, Soh);
-            QByteArray Rest = Collected;
-            NextField(Rest);
-            NextField(Rest);
-            NextField(Rest);
-            LogText(StartName, CheckText + QString::fromLatin1(Rest));
-            if (Rest.startsWith(CommandNumber)) {
-                LogText(StartName, OkText);
-                return true;
-            }
-        }
-        const qsizetype LineEnd = Collected.indexOf("\r\n");
-        if (LineEnd >= 0)
-            Collected.remove(0, LineEnd + 2);
-        LogText(StartName, QStringLiteral("end of checking loop ") + QString::fromLatin1(Collected));
+    LinkStartState.UnderWay = false;
+    ZeroMoment = TTimeStamp();
+    LastStartFailure = Error;
+    LogText(StartName, Error);
+    if (!LinkStartState.Quiet)
+        PopupError(Error);
+    LogExit(StartName);
+    return TRANSPONDERS_NOT_STARTED;
+}
+
+TCriticalReadIndex FinishStart()
+{
+    LinkStartState.UnderWay = false;
+    if (!TransponderThreadRunning()) {
+        LogText(StartName, QStringLiteral("Creating Thread"));
+        CreateTransponderThread();
     }
+    DecoderLastSeen = NowDateTime();
+    LogExit(StartName);
+    return CriticalBufferWriteCount();
+}
+
+// Looks at one record of what an 'A' decoder sent since the command: true when it is the answer to
+// the command, a record whose fourth field begins with the command's number.
+bool TakeSerialEcho(const QByteArray& CommandNumber, const QString& CheckText, const QString& OkText)
+{
+    QByteArray& Collected = LinkStartState.Collected;
+    Collected += TransponderEmulationActive ? AMBrcCommandAnswer(MainDecoderID, CommandNumber)
+                                            : ReadFromTransponderPort(EITHER_DECODER);
+    LogText(StartName, QStringLiteral("read ") + QString::fromLatin1(Collected));
+    const qsizetype Soh = Collected.indexOf(AMBRC_SOH);
+    if (Soh >= 0) {
+        Collected.remove(0, Soh);
+        QByteArray Rest = Collected;
+        NextField(Rest);
+        NextField(Rest);
+        NextField(Rest);
+        LogText(StartName, CheckText + QString::fromLatin1(Rest));
+        if (Rest.startsWith(CommandNumber)) {
+            LogText(StartName, OkText);
+            return true;
+        }
+    }
+    const qsizetype LineEnd = Collected.indexOf("\r\n");
+    if (LineEnd >= 0)
+        Collected.remove(0, LineEnd + 2);
+    LogText(StartName, QStringLiteral("end of checking loop ") + QString::fromLatin1(Collected));
     return false;
 }
 
-// Reads a network decoder's clock at the start; the value, or -1 when it did not answer.
-int64_t RecoverDecoderClock(int Which, TLinkWaitDialog& Dialog)
+// Takes the frames the network decoders sent so far: a clock answer is its decoder's sample,
+// placed by when its bytes came; anything else is kept for the reader thread, which cuts it once
+// the start is over, so that a passing made while the start waited is not lost.
+void TakeClockAnswers()
 {
-    TDecoderConnection* Connection = DecoderConnection(Which);
-    if (!TransponderEmulationActive && !Connection->Write(EncodePacket(ClockRequestPacket())))
-        LogText(StartName, QStringLiteral("=== ERROR error writing to TCP"));
-    if (TransponderEmulationActive)
-        return NowDateTime().toMSecsSinceEpoch() * 1000;
-    QByteArray Packet;
-    TCriticalDataType Record;
-    for (int Round = 1; Round <= CLOCK_ROUNDS; ++Round) {
-        LogTextNumber(StartName, QStringLiteral("waiting ... "), Round);
-        Dialog.Progress(CLOCK_ROUNDS, Round);
-        WaitForDecoder(CLOCK_ROUND_MS);
-        const QByteArray Read = ReadFromTransponderPort(Which);
-        if (LoggingActive.load(std::memory_order_relaxed))
-            LogText(StartName, QStringLiteral("read ") + DataToHex(Read));
-        if (Read.size() <= 1 || !DecodeCheckedPacketInto(Read, Packet))
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER}) {
+        TClockSample& Sample = LinkStartState.Clocks[Which];
+        TDecoderConnection* Connection = DecoderConnection(Which);
+        if (!Sample.Asked || Sample.Answered || Connection == nullptr)
             continue;
-        if (Packet.size() >= 9 && PacketRecordType(Packet) == RECORD_CLOCK) {
-            const int64_t Clock = ExtractAMBrc3Record(Packet, Record);
-            LogText(StartName, QStringLiteral("RTC time recovered: ") + QString::number(Clock));
-            return Clock;
+        for (;;) {
+            bool Failed = false;
+            TTimeStamp Arrived;
+            const QByteArray Frame = Connection->ReadFrame(0, Failed, &Arrived);
+            if (Frame.isEmpty())
+                break;
+            const QByteArray Read = Frame + FrameEndByte;
+            AddRawDataRow(false, Read);
+            if (LoggingActive.load(std::memory_order_relaxed))
+                LogText(StartName, QStringLiteral("read ") + DataToHex(Read));
+            QByteArray Packet;
+            if (DecodeCheckedPacketInto(Read, Packet) && Packet.size() >= 9
+                && PacketRecordType(Packet) == RECORD_CLOCK) {
+                TCriticalDataType Record;
+                Sample.Clock = ExtractAMBrc3Record(Packet, Record);
+                Sample.ArrivedAt = Arrived;
+                Sample.Answered = true;
+                const int32_t RoundTrip = TimeStampDiff(Sample.AskedAt, Arrived);
+                LogText(StartName, QStringLiteral("RTC time recovered: ") + QString::number(Sample.Clock));
+                LogText(StartName,
+                        QStringLiteral("decoder %1 answered the clock request in %2 ms").arg(Which).arg(RoundTrip));
+                if (RoundTrip > SLOW_CLOCK_ANSWER_MS)
+                    LogText(StartName,
+                            QStringLiteral("=== slow clock answer of decoder %1: %2 ms round trip, its zero placed by "
+                                           "when the answer came")
+                                .arg(Which)
+                                .arg(RoundTrip));
+                break;
+            }
+            AppendTransponderInput(Read);
         }
     }
-    return -1;
+}
+
+// Waits up to TimeoutMs for each decoder whose clock answer has not come to send something.
+void AwaitClockAnswers(int TimeoutMs)
+{
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER}) {
+        const TClockSample& Sample = LinkStartState.Clocks[Which];
+        if (TDecoderConnection* Connection = DecoderConnection(Which); Sample.Asked && !Sample.Answered && Connection)
+            Connection->AwaitFrame(TimeoutMs);
+    }
+}
+
+bool AllClocksAnswered()
+{
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER})
+        if (LinkStartState.Clocks[Which].Asked && !LinkStartState.Clocks[Which].Answered)
+            return false;
+    return true;
+}
+
+// Each network decoder's zero from its own answer. A new start places it at the moment the main
+// decoder's clock was asked for: the clock the answer carries, less the time from then to the
+// answer's arrival. A resumed race keeps the zero it had, else takes the clock less the race time
+// when the answer came.
+TCriticalReadIndex PlaceDecoderZeros()
+{
+    const bool Resumed = LinkStartState.ResumedAtMs >= 0;
+    const TClockSample& Main = LinkStartState.Clocks[MAIN_DECODER];
+    const TClockSample& Sector = LinkStartState.Clocks[SECTOR_DECODER];
+    const TTimeStamp Zero = Main.Asked ? Main.AskedAt : Sector.AskedAt;
+    const auto ZeroOf = [&](const TClockSample& Sample, int64_t Kept) -> int64_t {
+        if (!Resumed)
+            return Sample.Clock - int64_t(TimeStampDiff(Zero, Sample.ArrivedAt)) * 1000;
+        if (Kept != 0)
+            return Kept;
+        const int64_t RaceTimeMs = LinkStartState.ResumedAtMs + TimeStampDiff(LinkStartState.Entered, Sample.ArrivedAt);
+        return Sample.Clock - RaceTimeMs * 1000;
+    };
+    int32_t RoundTrip = 0;
+    if (Main.Asked && !TransponderEmulationActive) {
+        MainDecoderStartTime = ZeroOf(Main, KeptDecoderZero.Kept ? KeptDecoderZero.Main : 0);
+        RoundTrip = std::max(RoundTrip, TimeStampDiff(Main.AskedAt, Main.ArrivedAt));
+    }
+    if (Sector.Asked) {
+        SectorDecoderStartTime = ZeroOf(Sector, KeptDecoderZero.Kept ? KeptDecoderZero.Sector : 0);
+        RoundTrip = std::max(RoundTrip, TimeStampDiff(Sector.AskedAt, Sector.ArrivedAt));
+    }
+    if (!Resumed && !TransponderEmulationActive && (Main.Asked || Sector.Asked)) {
+        ZeroMoment = Zero;
+        // The decoder read its clock at most the round trip before its answer came, so a zero
+        // placed by the arrival stands early by up to that, never late: a passing is timed late if
+        // anything. Only the stamps' own millisecond can put one made after the zero before it.
+        ZeroUncertaintyMs = 1;
+        LogText(StartName, QStringLiteral("decoders' zero placed at the clock request, the slowest answer after %1 ms")
+                               .arg(RoundTrip));
+    }
+    if (Resumed)
+        LogText(StartName, QStringLiteral("time base kept for the resumed race: ")
+                               + QString::number(MainDecoderStartTime.load())
+                               + (KeptDecoderZero.Kept ? QStringLiteral(" (its own zero)")
+                                                       : QStringLiteral(" (from the PC's clock)")));
+    return FinishStart();
+}
+
+// The network decoders' clocks asked for (the emulation's read at once): the start waits for
+// their answers, or goes on when there is nothing to await.
+TCriticalReadIndex AskDecoderClocks()
+{
+    if (!IsNetworkInputMethod(ActiveInputMethod))
+        return FinishStart();
+    if (TransponderEmulationActive && !WasRestarted) {
+        MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
+        LogText(StartName, QStringLiteral("RTC time fudged: ") + QString::number(MainDecoderStartTime.load()));
+    }
+    if (DecoderConnection(MAIN_DECODER)) {
+        FlushTransponderPort();
+        if (UseAMBrcResend)
+            ResetSequenceResend();
+    }
+    LinkStartState.Step = TStartStep::Clocks;
+    LinkStartState.WaitedMs = 0;
+    bool Awaited = false;
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER}) {
+        TDecoderConnection* Connection = DecoderConnection(Which);
+        if (Connection == nullptr)
+            continue;
+        LogText(StartName, QStringLiteral("AMBrc P3 - get decoder %1 time at start").arg(Which));
+        TClockSample& Sample = LinkStartState.Clocks[Which];
+        Sample = TClockSample();
+        Sample.Asked = true;
+        Sample.AskedAt = TimeStampNow();
+        if (TransponderEmulationActive) {
+            Sample.Answered = true;
+            Sample.Clock = NowDateTime().toMSecsSinceEpoch() * 1000;
+            Sample.ArrivedAt = Sample.AskedAt;
+            continue;
+        }
+        if (!Connection->Write(EncodePacket(ClockRequestPacket())))
+            LogText(StartName, QStringLiteral("=== ERROR error writing to TCP"));
+        Awaited = true;
+    }
+    if (!Awaited)
+        return PlaceDecoderZeros();
+    return TakeStartAnswers() ? PlaceDecoderZeros() : TRANSPONDERS_STARTING;
+}
+
+// After the counter reset: speed trap mode when wanted, then on.
+TCriticalReadIndex AfterCounterReset()
+{
+    if (!SpeedTrapMode)
+        return AskDecoderClocks();
+    LogText(StartName, QStringLiteral("AMBrc-setting speed trap mode"));
+    LastDecoderSequence = -1;
+    LinkStartState.Step = TStartStep::SpeedTrapEcho;
+    LinkStartState.WaitedMs = 0;
+    LinkStartState.Echoed = false;
+    LinkStartState.Collected.clear();
+    WriteToTransponderPort(ActiveInputMethod, AMBrcSpeedTrapCommand(MainDecoderID));
+    return TakeStartAnswers() ? AskDecoderClocks() : TRANSPONDERS_STARTING;
 }
 
 } // namespace
-
-void WaitForDecoderAnswers(int Milliseconds)
-{
-    QEventLoop Loop;
-    QTimer::singleShot(Milliseconds, &Loop, &QEventLoop::quit);
-    Loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
 
 void WaitForDecoder(int Milliseconds)
 {
@@ -647,9 +853,11 @@ bool SetupTransponders(bool Quiet)
     }
 
     TLinkWaitDialog Dialog(Quiet);
-    Dialog.Open(QStringLiteral("Setting up transponders..."));
+    Dialog.Open(QStringLiteral("Setting up transponders..."), true);
     LogText(SetupName, QStringLiteral("InitializeCriticalSection"));
     CriticalBufferLockActive = true;
+    // Bytes an earlier link left uncut are no answer to this one.
+    EmptyTransponderInput();
     if (UseAMBrcResend && ActiveInputMethod != u'S')
         ResetSequenceResend();
 
@@ -661,34 +869,40 @@ bool SetupTransponders(bool Quiet)
 
 void AlignDecoderTimeBase(const TTimeStamp& RaceStart)
 {
-    if (ClockAskedAt.Date == 0)
+    if (ZeroMoment.Date == 0)
         return;
-    const int64_t ShiftUs = int64_t(TimeStampDiff(ClockAskedAt, RaceStart)) * 1000;
-    ClockAskedAt = TTimeStamp();
-    MainDecoderStartTime += ShiftUs;
-    if (DecoderConnection(SECTOR_DECODER))
+    const int64_t ShiftUs = int64_t(TimeStampDiff(ZeroMoment, RaceStart)) * 1000;
+    ZeroMoment = TTimeStamp();
+    if (LinkStartState.Clocks[MAIN_DECODER].Asked)
+        MainDecoderStartTime += ShiftUs;
+    if (LinkStartState.Clocks[SECTOR_DECODER].Asked)
         SectorDecoderStartTime += ShiftUs;
     LogText(StartName, QStringLiteral("time base moved to the race start by ") + QString::number(ShiftUs) + QStringLiteral(" us"));
 }
 
-TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
+int32_t DecoderZeroUncertaintyMs() { return ZeroUncertaintyMs; }
+
+TCriticalReadIndex BeginStartTransponders(bool Quiet, int64_t ResumedAtMs)
 {
+    if (LinkStartState.UnderWay) {
+        LogText(StartName, QStringLiteral("a start of the link is under way: not started again"));
+        return TRANSPONDERS_NOT_STARTED;
+    }
     LogEnter(StartName);
-    ClockAskedAt = TTimeStamp();
+    const int Generation = LinkStartState.Generation + 1;
+    LinkStartState = TLinkStart();
+    LinkStartState.Generation = Generation;
+    LinkStartState.UnderWay = true;
+    LinkStartState.Quiet = Quiet;
+    LinkStartState.ResumedAtMs = ResumedAtMs;
+    LinkStartState.Entered = TimeStampNow();
+    LastStartFailure.clear();
+    ZeroMoment = TTimeStamp();
+    ZeroUncertaintyMs = 0;
     RaceClockStartAfterDecoderZeroMs = 0;
-    const TTimeStamp Entered = TimeStampNow();
-    // A resumed race's time when a decoder clock is asked for: its answer is the clock then.
-    const auto RaceTimeAskedMs = [&] { return ResumedAtMs + TimeStampDiff(Entered, TimeStampNow()); };
-    TLinkWaitDialog Dialog(true);
     TimingReceived = false;
     EmptyTransponderInput();
     const QChar Method = ActiveInputMethod;
-    auto Fail = [&](const QString& Error) {
-        if (!Quiet)
-            PopupError(Error);
-        LogExit(StartName);
-        return TRANSPONDERS_NOT_STARTED;
-    };
     if (Method == u'S')
         FlushTransponderPort();
     if (IsSerialInputMethod(Method)) {
@@ -696,77 +910,126 @@ TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
         QString Error;
         if (!TransponderEmulationActive && !OpenSerialPort(Error)) {
             LogText(StartName, Error);
-            return Fail(QStringLiteral("Error opening COM port"));
+            return FailStart(QStringLiteral("Error opening COM port"));
         }
     }
-    const bool Resumed = ResumedAtMs >= 0;
-    if (Method == u'A' && Resumed) {
+    if (Method != u'A')
+        return AskDecoderClocks();
+    if (ResumedAtMs >= 0) {
         // The decoder's time counter still runs from the race's start.
         LogText(StartName, QStringLiteral("AMBrc timer kept for the resumed race at ") + QString::number(ResumedAtMs));
-    } else if (Method == u'A') {
-        LogText(StartName, QStringLiteral("AMBrc-resetting timer"));
-        // Gaps are watched with resending off too: the operator is told of passings lost.
-        ResetSequenceResend();
-        const QByteArray Reset = AMBrcResetTimeCommand(MainDecoderID);
-        LogText(StartName, QStringLiteral("Sending: ") + QString::fromLatin1(Reset).trimmed());
-        WriteToTransponderPort(Method, Reset);
-        if (!AwaitSerialEcho(QByteArray::number(AMBRC_COMMAND_RESET_TIME), QStringLiteral("checking for timer "),
-                             QStringLiteral("reset timer echoed ok"))) {
-            // A developer works on without the decoder's answer.
-            if (!WizardMode)
-                return Fail(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
-            LogText(StartName, QStringLiteral("timer reset not echoed: link started all the same (Wizard mode)"));
-        }
-        if (SpeedTrapMode) {
-            LogText(StartName, QStringLiteral("AMBrc-setting speed trap mode"));
-            LastDecoderSequence = -1;
-            WriteToTransponderPort(Method, AMBrcSpeedTrapCommand(MainDecoderID));
-            if (!AwaitSerialEcho(QByteArray::number(AMBRC_COMMAND_SPEED_TRAP), QStringLiteral("checking for speed trap "),
-                                 QStringLiteral("speed trap echoed ok")))
-                return Fail(QStringLiteral("Timed out waiting to set speed trap mode"));
+        return AskDecoderClocks();
+    }
+    LogText(StartName, QStringLiteral("AMBrc-resetting timer"));
+    // Gaps are watched with resending off too: the operator is told of passings lost.
+    ResetSequenceResend();
+    const QByteArray Reset = AMBrcResetTimeCommand(MainDecoderID);
+    LogText(StartName, QStringLiteral("Sending: ") + QString::fromLatin1(Reset).trimmed());
+    WriteToTransponderPort(Method, Reset);
+    LinkStartState.Step = TStartStep::ResetEcho;
+    return TakeStartAnswers() ? AfterCounterReset() : TRANSPONDERS_STARTING;
+}
+
+bool TakeStartAnswers()
+{
+    TLinkStart& S = LinkStartState;
+    if (!S.UnderWay)
+        return true;
+    switch (S.Step) {
+    case TStartStep::ResetEcho:
+    case TStartStep::SpeedTrapEcho: {
+        const bool Reset = S.Step == TStartStep::ResetEcho;
+        S.Echoed = S.Echoed
+                   || TakeSerialEcho(
+                       QByteArray::number(Reset ? AMBRC_COMMAND_RESET_TIME : AMBRC_COMMAND_SPEED_TRAP),
+                       Reset ? QStringLiteral("checking for timer ") : QStringLiteral("checking for speed trap "),
+                       Reset ? QStringLiteral("reset timer echoed ok") : QStringLiteral("speed trap echoed ok"));
+        return S.Echoed;
+    }
+    case TStartStep::Clocks:
+        TakeClockAnswers();
+        return AllClocksAnswered();
+    }
+    return true;
+}
+
+TCriticalReadIndex MoveStartTranspondersOn(int WaitedMs)
+{
+    TLinkStart& S = LinkStartState;
+    if (!S.UnderWay)
+        return TRANSPONDERS_NOT_STARTED;
+    const bool Answered = TakeStartAnswers();
+    if (!Answered)
+        S.WaitedMs += std::max(WaitedMs, 0);
+    LogTextNumber(StartName, QStringLiteral("waiting ... "), S.WaitedMs);
+    if (Answered) {
+        switch (S.Step) {
+        case TStartStep::ResetEcho:
+            return AfterCounterReset();
+        case TStartStep::SpeedTrapEcho:
+            return AskDecoderClocks();
+        case TStartStep::Clocks:
+            return PlaceDecoderZeros();
         }
     }
-    if (IsNetworkInputMethod(Method)) {
-        if (TransponderEmulationActive && !WasRestarted) {
-            MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
-            LogText(StartName, QStringLiteral("RTC time fudged: ") + QString::number(MainDecoderStartTime.load()));
-        }
-        if (DecoderConnection(MAIN_DECODER)) {
-            FlushTransponderPort();
-            LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 1 time at start"));
-            if (UseAMBrcResend)
-                ResetSequenceResend();
-            const int64_t AskedAtMs = RaceTimeAskedMs();
-            const TTimeStamp Asked = TimeStampNow();
-            const int64_t Clock = RecoverDecoderClock(MAIN_DECODER, Dialog);
-            if (Clock < 0)
-                return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            if (!TransponderEmulationActive) {
-                MainDecoderStartTime = !Resumed ? Clock : KeptDecoderZero.Kept ? KeptDecoderZero.Main : Clock - AskedAtMs * 1000;
-                ClockAskedAt = Resumed ? TTimeStamp() : Asked;
-            }
-        }
-        if (DecoderConnection(SECTOR_DECODER)) {
-            LogText(StartName, QStringLiteral("AMBrc P3 - get decoder 2 time at start"));
-            const int64_t AskedAtMs = RaceTimeAskedMs();
-            const int64_t Clock = RecoverDecoderClock(SECTOR_DECODER, Dialog);
-            if (Clock < 0)
-                return Fail(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
-            SectorDecoderStartTime = !Resumed                                     ? Clock
-                                     : KeptDecoderZero.Kept && KeptDecoderZero.Sector != 0 ? KeptDecoderZero.Sector
-                                                                                           : Clock - AskedAtMs * 1000;
-        }
-        if (Resumed)
-            LogText(StartName, QStringLiteral("time base kept for the resumed race: ") + QString::number(MainDecoderStartTime.load())
-                                   + (KeptDecoderZero.Kept ? QStringLiteral(" (its own zero)") : QStringLiteral(" (from the PC's clock)")));
+    if (S.WaitedMs < (S.Step == TStartStep::Clocks ? ClockWaitMs : SerialEchoWaitMs))
+        return TRANSPONDERS_STARTING;
+    switch (S.Step) {
+    case TStartStep::ResetEcho:
+        // A developer works on without the decoder's answer.
+        if (!WizardMode)
+            return FailStart(QStringLiteral("Timed out waiting to reset AMBrc decoder time counter"));
+        LogText(StartName, QStringLiteral("timer reset not echoed: link started all the same (Wizard mode)"));
+        return AfterCounterReset();
+    case TStartStep::SpeedTrapEcho:
+        return FailStart(QStringLiteral("Timed out waiting to set speed trap mode"));
+    case TStartStep::Clocks:
+        return FailStart(QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
     }
-    if (!TransponderThreadRunning()) {
-        LogText(StartName, QStringLiteral("Creating Thread"));
-        CreateTransponderThread();
-    }
-    DecoderLastSeen = NowDateTime();
+    return TRANSPONDERS_STARTING;
+}
+
+bool StartTranspondersUnderWay() { return LinkStartState.UnderWay; }
+
+void AbandonStartTransponders()
+{
+    if (!LinkStartState.UnderWay)
+        return;
+    LinkStartState.UnderWay = false;
+    ZeroMoment = TTimeStamp();
+    LogText(StartName, QStringLiteral("start given up"));
     LogExit(StartName);
-    return CriticalBufferWriteCount();
+}
+
+QString StartTranspondersFailure() { return LastStartFailure; }
+
+TCriticalReadIndex StartTransponders(bool Quiet, int64_t ResumedAtMs)
+{
+    TCriticalReadIndex Index = BeginStartTransponders(Quiet, ResumedAtMs);
+    const int Generation = LinkStartState.Generation;
+    // Every event is served meanwhile: the box keeps the other windows out (a collection's own
+    // dialog does so already), and its Cancel gives the start up.
+    TLinkWaitDialog Dialog(Quiet || TransponderCollectionRunning());
+    if (Index == TRANSPONDERS_STARTING)
+        Dialog.Open(QStringLiteral("Starting transponders..."), true);
+    while (Index == TRANSPONDERS_STARTING) {
+        const int Round = StartRoundMs();
+        const int Rounds = (LinkStartState.Step == TStartStep::Clocks ? ClockWaitMs : SerialEchoWaitMs) / Round;
+        Dialog.Progress(Rounds, LinkStartState.WaitedMs / Round + 1);
+        WaitForDecoder(Round);
+        if (Dialog.Cancelled() && LinkStartState.Generation == Generation) {
+            LogText(StartName, QStringLiteral("cancelled by the operator"));
+            AbandonStartTransponders();
+        }
+        // The events ran: a stop of the link meanwhile gave this start up.
+        if (!LinkStartState.UnderWay || LinkStartState.Generation != Generation)
+            return TRANSPONDERS_NOT_STARTED;
+        // As a reader's read does, each round gives a network decoder a moment to answer.
+        if (LinkStartState.Step == TStartStep::Clocks && !TransponderEmulationActive)
+            AwaitClockAnswers(DECODER_POLL_READ_MS);
+        Index = MoveStartTranspondersOn(Round);
+    }
+    return Index;
 }
 
 bool RequestMissedPassings(int Which, uint32_t LastSequence)
@@ -798,6 +1061,7 @@ bool RequestMissedPassings(int Which, uint32_t LastSequence)
 void StopTransponders()
 {
     const QString Name = QStringLiteral("StopTransponders");
+    AbandonStartTransponders();
     LogText(Name, QStringLiteral("stopping thread..."));
     DestroyTransponderThread();
     LogText(Name, QStringLiteral("stopped thread."));
@@ -816,8 +1080,9 @@ void ShutdownTransponders(QChar Method)
         PopupError(LastChanceCheck + QStringLiteral("Cannot shutdown transponders with a transponder test, race or practice running"));
         return;
     }
+    AbandonStartTransponders();
     TLinkWaitDialog Dialog(false);
-    Dialog.Open(QStringLiteral("Shutting down Transponders..."));
+    Dialog.Open(QStringLiteral("Shutting down Transponders..."), false);
     // Only a link that was open has anything to settle: keyboard input never waits.
     const bool LinkWasOpen = DecoderConnection(MAIN_DECODER) || DecoderConnection(SECTOR_DECODER) || TransponderSerialPort;
     // A reader still running would use the connections freed below.

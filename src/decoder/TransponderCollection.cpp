@@ -108,6 +108,8 @@ void CollectAMBrcNumbers(TPreferences& Settings, QChar Mode)
     // Without a started link only what comes from now on is taken.
     if (ReadIndex == TRANSPONDERS_NOT_STARTED)
         ReadIndex = CriticalBufferWriteCount();
+    // The ring is looked at each round of the link's wait, which serves every event: the dialog's
+    // OK (Return on it, its close box) ends the collection, the other windows locked meanwhile.
     bool Complete = false;
     while (!Complete && !CollectionDialogFinished(Dialog)) {
         WaitForDecoder(COLLECTION_POLL_MS);

@@ -1,10 +1,15 @@
 #pragma once
 // The modeless dialog that stays up while transponder numbers are collected, every other window
-// disabled; its button ends the collection.
+// disabled; its button (or Return on it) and its close box end the collection.
 
 #include <QString>
 
+class QPushButton;
 class TCustomDialogForm;
+
+// The title bar's close box of Dialog (a box of the decoder link: the collection's, a set-up's or
+// a start's wait) presses Button, as its OK or Cancel does.
+void CloseBoxPresses(TCustomDialogForm* Dialog, QPushButton* Button);
 
 // Shows it and returns at once.
 TCustomDialogForm* OpenCollectionDialog(const QString& Caption, const QString& Text);

@@ -97,6 +97,8 @@ TDecoderConnection::TDecoderConnection(const QString& Address) : FAddress(Addres
 {
     // A peer that never sends an end byte must not fill the memory, in the socket or in here.
     FSocket->setReadBufferSize(TRANSPONDER_INPUT_LIMIT);
+    // Taken as they come, on whichever thread owns the socket then, so that their moment is kept.
+    QObject::connect(FSocket, &QTcpSocket::readyRead, FSocket, [this] { TakeReceived(); });
 }
 
 TDecoderConnection::~TDecoderConnection() { delete FSocket; }
@@ -124,7 +126,7 @@ bool TDecoderConnection::Disconnect(QString& Error)
     return true;
 }
 
-QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed)
+QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed, TTimeStamp* ArrivedAt)
 {
     Failed = false;
     SendQueued();
@@ -142,7 +144,28 @@ QByteArray TDecoderConnection::ReadFrame(int TimeoutMs, bool& Failed)
     const QByteArray Frame = FReceived.left(End);
     FReceived.remove(0, End + 1);
     FOverflowing = false;
+    // The frame came whole with the piece that held its end byte.
+    TTimeStamp Arrived;
+    while (!FArrivals.isEmpty() && FArrivals.first().first <= End)
+        FArrivals.removeFirst();
+    if (!FArrivals.isEmpty())
+        Arrived = FArrivals.first().second;
+    for (auto& Piece : FArrivals)
+        Piece.first -= End + 1;
+    while (!FArrivals.isEmpty() && FArrivals.first().first <= 0)
+        FArrivals.removeFirst();
+    if (ArrivedAt != nullptr)
+        *ArrivedAt = Arrived.Date != 0 ? Arrived : TimeStampNow();
     return Frame;
+}
+
+bool TDecoderConnection::AwaitFrame(int TimeoutMs)
+{
+    SendQueued();
+    TakeReceived();
+    if (!FReceived.contains(static_cast<char>(PACKET_END)) && FSocket->waitForReadyRead(TimeoutMs))
+        TakeReceived();
+    return FReceived.contains(static_cast<char>(PACKET_END));
 }
 
 bool TDecoderConnection::Write(const QByteArray& Bytes)
@@ -371,8 +394,13 @@ void TDecoderConnection::TakeReceived()
 {
     // Taken only up to the bound: what comes beyond it waits in the socket (bounded too) and with
     // the peer, so frames sent faster than they are taken are never dropped, and memory stays bounded.
-    if (FReceived.size() < TRANSPONDER_INPUT_LIMIT)
-        FReceived.append(FSocket->read(TRANSPONDER_INPUT_LIMIT - FReceived.size()));
+    if (FReceived.size() < TRANSPONDER_INPUT_LIMIT) {
+        const QByteArray Piece = FSocket->read(TRANSPONDER_INPUT_LIMIT - FReceived.size());
+        if (!Piece.isEmpty()) {
+            FReceived.append(Piece);
+            FArrivals.append({FReceived.size(), TimeStampNow()});
+        }
+    }
     if (FReceived.size() < TRANSPONDER_INPUT_LIMIT || FReceived.contains(static_cast<char>(PACKET_END)))
         return;
     // No frame is this long: none of it can ever become one. Logged once until the decoder sends
@@ -382,4 +410,5 @@ void TDecoderConnection::TakeReceived()
                 QStringLiteral("no end byte in %1 bytes from %2: dropped").arg(FReceived.size()).arg(FAddress));
     FOverflowing = true;
     FReceived.clear();
+    FArrivals.clear();
 }

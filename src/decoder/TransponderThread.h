@@ -8,15 +8,18 @@
 // receive handler appends to TransponderInput.
 
 #include "decoder/PassingBuffer.h"
+#include "kit/tvDateTime.h"
 #include "kit/tvSeam.h"
 
 #include <QByteArray>
 #include <QChar>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QThread>
 #include <QWaitCondition>
 #include <functional>
+#include <utility>
 
 class QSerialPort;
 class QTcpSocket;
@@ -31,7 +34,9 @@ constexpr int EITHER_DECODER = 0;
 constexpr int DECODER_POLL_READ_MS = 10;
 constexpr int DECODER_FLUSH_READ_MS = 100;
 
-// A TCP connection to a network decoder. Frames are read up to their end byte.
+// A TCP connection to a network decoder. Frames are read up to their end byte. Bytes are taken
+// from the socket as they come (on the owner's events, or its own waits), each with the moment
+// they arrived: a clock answer is placed by when it came, not by when it was looked at.
 class TDecoderConnection {
 public:
     explicit TDecoderConnection(const QString& Address);
@@ -47,8 +52,12 @@ public:
     bool Disconnect(QString& Error);
     // The bytes before the next end byte, which is consumed and not returned; empty when no whole
     // frame came within TimeoutMs (0: only what has arrived already). Failed is set when the
-    // connection broke. Only on the thread that owns the connection.
-    QByteArray ReadFrame(int TimeoutMs, bool& Failed);
+    // connection broke. ArrivedAt, when given, gets the moment the frame's end byte arrived. Only
+    // on the thread that owns the connection.
+    QByteArray ReadFrame(int TimeoutMs, bool& Failed, TTimeStamp* ArrivedAt = nullptr);
+    // Waits up to TimeoutMs for bytes to come when no whole frame is held yet; true when one is.
+    // Only on the thread that owns the connection.
+    bool AwaitFrame(int TimeoutMs);
     // Sends Bytes; from another thread than the owner's they wait for the owner's next read.
     bool Write(const QByteArray& Bytes);
     // Gives the connection to Thread (the reader thread at its start, the main thread at its end).
@@ -66,6 +75,8 @@ private:
     QString FAddress;
     QTcpSocket* FSocket;
     QByteArray FReceived;     // bytes read from the socket that no frame has taken yet
+    // When each piece of FReceived arrived: the end of the piece in FReceived, and the moment.
+    QList<std::pair<qsizetype, TTimeStamp>> FArrivals;
     bool FOverflowing = false; // bytes without an end byte were dropped since the last frame
     QMutex FQueueLock;
     QByteArray FQueued;       // written from a thread that does not own the socket

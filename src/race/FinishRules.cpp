@@ -18,6 +18,7 @@
 #include "race/CloseRace.h"
 #include "race/RaceGridRefresh.h"
 #include "race/RaceResume.h"
+#include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RaceView.h"
 #include "race/RaceWaits.h"
@@ -217,10 +218,7 @@ void FinishStageChange()
     RestartRaceTimer();
     RaceRun.SuperPoleChanging = false;
     RaceRun.RaceOverState = RACE_CARS_RUNNING;
-    // The ring keeps its passings; the race reads on from where it was.
-    const TCriticalReadIndex Kept = RaceReadIndex;
-    StartTransponders(true);
-    RaceReadIndex = Kept;
+    RelinkDecoderForSession();
     LogText(CheckOverName, QStringLiteral("Super Pole changed."));
 }
 

@@ -56,7 +56,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -215,19 +214,48 @@ QString RaceStartTimeText(const TTimeStamp& Stamp)
     return TimeStampToDateTime(Stamp).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-// Readies the decoder for timing and points the race's read index at its passings; a race taken
-// up again keeps the decoder's time base from the race time it stands at.
-void LinkRaceDecoder(const QString& LogName)
+// The race's zero as its start fixed it, the moment it began to ready the decoder (no date: none
+// fixed): the race clock starts from it however long the decoder takes to answer, so a crossing
+// made meanwhile is a race time after it.
+TTimeStamp StartZero;
+
+// The race's clock and the decoders' zeros from the start's zero, or from now when none was fixed.
+void StartRaceClockAtItsZero()
+{
+    RaceStartTime = StartZero.Date != 0 ? StartZero : TimeStampNow();
+    StartZero = TTimeStamp();
+    AlignDecoderTimeBase(RaceStartTime);
+}
+
+// Readies the decoder for timing and points the race's read index at its passings, then Then;
+// while the decoder answers, the tick holds the race (race/RaceWaits.h). A race taken up again
+// keeps the decoder's time base from the race time it stands at.
+void LinkRaceDecoder(const QString& LogName, std::function<void()> Then)
 {
     const bool Resumed = RaceSessionKind == QChar(SESSION_RACE_RESUMED);
-    const TCriticalReadIndex Index = StartTransponders(false, Resumed ? ResumedDecoderTimeMs() : -1);
-    // A resumed rolling start's clock started where it did, after the zero the link now has.
-    if (Resumed)
-        RaceClockStartAfterDecoderZeroMs = RaceRun.RollingStartOffset;
-    if (Index != TRANSPONDERS_NOT_STARTED)
-        RaceReadIndex = Index;
-    else
-        LogText(LogName, QStringLiteral("decoder not started"));
+    if (!Resumed)
+        StartZero = TimeStampNow();
+    BeginDecoderStartWait(true, Resumed ? ResumedDecoderTimeMs() : -1,
+                          [LogName, Resumed, Then = std::move(Then)](TCriticalReadIndex Index) {
+                              if (RaceView() == nullptr || RacePreferences == nullptr || RaceRun.RaceCloseStarted)
+                                  return;
+                              // A resumed rolling start's clock started where it did, after the zero
+                              // the link now has.
+                              if (Resumed)
+                                  RaceClockStartAfterDecoderZeroMs = RaceRun.RollingStartOffset;
+                              if (Index != TRANSPONDERS_NOT_STARTED) {
+                                  RaceReadIndex = Index;
+                              } else {
+                                  LogText(LogName, QStringLiteral("decoder not started"));
+                                  if (const QString Failure = StartTranspondersFailure(); !Failure.isEmpty())
+                                      RaceOperator().ShowNotice(Failure);
+                              }
+                              Then();
+                          });
+    if (RaceWaitKind() == TRaceWaitKind::DecoderStart && RaceView() != nullptr) {
+        RaceTimerStopState = RACE_TIMER_RUNNING;
+        RaceView()->StartRaceTimer(RaceScreenInterval, true);
+    }
 }
 
 } // namespace
@@ -394,12 +422,11 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
     // A box of the speech service (no sound device, a hanging call) waits until the race taken
     // up again has its laps, its decoder and its clock running: the race goes on under it.
-    std::optional<TSoundBoxesHeld> BoxesHeld;
-    if (Resumed)
-        BoxesHeld.emplace();
+    const std::shared_ptr<TSoundBoxesHeld> BoxesHeld = Resumed ? std::make_shared<TSoundBoxesHeld>() : nullptr;
 
     // The session and what is left of the last one.
     RaceSessionKind = Kind;
+    StartZero = TTimeStamp();
     // Whether an open practice saves its laps was settled by the practice start.
     const bool PracticeResultsSaved = RaceRun.PracticeResultsSaved;
     RaceRun = TRaceRunValues();
@@ -697,6 +724,7 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
     Rest.Row = Row;
     Rest.StartCall = StartCall;
     Rest.UseSpread = UseSpread;
+    Rest.BoxesHeld = BoxesHeld;
     const bool Slave = P.MasterSlaveOption == MASTER_SLAVE_SLAVE;
     if (!Resumed && !Slave && !Practice && P.RaceDelayStart2 != 0 && !IsStaggeredStart(RaceStartMethod)
         && RaceStartMethod != QChar(START_ROLLING) && RaceData->UseRandomStart.GetValue(Row)) {
@@ -722,6 +750,8 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar)
 
 namespace {
 
+void FinishRaceStartWithDecoder(const TRaceStartRest& Rest);
+
 // The start from the start calls on, once the slave (if any) has answered.
 void FinishRaceStartAfterSlave(const TRaceStartRest& Rest)
 {
@@ -729,7 +759,6 @@ void FinishRaceStartAfterSlave(const TRaceStartRest& Rest)
     if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceRun.RaceCloseStarted)
         return;
     TPreferences& P = *RacePreferences;
-    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
     const QChar Kind = Rest.Kind;
     const bool Practice = IsPracticeSession(Kind);
     const bool Resumed = Kind == QChar(SESSION_RACE_RESUMED);
@@ -752,8 +781,18 @@ void FinishRaceStartAfterSlave(const TRaceStartRest& Rest)
     else
         ForgetHeldPassings();
     if (IsTransponderNumberInputMethod(P.RaceInputMethod))
-        LinkRaceDecoder(Name);
-    if (P.RaceMonitor) {
+        LinkRaceDecoder(Name, [Rest] { FinishRaceStartWithDecoder(Rest); });
+    else
+        FinishRaceStartWithDecoder(Rest);
+}
+
+// The start once its decoder is ready: the race monitor told of the field, the clock started.
+void FinishRaceStartWithDecoder(const TRaceStartRest& Rest)
+{
+    if (RaceView() == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr || RaceRun.RaceCloseStarted)
+        return;
+    const TResizeRunRaceDriver& D = *CurrentRunRace->Drivers[0];
+    if (RacePreferences->RaceMonitor) {
         int LastNamed = D.Name.GetLength();
         while (LastNamed > 0 && D.Name.GetValue(LastNamed).trimmed().isEmpty())
             --LastNamed;
@@ -827,12 +866,12 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     }
     LogText(Name, QStringLiteral("enabling keyboard"));
     View->EnableKeyboard();
-    // The old serial decoder is the one method the race preparation has not linked yet.
+    // The old serial decoder is the one method the race preparation has not linked yet; it has
+    // nothing to answer, so its link is ready at once.
     if (RacePreferences->RaceInputMethod == QChar(INPUT_AMB20_SERIAL))
-        LinkRaceDecoder(Name);
+        LinkRaceDecoder(Name, [] {});
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
-        RaceStartTime = TimeStampNow();
-        AlignDecoderTimeBase(RaceStartTime);
+        StartRaceClockAtItsZero();
         // A rolling start's clock starts at its first crossing, later (CountLap); until then the
         // race's clock and its passings share the Start press.
         RaceClockStartAfterDecoderZeroMs = 0;
@@ -844,6 +883,12 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     WriteCrashState();
     LogText(Name, QStringLiteral("Start time: ") + RaceStartTimeText(RaceStartTime));
     LogText(Name, QStringLiteral("enabling race timer"));
+    // An emulated race's replay waits with every event served: the race may have closed meanwhile.
+    View = RaceView();
+    if (View == nullptr || RacePreferences == nullptr || CurrentRunRace == nullptr) {
+        LogExit(Name);
+        return;
+    }
     View->StartRaceTimer(RaceScreenInterval, SuperPoleCar == 0);
     RaceTimerStopState = RACE_TIMER_RUNNING;
     // A resumed race keeps the cars' own starts it read back.
@@ -869,6 +914,15 @@ void RunRaceStart2(uint16_t SuperPoleCar)
     if (SuperPoleCar != 0)
         RunRaceCheckOver(SuperPoleCar, StageSuperPoleRun);
     LogExit(Name);
+}
+
+void RelinkDecoderForSession()
+{
+    const TCriticalReadIndex Kept = RaceReadIndex;
+    BeginDecoderStartWait(true, -1, [Kept](TCriticalReadIndex) {
+        RaceReadIndex = Kept;
+        AlignDecoderTimeBase(RaceStartTime);
+    });
 }
 
 void RunRaceNextCar(uint8_t Position)

@@ -8,11 +8,13 @@
 #include "race/FinishRules.h"
 
 #include "kit/tvSeam.h"
+#include "kit/tvSpeech.h"
 
 #include <QChar>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 // The main window's start button and start menu entry: off while a race or controlled practice
 // runs. The race screen lies below the main window, so the window sets this at boot.
@@ -42,13 +44,17 @@ void RunRaceStart(QChar Kind, uint16_t SuperPoleCar);
 
 // What is left of a start once its ready call is made: the start call, the decoder link, the
 // race monitor's competitors and the race clock (RunRaceStart2). A random delay waits on the
-// race screen's tick before it (race/RaceWaits.h).
+// race screen's tick before it, the decoder's answers as its link is readied after the start call
+// (race/RaceWaits.h); the race's zero is the moment that readying began.
 struct TRaceStartRest {
     QChar Kind;
     uint16_t SuperPoleCar = 0;
     int Row = 0;
     QString StartCall;
     bool UseSpread = false;
+    // A race taken up again holds the speech service's boxes until its clock runs: they go with
+    // the last copy of what is left of its start.
+    std::shared_ptr<TSoundBoxesHeld> BoxesHeld;
 };
 void FinishRaceStart(const TRaceStartRest& Rest);
 
@@ -56,6 +62,11 @@ void FinishRaceStart(const TRaceStartRest& Rest);
 // A roll start whose clock has not begun stops before the start messages; the first counted
 // passing calls this again with 0.
 void RunRaceStart2(uint16_t SuperPoleCar);
+
+// A Super Pole session's decoder link readied again from the session's start (RaceStartTime,
+// which each decoder's zero is moved to from its own answer); the tick holds the session until
+// the decoder answered, and the race reads on from where it was in the ring.
+void RelinkDecoderForSession();
 
 // Shows the car at start position Position as the next one to be released (status panel 0);
 // 0 clears the panel.

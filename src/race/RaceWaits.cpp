@@ -1,5 +1,6 @@
 #include "race/RaceWaits.h"
 
+#include "decoder/DecoderLink.h"
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
 #include "race/FinishRules.h"
@@ -8,6 +9,8 @@
 #include "race/RaceView.h"
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -27,6 +30,9 @@ struct TRaceWaitState {
     std::function<void(int Step)> AtStep;
     // The slave's answer to the start came, or its time ran out.
     bool SlaveAnswered = false;
+    // The decoder link's start: where its time was last counted, and its answer for what follows.
+    qint64 DecoderStartCountedAt = 0;
+    std::shared_ptr<TCriticalReadIndex> DecoderStartAnswer;
     // The prompt: its text, the quarter seconds to count, those counted and the next one's end.
     QString PromptText;
     int PromptSteps = 0;
@@ -162,6 +168,27 @@ void BeginSlaveStartWait(std::function<void()> Then)
         EndRaceWait();
 }
 
+void BeginDecoderStartWait(bool Quiet, int64_t ResumedAtMs, std::function<void(TCriticalReadIndex Index)> Then)
+{
+    const TCriticalReadIndex Index = BeginStartTransponders(Quiet, ResumedAtMs);
+    if (Index != TRANSPONDERS_STARTING) {
+        if (Then)
+            Then(Index);
+        return;
+    }
+    TRaceWaitState& S = WaitState();
+    S = TRaceWaitState();
+    ++RaceWaitGeneration();
+    S.Kind = TRaceWaitKind::DecoderStart;
+    S.DecoderStartCountedAt = TickCount();
+    S.DecoderStartAnswer = std::make_shared<TCriticalReadIndex>(TRANSPONDERS_NOT_STARTED);
+    S.Then = [Then = std::move(Then), Answer = S.DecoderStartAnswer] {
+        if (Then)
+            Then(*Answer);
+    };
+    LogText(RaceWaitLogName, QStringLiteral("waiting for the decoder's answers"));
+}
+
 void BeginContinueCountdown(const QString& Text, int Steps, int StepMs, std::function<void(int Step)> AtStep,
                             std::function<void()> Then)
 {
@@ -228,6 +255,18 @@ void MoveRaceWaitOn()
         if (WaitState().Kind == TRaceWaitKind::SlaveAnswer && WaitState().SlaveAnswered)
             EndRaceWait();
         break;
+    case TRaceWaitKind::DecoderStart: {
+        TRaceWaitState& S = WaitState();
+        const qint64 Now = TickCount();
+        const qint64 Counted = std::clamp<qint64>(Now - S.DecoderStartCountedAt, 0, std::numeric_limits<int>::max());
+        const TCriticalReadIndex Index = MoveStartTranspondersOn(int(Counted));
+        S.DecoderStartCountedAt = Now;
+        if (Index == TRANSPONDERS_STARTING)
+            break;
+        *S.DecoderStartAnswer = Index;
+        EndRaceWait();
+        break;
+    }
     case TRaceWaitKind::None: break;
     }
 }
@@ -241,5 +280,8 @@ void DropRaceWait()
     S = TRaceWaitState();
     ++RaceWaitGeneration();
     LogText(RaceWaitLogName, QStringLiteral("wait given up"));
+    // Nothing waits for the decoder's answers any more: the link is left unstarted.
+    if (Kind == TRaceWaitKind::DecoderStart)
+        AbandonStartTransponders();
     ClearRaceWaitFromView(Kind);
 }

@@ -1,20 +1,21 @@
 #pragma once
 // The waits of a race while its screen is up: the random delay between the ready call and the
-// start (with its beeps), the master's wait for the slave PC's answer to the start, the
-// countdown before a paused race goes on, and the Super Pole prompt before an individual
-// session. A wait is a
+// start (with its beeps), the master's wait for the slave PC's answer to the start, the decoder's
+// answers as the link is readied for a start or a Super Pole session, the countdown before a
+// paused race goes on, and the Super Pole prompt before an individual session. A wait is a
 // state, not a loop: the race screen's tick moves it on to the clock, nothing else of the race
 // runs meanwhile (no passing, no keyed lap, no finish rule), and the screen shows it through its
 // view (race/RaceView.h). When a wait ends, the tick that ended it runs what follows it.
 // Main thread.
 
+#include "decoder/PassingBuffer.h"
 #include "kit/tvSpeech.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
 
-enum class TRaceWaitKind { None, StartDelay, SuperPolePrompt, SlaveAnswer, ContinueCountdown };
+enum class TRaceWaitKind { None, StartDelay, SuperPolePrompt, SlaveAnswer, ContinueCountdown, DecoderStart };
 
 inline const QString SuperPolePromptTitle = QStringLiteral("Waiting to start Super Pole...");
 inline const QString SuperPoleStartSessionCaption = QStringLiteral("Start Session");
@@ -45,6 +46,13 @@ void BeginStartDelay(const QString& Text, const QList<int>& Steps, bool Beeps, c
 // time to run out: the link moves its exchange on (its own timer, and the tick while this wait
 // holds the race); then Then. Without a link to wait for, Then runs at once.
 void BeginSlaveStartWait(std::function<void()> Then);
+
+// The decoder link readied (decoder/DecoderLink.h, BeginStartTransponders with Quiet and
+// ResumedAtMs): the tick moves the link's start on until the decoders answered or its time ran
+// out, then Then with the link's answer (the ring position to read from, or
+// TRANSPONDERS_NOT_STARTED). A key typed meanwhile is no lap, and nothing of the operator's is
+// held back for later. With nothing to await, Then runs at once.
+void BeginDecoderStartWait(bool Quiet, int64_t ResumedAtMs, std::function<void(TCriticalReadIndex Index)> Then);
 
 // The countdown before a paused race goes on, shown on the screen as Text: Steps of StepMs each,
 // AtStep(Step) at the start of each (its call); then Then.

@@ -7,13 +7,23 @@
 #include "decoder/SerialProtocols.h"
 #include "decoder/TransponderThread.h"
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvClock.h"
+#include "kit/tvCustomDialogForm.h"
 #include "meeting/ApplyPreferences.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
+#include "support/ManagedDisplay.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <map>
 
 namespace {
@@ -87,7 +97,52 @@ protected:
 
     std::map<int, int> Waits;
 
+    // The operator clicks Cancel on the set-up's box once the wait that shows Text is under way
+    // (its bar shown); the link waits in its own wait meanwhile, every event served.
+    void CancelOnceWaiting(const QString& Text)
+    {
+        FCanceller = std::make_unique<QTimer>();
+        FCanceller->setInterval(10);
+        QObject::connect(FCanceller.get(), &QTimer::timeout, FCanceller.get(), [this, Text] {
+            for (QWidget* Window : QApplication::topLevelWidgets()) {
+                auto* Box = qobject_cast<TCustomDialogForm*>(Window);
+                if (Box == nullptr || !Box->isVisible() || Box->ProgressBar->isHidden()
+                    || !Box->HeaderRichEdit->toPlainText().contains(Text))
+                    continue;
+                CancelShown = Box->CancelButton->isVisible();
+                QTest::mouseClick(Box->CancelButton, Qt::LeftButton);
+                Cancelled = true;
+                FCanceller->stop();
+                return;
+            }
+        });
+        FCanceller->start();
+    }
+    // The wait ended by Cancel, and no time-out told, since the operator ended it. Asked: the
+    // dialogs asked for before the wait's box.
+    void ExpectEndedByCancel(qsizetype Asked)
+    {
+        EXPECT_TRUE(Cancelled) << "the wait never showed its box";
+        EXPECT_TRUE(CancelShown) << "the box has no Cancel";
+        const QList<TDialogRequest> Requests = Dialogs.Requests().mid(Asked);
+        ASSERT_FALSE(Requests.isEmpty());
+        EXPECT_EQ(Requests.first().Kind, TDialogKind::Lock);
+        EXPECT_TRUE(Requests.first().ShowCancel);
+        for (const TDialogRequest& Request : Requests)
+            EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
+    }
+    // The set-up ended by Cancel: not ready.
+    void ExpectSetUpCancelled(bool Ready, qsizetype Asked = 0)
+    {
+        EXPECT_FALSE(Ready);
+        EXPECT_FALSE(DecoderLinkReady);
+        ExpectEndedByCancel(Asked);
+    }
+    bool Cancelled = false;
+    bool CancelShown = false;
+
 private:
+    std::unique_ptr<QTimer> FCanceller;
     TDecoderNetwork FOldNetwork;
     std::array<QString, 4> FOldDevices;
     QString FOldKeyFile;
@@ -132,6 +187,40 @@ TEST_F(DecoderLinkTest, ShutdownSettlesOnlyAfterAnOpenLink)
     EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
 }
 
+// Letting an open link go settles it for a second in the link's own wait under its box, the other
+// windows locked meanwhile; the box goes with the wait.
+TEST_F(DecoderLinkTest, TheShutdownSettlesUnderItsBox)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    QWidget Other;
+    Other.show();
+    bool Seen = false;
+    bool OtherLocked = false;
+    QTimer Look;
+    QObject::connect(&Look, &QTimer::timeout, &Look, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box && Box->isVisible()
+                && Box->HeaderRichEdit->toPlainText() == QStringLiteral("Shutting down Transponders...")) {
+                Seen = true;
+                OtherLocked = !Other.isEnabled();
+                Look.stop();
+            }
+    });
+    Look.start(20);
+    ShutdownTransponders(u'N');
+    EXPECT_TRUE(Seen);
+    EXPECT_TRUE(OtherLocked);
+    EXPECT_TRUE(Other.isEnabled());
+    EXPECT_EQ(DecoderConnection(MAIN_DECODER), nullptr);
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TCustomDialogForm*>(Window)) {
+            EXPECT_FALSE(Box->isVisible());
+        }
+}
+
 TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
 {
     RaceRunningState = RUNNING_RACE;
@@ -144,10 +233,13 @@ TEST_F(DecoderLinkTest, NothingIsSetUpOrShutDownWhileARaceRuns)
     EXPECT_EQ(Texts[1], QStringLiteral("Last chance check: \r\nCannot shutdown transponders with a transponder test, race or practice running"));
 }
 
-// Found, connected, identified; the clock read after the records that came first; passings
-// through the reader thread into the ring; the next start reads none of the earlier ones.
+// Found, connected, identified; the clock read after the records that came first, which are kept
+// for the reader; passings through the reader thread into the ring; the next start reads none of
+// the earlier ones.
 TEST_F(DecoderLinkTest, NetworkDecoderFromDiscoveryToPassings)
 {
+    // The clock stands: the answer comes the moment it was asked for.
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
     TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock, 4));
     DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
     ASSERT_NE(DecoderNetwork.DecoderPort, 0);
@@ -163,6 +255,15 @@ TEST_F(DecoderLinkTest, NetworkDecoderFromDiscoveryToPassings)
     EXPECT_EQ(Position, Before);
     EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
     EXPECT_TRUE(TransponderThreadRunning());
+    // What came ahead of the clock answer, in its order: a passing made while the start waited is
+    // not lost (this one, a millisecond before the zero, is the race's to judge).
+    for (int Before = 0; Before < 4; ++Before) {
+        const TCriticalDataType Record = NextRecord(Position);
+        EXPECT_EQ(Record.Data, Before % 2 ? CRITICAL_DATA_STATUS : 777) << Before;
+        if (Before % 2 == 0) {
+            EXPECT_EQ(Record.Time, -1) << Before;
+        }
+    }
 
     Decoder.Send(PassingFrame(1001, 4242, MainClock + 1'500'000) + StatusFrame(1001));
     const TCriticalDataType Passing = NextRecord(Position);
@@ -210,6 +311,7 @@ TEST_F(DecoderLinkTest, PureRC4AnswersTheChallengeWithItsKey)
 // the other times sectors from its own clock.
 TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSectors)
 {
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
     TFakeNetworkDecoder Sector(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, SectorClock));
     TFakeNetworkDecoder::TOptions Second = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.2"), 2002, MainClock, 2);
     Second.RepliesAfter = &Sector;   // heard second, so the second button names it
@@ -232,6 +334,9 @@ TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSecto
     ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED);
     EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
     EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock));
+    // The main decoder's records ahead of its clock answer come first.
+    EXPECT_EQ(NextRecord(Position).Data, 777);
+    EXPECT_EQ(NextRecord(Position).Data, CRITICAL_DATA_STATUS);
     Sector.Send(PassingFrame(1001, 77, SectorClock + 2'000'000));
     TCriticalDataType Record = NextRecord(Position);
     EXPECT_EQ(Record.Data, 77);
@@ -241,6 +346,56 @@ TEST_F(DecoderLinkTest, SecondDecoderChosenAsMainTimesTheRaceAndTheOtherTheSecto
     Record = NextRecord(Position);
     EXPECT_EQ(Record.Data, 88);
     EXPECT_EQ(Record.Time, 3000);
+}
+
+// A start asks both decoders for their clocks; each answer is placed by when it came. The sector
+// decoder answers 200 ms after the main one: its zero is still its clock at the moment the main
+// clock was asked, and both zeros move to the race's start together.
+TEST_F(DecoderLinkTest, EachDecodersZeroComesFromItsOwnClockAnswer)
+{
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
+    TFakeNetworkDecoder Main(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001));
+    TFakeNetworkDecoder::TOptions Second = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.2"), 2002);
+    Second.RepliesAfter = &Main;
+    TFakeNetworkDecoder Sector(Second);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Main, &Sector});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QStringLiteral("127.0.0.1")),
+                                       QHostAddress(QStringLiteral("127.0.0.2"))};
+    P().SectorTiming = true;
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Two AMBrc via Network decoders detected."));
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_EQ(MainDecoderID, 1001);
+    ASSERT_EQ(SectorDecoderID, 2002);
+    // Each decoder's clock runs with the test's from here.
+    const TTimeStamp Asked = TimeStampNow();
+    Main.FollowClock([Asked] { return MainClock + uint64_t(TimeStampDiff(Asked, TimeStampNow())) * 1000; });
+    Sector.FollowClock([Asked] { return SectorClock + uint64_t(TimeStampDiff(Asked, TimeStampNow())) * 1000; });
+    Main.HoldClockRequests();
+    Sector.HoldClockRequests();
+
+    ASSERT_EQ(BeginStartTransponders(false), TRANSPONDERS_STARTING);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Sector.ClockRequests() == 1 && Main.ClockRequests() == 1; },
+                                   DecoderAnswerLimitMs));
+    // The main decoder answers at once: its bytes are in before the clock moves on.
+    Main.AnswerClockRequests();
+    ASSERT_TRUE(
+        ProcessEventsUntil([] { return DecoderConnection(MAIN_DECODER)->PendingBytes() > 0; }, DecoderAnswerLimitMs));
+    AdvanceClockForTest(200);
+    Sector.AnswerClockRequests();
+    ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs));
+    AdvanceClockForTest(100);
+    ASSERT_NE(MoveStartTranspondersOn(100), TRANSPONDERS_STARTING);
+    EXPECT_TRUE(TransponderThreadRunning());
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock));
+    EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock));
+
+    AlignDecoderTimeBase(AddToTimeStamp(Asked, 500));
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock) + 500000);
+    EXPECT_EQ(SectorDecoderStartTime.load(), static_cast<int64_t>(SectorClock) + 500000);
+    // Once per start.
+    AlignDecoderTimeBase(AddToTimeStamp(Asked, 900));
+    EXPECT_EQ(MainDecoderStartTime.load(), static_cast<int64_t>(MainClock) + 500000);
 }
 
 // Any host may answer a discovery: a reply that claims an address it did not come from is no
@@ -305,6 +460,107 @@ TEST_F(DecoderLinkTest, SilentNetworkDecoderIsNotFound)
     EXPECT_GE(Waits[IDENTITY_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_EQ(Dialogs.Texts().last(),
               QStringLiteral("Timed out searching for Decoder.\r\nPower on Decoder, and try a Transponder Test command"));
+}
+
+// Each wait of a network set-up ends on Cancel: the discovery nobody answers, a decoder that never
+// says who it is, a PureRC4 decoder that sends no challenge. Cancel is clicked once the box shows
+// that wait's text with its bar.
+TEST_F(DecoderLinkTest, CancelEndsEachWaitOfANetworkSetUp)
+{
+    TChallengeKey Key;
+    Key.Key = {0x01234567, 0x89ABCDEF, 0xFEDCBA98, 0x76543210};
+    Key.ProgramID = 0x00C0FFEE;
+    DecoderChallengeKeyFile = WriteKeyFile(Key);
+    const struct {
+        const char* Name;
+        QChar Method;
+        const char* Target; // where discovery asks: the decoder's own address or nobody's
+        bool AnswersIdentity;
+        const char* WaitText;
+        int32_t Identified;
+    } Cases[] = {
+        {"discovery nobody answers", u'N', "127.0.0.2", true, "Setting up for AMBrc3/4 via Network", 0},
+        {"no identity", u'N', "127.0.0.1", false, "Searching for AMBrc3 via Network", 0},
+        {"no challenge", u'4', "127.0.0.1", true, "PureRC4: waiting for challenge...", 4004},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 4004);
+        Options.AnswersIdentity = Case.AnswersIdentity;
+        Options.AnswersChallenge = false;
+        Options.Key = Key;
+        TFakeNetworkDecoder Decoder(Options);
+        DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+        ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+        DecoderNetwork.DiscoveryTargets = {QHostAddress(QString::fromLatin1(Case.Target))};
+        P().RaceInputMethod = Case.Method;
+        MainDecoderID = 0;
+        Cancelled = CancelShown = false;
+        const qsizetype Asked = Dialogs.Requests().size();
+        CancelOnceWaiting(QString::fromLatin1(Case.WaitText));
+        ExpectSetUpCancelled(SetupTransponders(false), Asked);
+        EXPECT_EQ(MainDecoderID, Case.Identified);
+        EXPECT_FALSE(Decoder.ChallengeAnswered());
+        const TScopedSeam Quick(DecoderWait, TDecoderWaitRoutine([](int) { QCoreApplication::processEvents(); }));
+        ShutdownTransponders(Case.Method);
+    }
+}
+
+// A start waited for in the link's own wait (the transponder test's) shows its box with Cancel while
+// the decoder keeps its clock back: Cancel gives the start up, with no message and no reader.
+TEST_F(DecoderLinkTest, CancelEndsTheWaitOfAStartForTheDecodersClock)
+{
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    Decoder.HoldClockRequests();
+    const qsizetype Asked = Dialogs.Requests().size();
+    CancelOnceWaiting(QStringLiteral("Starting transponders..."));
+    EXPECT_EQ(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    ExpectEndedByCancel(Asked);
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_FALSE(StartTranspondersUnderWay());
+    EXPECT_EQ(Decoder.ClockRequests(), 1);
+}
+
+// As a desktop shows it: the title bar's close box of the set-up's box, clicked through the window
+// system while a PureRC4 decoder keeps its challenge back, ends the set-up as its Cancel does.
+TEST_F(DecoderLinkTest, TheCloseBoxOfTheSetUpsBoxIsItsCancel)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    TChallengeKey Key;
+    Key.ProgramID = 0x00C0FFEE;
+    DecoderChallengeKeyFile = WriteKeyFile(Key);
+    TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 4004);
+    Options.AnswersChallenge = false;
+    TFakeNetworkDecoder Decoder(Options);
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    P().RaceInputMethod = u'4';
+    QTimer Operator;
+    QObject::connect(&Operator, &QTimer::timeout, &Operator, [&] {
+        for (QWidget* Window : QApplication::topLevelWidgets()) {
+            const QPointer<TCustomDialogForm> Box = qobject_cast<TCustomDialogForm*>(Window);
+            if (Box == nullptr || !Box->isVisible() || Box->ProgressBar->isHidden()
+                || !Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("waiting for challenge"))
+                || ActiveWindowOnThisDisplay() != ManagedIdOf(Box))
+                continue;
+            Operator.stop();
+            CancelShown = Box->CancelButton->isVisible();
+            const QPoint CloseBox = CloseBoxOf(Box);
+            ASSERT_TRUE(Box) << "the wait was over before its box settled";
+            ASSERT_FALSE(CloseBox.isNull());
+            Cancelled = true;
+            ClickOnThisDisplay(CloseBox);
+            return;
+        }
+    });
+    Operator.start(20);
+    ExpectSetUpCancelled(SetupTransponders(false));
+    EXPECT_EQ(MainDecoderID, 4004);
 }
 
 TEST_F(DecoderLinkTest, ChangedSettingsRestartTheLink)
@@ -434,6 +690,27 @@ TEST_F(SerialDecoderTest, UnansweredCounterResetStartsAllTheSameInWizardMode)
     EXPECT_EQ(Waits[SERIAL_ECHO_ROUND_MS], DECODER_WAIT_ROUNDS);
     EXPECT_TRUE(TransponderThreadRunning());
     StopTransponders();
+}
+
+// A start waiting for the counter reset's echo of a decoder that never gives it ends on Cancel.
+TEST_F(SerialDecoderTest, CancelEndsTheWaitForTheCounterResetsEcho)
+{
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    const qsizetype Asked = Dialogs.Requests().size();
+    CancelOnceWaiting(QStringLiteral("Starting transponders..."));
+    EXPECT_EQ(StartTransponders(false), TRANSPONDERS_NOT_STARTED);
+    ExpectEndedByCancel(Asked);
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_TRUE(Heard.contains(AMBrcResetTimeCommand(4711)));
+}
+
+// The search for a serial decoder that never answers ends on Cancel.
+TEST_F(SerialDecoderTest, CancelEndsTheSearchForASilentDecoder)
+{
+    Silent = true;
+    CancelOnceWaiting(QStringLiteral("Searching for Decoder"));
+    ExpectSetUpCancelled(SetupTransponders(false));
+    EXPECT_EQ(MainDecoderID, 0);
 }
 
 TEST_F(SerialDecoderTest, SilentDecoderIsNotFound)

@@ -27,7 +27,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
+
+// How long a wait for the test's decoder to hear or answer may take at most: on a loaded machine
+// its thread may not run for a while (a limit against a hang, not a measure of speed).
+constexpr int DecoderAnswerLimitMs = 60000;
 
 // Runs the events of this thread until Done holds or a generous limit passes (a limit against a
 // hang, not a measure of speed); returns Done's last answer.
@@ -121,6 +126,7 @@ public:
         // which the link hears them is known.
         const class TFakeNetworkDecoder* RepliesAfter = nullptr;
         bool AnswersIdentity = true;
+        bool AnswersChallenge = true;
     };
 
     // A decoder at Address numbered DecoderID whose clock reads Clock, sending Before records
@@ -177,6 +183,30 @@ public:
     {
         QMetaObject::invokeMethod(this, [this, Now] { FClockNow = Now; }, Qt::BlockingQueuedConnection);
     }
+    // From now on a clock request waits for AnswerClockRequests, which answers it with the clock
+    // as it reads then: a decoder slow to answer.
+    void HoldClockRequests()
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { FHoldClock = true; }, Qt::BlockingQueuedConnection);
+    }
+    // Answers the clock requests held so far, and every later one at once; returns once they are
+    // written.
+    void AnswerClockRequests()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                FHoldClock = false;
+                for (QTcpSocket* Client : std::exchange(FHeldClock, {})) {
+                    AnswerClock(Client);
+                    Client->flush();
+                }
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    // The clock requests heard so far.
+    int ClockRequests() const { return FClockRequests; }
     // Keeps Frame, the passing numbered Sequence, for a resend request.
     void Keep(uint32_t Sequence, const QByteArray& Frame)
     {
@@ -290,9 +320,11 @@ private:
                 Client->write(StatusFrame(Id));
             break;
         case RECORD_CLOCK:
-            for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
-                Client->write(i % 2 ? StatusFrame(Id) : PassingFrame(Id, 777, FOptions.Clock - 1000, 90 + i));
-            Client->write(EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FClockNow ? FClockNow() : FOptions.Clock) + DecoderField(0x81, 4, Id))));
+            ++FClockRequests;
+            if (FHoldClock)
+                FHeldClock.append(Client);
+            else
+                AnswerClock(Client);
             break;
         case RECORD_RESEND: {
             // Fields 0x01 and 0x02: the first and the last passing number wanted.
@@ -312,7 +344,7 @@ private:
         case RECORD_CHALLENGE:
             if (Packet.size() > 10 && static_cast<uint8_t>(Packet[10]) == 0x02)
                 CheckChallengeReply(Packet);
-            else
+            else if (FOptions.AnswersChallenge)
                 Client->write(EncodePacket(DecoderPacket(RECORD_CHALLENGE, DecoderField(0x01, 8, FOptions.Challenge))));
             break;
         default:
@@ -333,6 +365,16 @@ private:
         for (auto Kept = FirstKept; Kept != FKept.end() && Kept.key() <= Until; ++Kept)
             Client->write(Kept.value());
         Client->flush();
+    }
+
+    void AnswerClock(QTcpSocket* Client)
+    {
+        const int32_t Id = FOptions.DecoderID;
+        for (int i = 0; i < FOptions.RecordsBeforeClock; ++i)
+            Client->write(i % 2 ? StatusFrame(Id) : PassingFrame(Id, 777, FOptions.Clock - 1000, 90 + i));
+        Client->write(
+            EncodePacket(DecoderPacket(RECORD_CLOCK, DecoderField(0x01, 8, FClockNow ? FClockNow() : FOptions.Clock)
+                                                         + DecoderField(0x81, 4, Id))));
     }
 
     // The reply: field 0x02 with the encrypted challenge, field 0x03 with the program number.
@@ -365,6 +407,9 @@ private:
     bool FHoldResends = false;
     bool FIgnoreResends = false;
     QList<std::pair<QTcpSocket*, std::pair<uint32_t, uint32_t>>> FHeldResends;
+    bool FHoldClock = false;
+    QList<QTcpSocket*> FHeldClock;
+    std::atomic<int> FClockRequests{0};
     std::atomic<int> FDiscoveryQuestions{0};
     std::atomic<bool> FDiscoveryAnswered{false};
     std::atomic<int> FConnections{0};

@@ -6,9 +6,14 @@
 #include "decoder/TransponderCollectionDialog.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvModalResult.h"
 #include "progression/SetupWindows.h"
+#include "support/ManagedDisplay.h"
 
 #include <QPushButton>
+#include <QTimer>
+
+#include <optional>
 
 class TransponderCollectionTest : public TTransponderTestFixture {
 protected:
@@ -201,3 +206,82 @@ TEST_F(TransponderCollectionTest, AQuickTestFallingDueDuringACollectionOpensAfte
     EXPECT_EQ(Test.Grid[Row][2], CheckedText);
     EXPECT_EQ(Test.DecoderStatusText, DecoderConnectedText);
 }
+
+// How the operator ends a collection, as a desktop shows it: OK clicked, Return pressed on it, or
+// the title bar's close box clicked, each through the window system while the collection waits in
+// the link's own wait (no wait of the test's own). Both kinds of collection.
+enum class TCollectionEnd { OkClicked, ReturnPressed, CloseBox };
+
+struct TCollectionEndCase {
+    const char* Name;
+    char16_t Mode;
+    TCollectionEnd How;
+};
+
+class TransponderCollectionEndTest : public TransponderCollectionTest,
+                                     public ::testing::WithParamInterface<TCollectionEndCase> { };
+
+TEST_P(TransponderCollectionEndTest, TheOperatorEndsTheCollection)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    const TCollectionEndCase& Case = GetParam();
+    ConnectDecoder();
+    std::optional<TScopedSeam<TSetupWindowsRoutine>> Windows;
+    if (Case.Mode == COLLECT_DRIVER)
+        Windows.emplace(SetupWindowsRoutine, SecondDriverSelected);
+    TPreferences Edited;
+    P().CopyTo(Edited);
+
+    // Once the dialog is up, active and reading the loop, the operator ends it, once.
+    bool Acted = false;
+    QTimer Operator;
+    QObject::connect(&Operator, &QTimer::timeout, &Operator, [&] {
+        TCustomDialogForm* Dialog = OpenCollectionDialogForm();
+        if (Acted || Dialog == nullptr || !TransponderThreadRunning()
+            || ActiveWindowOnThisDisplay() != ManagedIdOf(Dialog))
+            return;
+        if (!SettledFrameOf(Dialog).isValid())
+            return;
+        Acted = true;
+        switch (Case.How) {
+        case TCollectionEnd::OkClicked:
+            ClickOnThisDisplay(Dialog->OKButton->mapToGlobal(Dialog->OKButton->rect().center()));
+            break;
+        case TCollectionEnd::ReturnPressed:
+            PressKeysOnThisDisplay(QStringLiteral("Return"));
+            break;
+        case TCollectionEnd::CloseBox:
+            ClickOnThisDisplay(CloseBoxOf(Dialog));
+            break;
+        }
+    });
+    Operator.start(50);
+    // Against a collection that never ends: the operator's hand is taken away after a minute.
+    bool Forced = false;
+    QTimer::singleShot(60000, &Operator, [&Forced] {
+        if (TCustomDialogForm* Dialog = OpenCollectionDialogForm()) {
+            Forced = true;
+            Dialog->SetModalResult(mrOk);
+        }
+    });
+
+    CollectAMBrcNumbers(Edited, QChar(Case.Mode));
+    EXPECT_TRUE(Acted) << "the dialog never came up reading the loop";
+    EXPECT_FALSE(Forced) << "the collection did not end";
+    EXPECT_EQ(OpenCollectionDialogForm(), nullptr);
+    EXPECT_FALSE(TransponderCollectionRunning());
+    EXPECT_FALSE(TransponderThreadRunning());
+    EXPECT_EQ(RaceEntries->AMBrc.GetValue(1, 2), Carl) << "nothing was collected";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TransponderCollectionEndTest,
+    ::testing::Values(TCollectionEndCase{"DriverByOk", COLLECT_DRIVER, TCollectionEnd::OkClicked},
+                      TCollectionEndCase{"DriverByReturn", COLLECT_DRIVER, TCollectionEnd::ReturnPressed},
+                      TCollectionEndCase{"DriverByCloseBox", COLLECT_DRIVER, TCollectionEnd::CloseBox},
+                      TCollectionEndCase{"ClubSetByOk", COLLECT_CLUB_SET, TCollectionEnd::OkClicked},
+                      TCollectionEndCase{"ClubSetByReturn", COLLECT_CLUB_SET, TCollectionEnd::ReturnPressed},
+                      TCollectionEndCase{"ClubSetByCloseBox", COLLECT_CLUB_SET, TCollectionEnd::CloseBox}),
+    [](const ::testing::TestParamInfo<TCollectionEndCase>& Info) { return std::string(Info.param.Name); });

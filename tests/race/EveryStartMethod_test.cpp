@@ -121,6 +121,7 @@ protected:
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_TRUE(RunRaceForm);
         KeepScreenTimerOut();
+        FinishStartOnTheDecodersAnswers();
         // The start calls take their time before the race's zero; the decoder's clock runs on.
         StartCallsMs = TimeStampDiff(Started, RaceStartTime);
         SetRaceLength(0, TableRaceMinutes);
@@ -276,6 +277,7 @@ protected:
             return Down;
         EXPECT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
         KeepScreenTimerOut();
+        FinishStartOnTheDecodersAnswers();
         SetRaceLength(0, TableRaceMinutes);
         // What the decoder sent while the program was down comes when the resume asks for it.
         EXPECT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));

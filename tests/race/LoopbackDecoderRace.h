@@ -12,7 +12,10 @@
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
 #include "progression/CrashState.h"
+#include "race/RaceStart.h"
 #include "race/RaceState.h"
+#include "race/RaceWaits.h"
+#include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
 #include "../decoder/FakeDecoders.h"
@@ -21,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -69,12 +73,39 @@ protected:
         // what it was sent: on a loaded machine that thread may not run at all within the link's
         // rounds, which a decoder on the network, a machine of its own, never keeps it from.
         FLinkWait.emplace(DecoderWait, TDecoderWaitRoutine([this](int Milliseconds) {
-            WaitForDecoderAnswers(Milliseconds);
+            WaitWithEvents(Milliseconds);
             if (Decoder) {
                 EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
             }
         }));
         ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    }
+    // The race screen's own timer kept out: the test runs every tick itself.
+    static void KeepTheScreensTimerOut()
+    {
+        ASSERT_TRUE(RunRaceForm);
+        QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
+        ASSERT_TRUE(ScreenTimer);
+        ScreenTimer->blockSignals(true);
+    }
+    // The race of the first row started on its screen, whose own timer is kept out.
+    static void StartOnTheScreen()
+    {
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        KeepTheScreensTimerOut();
+    }
+    // The start waits for the decoder's answers on the race screen's tick: once they have come,
+    // one tick (the program's timer kept out, the clock where it stands) ends the wait and the
+    // start goes on.
+    void FinishStartOnTheDecodersAnswers()
+    {
+        KeepTheScreensTimerOut();
+        ASSERT_TRUE(ProcessEventsUntil(
+            [] { return RaceWaitKind() != TRaceWaitKind::DecoderStart || TakeStartAnswers(); }, DecoderAnswerLimitMs));
+        if (RaceWaitKind() == TRaceWaitKind::DecoderStart)
+            RunRaceForm->RunRaceTimerTimer();
+        ASSERT_NE(RaceWaitKind(), TRaceWaitKind::DecoderStart) << "the start still waits for the decoder";
     }
     // The program stops where it stands: no close, no save, nothing it held in memory kept; the
     // next process starts from the crash state, the meeting's files and a decoder link set up

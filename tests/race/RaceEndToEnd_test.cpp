@@ -97,12 +97,13 @@ TEST_F(RaceEndToEndTest, TwentyCarsTimedThroughTheReaderThreadThenAFullRingAtOnc
     RunRaceInitLoad();
     RunRaceStart(QChar(SESSION_RACE), 0);
     ASSERT_TRUE(RunRaceForm);
-    ASSERT_TRUE(TransponderThreadRunning());
     // The test runs every tick itself on the moved clock: the screen's own timer, firing in real
     // time while the test waits for the reader, would take records out of turn.
     QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
     ASSERT_TRUE(ScreenTimer);
     ScreenTimer->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
+    ASSERT_TRUE(TransponderThreadRunning());
     MinimumLapTime = 0;
     CurrentRunRace->DurnMth = 1;
     CurrentRaceTime = 60 * 60000;

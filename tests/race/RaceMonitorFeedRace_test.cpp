@@ -111,6 +111,7 @@ TEST_F(RaceMonitorFeedRaceTest, EveryRecordOfAWholeRaceKeepsItsLayout)
     QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
     ASSERT_TRUE(ScreenTimer);
     ScreenTimer->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     MinimumLapTime = 0;
     CurrentRunRace->DurnMth = 1;
     CurrentRaceTime = 60 * 60000;

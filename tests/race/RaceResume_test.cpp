@@ -84,6 +84,7 @@ protected:
         QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
         ASSERT_TRUE(ScreenTimer);
         ScreenTimer->blockSignals(true);
+        FinishStartOnTheDecodersAnswers();
         MinimumLapTime = 0;
     }
     static int64_t RaceTimeNow() { return TimeStampDiff(RaceStartTime, TimeStampNow()); }
@@ -218,6 +219,7 @@ TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatIt
     QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
     ASSERT_TRUE(ScreenTimer);
     ScreenTimer->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     CurrentRaceTime = 3 * 3600 * 1000;
     MinimumLapTime = 0;
 
@@ -274,24 +276,23 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
     RaceData->Start.SetValue(1, QLatin1Char('G'));
 
     // The first start calls the field and holds it; the delay runs on the test clock, which
-    // stands again once the decoder's clock is read.
+    // stands again once the decoder's clock is asked for.
     const qint64 StartAsked = TickCount();
     {
         QTimer Mover;
         Mover.setInterval(0);
         QObject::connect(&Mover, &QTimer::timeout, [] { AdvanceClockForTest(50); });
         Mover.start();
-        const TScopedSeam ClockRead(DecoderWait, TDecoderWaitRoutine([&Mover](int Ms) {
-            Mover.stop();
-            WaitWithEvents(Ms);
-        }));
         StartRace(QChar(SESSION_RACE));
         // The random delay is a state the race screen's tick moves on.
         ASSERT_TRUE(RunRaceForm);
-        for (int i = 0; i < 400 && RaceWaitKind() != TRaceWaitKind::None; ++i) {
+        for (int i = 0;
+             i < 400 && RaceWaitKind() != TRaceWaitKind::None && RaceWaitKind() != TRaceWaitKind::DecoderStart; ++i) {
             AdvanceClockForTest(50);
             RunRaceForm->RunRaceTimerTimer();
         }
+        Mover.stop();
+        FinishStartOnTheDecodersAnswers();
         ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::None);
     }
     SoundWaitUntilDone();
@@ -350,6 +351,7 @@ TEST_F(RaceResumeTest, AResumedRaceMakesNoStartCallsOrDelayAndTheSpeechBoxWaitsF
     QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
     ASSERT_TRUE(ScreenTimer);
     ScreenTimer->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     CurrentRaceTime = 3 * 3600 * 1000;
     MinimumLapTime = 0;
     // Neither calls nor a delay: the clock stands where the restart found it.
@@ -408,6 +410,7 @@ TEST_F(RaceResumeTest, TheRaceWindowAfterAResumeShowsItsGridAndHistoryAsBefore)
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     EXPECT_EQ(ShownGrids(), Before);
 }
 
@@ -451,6 +454,7 @@ TEST_F(RaceResumeTest, PassingsCountFromTheStartStampBeforeAndAfterAResume)
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     CurrentRaceTime = 3 * 3600 * 1000;
     MinimumLapTime = 0;
     CrossesAt(90000);
@@ -480,6 +484,7 @@ protected:
         CheckStartRace(true, 0);
         ASSERT_TRUE(RunRaceForm);
         RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+        FinishStartOnTheDecodersAnswers();
         MinimumLapTime = 0;
     }
 };
@@ -690,6 +695,7 @@ protected:
         CheckStartRace(true, 0);
         ASSERT_TRUE(RunRaceForm);
         RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+        FinishStartOnTheDecodersAnswers();
         MinimumLapTime = 0;
         ASSERT_EQ(CurrentRaceTime, 20 * 60000);
     }
@@ -808,6 +814,7 @@ TEST_P(RaceResumeGridTest, EveryCarGetsItsOwnLapsBackWhenSlotsAreEmpty)
     CheckStartRace(true, 0);
     ASSERT_TRUE(RunRaceForm);
     RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+    FinishStartOnTheDecodersAnswers();
     CurrentRaceTime = 3 * 3600 * 1000;
     MinimumLapTime = 0;
     // Each car's laps are back in its own slot, and the window shows them as before (but for

@@ -10,10 +10,13 @@
 #include "model/GlobalData.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
+#include "model/PassingStatus.h"
 #include "model/RunRaceTables.h"
 #include "progression/RaceResultFile.h"
+#include "race/FinishRules.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
+#include "race/RaceWaits.h"
 #include "race/RunRaceForm.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvModalResult.h"
@@ -89,6 +92,7 @@ protected:
         QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
         ASSERT_TRUE(ScreenTimer);
         ScreenTimer->blockSignals(true);
+        FinishStartOnTheDecodersAnswers();
         // The start calls take their time before the race clock starts; the decoder's clock is
         // read as it does.
         StartCallsMs = TimeStampDiff(Started, RaceStartTime);
@@ -136,6 +140,39 @@ protected:
         for (int Lap = From; Lap <= D.LapsDone.GetValue(Car); ++Lap)
             Times.push_back(D.RaceTimes.GetValue(Car, Lap));
         return Times;
+    }
+    // The start still waits for the decoder; its held clock answer is given now, the program has
+    // it before the clock moves on, and the next tick ends the wait.
+    void AnswerAndEndTheWait()
+    {
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+        Decoder->AnswerClockRequests();
+        ASSERT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs))
+            << "the program never had the answer";
+        Tick();
+        ASSERT_FALSE(RaceWaiting());
+    }
+    // Car's laps from its first counted one are Expected, the last its result; it finished in
+    // its place.
+    static void ExpectFinishedWith(int Car, int FirstLap, const std::vector<int32_t>& Expected)
+    {
+        EXPECT_EQ(HeldTimes(Cars(), Car, FirstLap), Expected);
+        EXPECT_EQ(Cars().FinalTime.GetValue(Car), Expected.back());
+        EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O'));
+        EXPECT_EQ(Cars().RacePosition.GetValue(Car), Car);
+    }
+    // The race runs to its close by itself; its stored result holds each car's laps as the race
+    // held them and the result time FinalTimeOf(car).
+    void ExpectStoredOnceClosed(const std::function<int64_t(int Car)>& FinalTimeOf)
+    {
+        RunUntilClosed();
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+        const std::unique_ptr<TResizeRunRace> Stored = StoredRace();
+        ASSERT_TRUE(Stored);
+        for (int Car = 1; Car <= StartsCars; ++Car) {
+            EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(Car), Cars().LapsDone.GetValue(Car)) << Car;
+            EXPECT_EQ(Stored->Drivers[0]->FinalTime.GetValue(Car), FinalTimeOf(Car)) << Car;
+        }
     }
     static std::unique_ptr<TResizeRunRace> StoredRace()
     {
@@ -192,22 +229,11 @@ TEST_F(RaceStartsByDecoderTest, ARollingStartRunsFromTheFirstCrossing)
         for (int Lap = 0; Lap <= 15; ++Lap)
             Expected.push_back(int32_t(CrossingAt(Car, Lap) - Formation));
         // The first crossing is lap 1 at its race time; each later one a lap of its car.
-        EXPECT_EQ(HeldTimes(Cars(), Car, 1), Expected);
+        ExpectFinishedWith(Car, 1, Expected);
         EXPECT_EQ(Cars().LapsDone.GetValue(Car), 16);
-        EXPECT_EQ(Cars().FinalTime.GetValue(Car), Expected.back());
         EXPECT_EQ(Cars().BestLap.GetValue(Car), 20000 + 111 * Car);
-        EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O'));
-        EXPECT_EQ(Cars().RacePosition.GetValue(Car), Car);
     }
-
-    RunUntilClosed();
-    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
-    const std::unique_ptr<TResizeRunRace> Stored = StoredRace();
-    ASSERT_TRUE(Stored);
-    for (int Car = 1; Car <= StartsCars; ++Car) {
-        EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(Car), 16) << Car;
-        EXPECT_EQ(Stored->Drivers[0]->FinalTime.GetValue(Car), CrossingAt(Car, 15) - Formation) << Car;
-    }
+    ExpectStoredOnceClosed([&](int Car) { return CrossingAt(Car, 15) - Formation; });
 }
 
 // The car whose crossing starts a rolling start's clock leads from that crossing: it has its
@@ -310,6 +336,26 @@ TEST_P(RaceStaggeredByDecoderTest, EachCarRunsOnItsOwnClockFromItsStart)
     }
 }
 
+// Counts the key presses the window system hands the program, whoever takes them.
+class TKeysSeen : public QObject {
+public:
+    TKeysSeen() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TKeysSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
+    TKeysSeen(const TKeysSeen&) = delete;
+    TKeysSeen& operator=(const TKeysSeen&) = delete;
+    int Pressed = 0;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // Counted where the window system hands it over, at the native window, before it goes on
+        // to the focused widget.
+        if (Event->type() == QEvent::KeyPress && Watched->isWindowType())
+            ++Pressed;
+        return false;
+    }
+};
+
 // The operator's own window on the screen, whose button opens a window of its own, shown
 // modally: the window a command of the main window opens.
 class TOperatorsWindow : public TtvFormScreen {
@@ -340,15 +386,227 @@ public:
     std::function<void()> OnOpen;
 };
 
-// As a desktop shows them: the operator's click comes through the window system.
+// A decoder slow to answer the start's clock request: it answers AnswerAfterMs after the start
+// asked, with its clock as it reads then. Cars cross the line from 100 ms after the Start, some
+// while the start still waits for the answer.
+struct TLateClockCase {
+    const char* Name;
+    char16_t Method;
+    int64_t AnswerAfterMs;
+};
+
+class RaceStartsByALateDecoderTest : public RaceStartsByDecoderTest,
+                                     public ::testing::WithParamInterface<TLateClockCase> {
+protected:
+    // The race of the first row started with Method and the decoder's clock request held: the
+    // start waits for the decoder on the screen's tick. The race's zero is the moment the start
+    // began to ready the decoder: the clock stands there until the test moves it.
+    void StartWithTheClockRequestHeld(QChar Method)
+    {
+        RaceData->Start.SetValue(1, Method);
+        RaceData->UseRandomStart.SetValue(1, false);
+        RaceData->MinLap.SetValue(1, 0);
+        Decoder->HoldClockRequests();
+        StartOnTheScreen();
+        Zero = TimeStampNow();
+        const TTimeStamp At = Zero;
+        Decoder->FollowClock([At] { return StartsDecoderClock + uint64_t(TimeStampDiff(At, TimeStampNow())) * 1000; });
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }, DecoderAnswerLimitMs));
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+    }
+    // The decoder stamps Car's crossing At since the race's zero with its clock and sends it.
+    void SendsCrossing(int Car, int64_t At)
+    {
+        Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + Car),
+                                   StartsDecoderClock + uint64_t(At) * 1000, ++Sequence));
+        ++Sent;
+    }
+    // Ticks until every crossing sent is a line of the race's history.
+    void TakeEverySent()
+    {
+        const bool Taken = ProcessEventsUntil([this] {
+            if (CurrentRunRace->NoPush < Sent && CheckCriticalBuffer(RaceReadIndex))
+                RunRaceForm->RunRaceTimerTimer();
+            return CurrentRunRace->NoPush >= Sent;
+        });
+        ASSERT_TRUE(Taken) << CurrentRunRace->NoPush << " of " << Sent;
+    }
+
+    TTimeStamp Zero;
+    int Sent = 0;
+};
+
+TEST_P(RaceStartsByALateDecoderTest, EveryCrossingIsTimedAsWithAPromptDecoder)
+{
+    const TLateClockCase& Case = GetParam();
+    const bool Rolling = Case.Method == START_ROLLING;
+    StartWithTheClockRequestHeld(QChar(Case.Method));
+    ASSERT_FALSE(HasFatalFailure());
+    // Car c's crossing k: the first three 100 ms, 700 ms and 1.3 s after the Start.
+    auto CrossingAt = [](int Car, int Lap) { return 100 + 600 * (Car - 1) + Lap * (20000 + 111 * Car); };
+    std::vector<TStartsCrossing> Crossings = CrossingsInTimeOrder(3, CrossingAt);
+
+    // The start waits while the decoder is silent; the cars cross meanwhile.
+    size_t Next = 0;
+    while (SinceStart + StartsTickMs <= Case.AnswerAfterMs) {
+        Tick();
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart) << SinceStart;
+        for (; Next < Crossings.size() && Crossings[Next].At <= SinceStart; ++Next)
+            SendsCrossing(Crossings[Next].Car, Crossings[Next].At);
+    }
+    AnswerAndEndTheWait();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock)) << "the decoder's zero is the Start";
+    EXPECT_EQ(RaceStartTime, Zero) << "the race's zero is the Start";
+    SetRaceLength(0, 1);
+
+    for (; Next < Crossings.size(); ++Next) {
+        while (SinceStart + StartsTickMs <= Crossings[Next].At)
+            Tick();
+        SendsCrossing(Crossings[Next].Car, Crossings[Next].At);
+        TakeEverySent();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    TakeEverySent();
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Every crossing is a line of the history at its time since the Start, none left out.
+    ASSERT_EQ(CurrentRunRace->NoPush, int(Crossings.size()));
+    for (size_t Line = 1; Line <= Crossings.size(); ++Line)
+        EXPECT_EQ(CurrentRunRace->History.Time.GetValue(int(Line)), Crossings[Line - 1].At) << Line;
+    // The race clock of a rolling start ran from the first crossing.
+    const int64_t ClockFrom = Rolling ? CrossingAt(1, 0) : 0;
+    for (int Car = 1; Car <= StartsCars; ++Car) {
+        SCOPED_TRACE(Car);
+        std::vector<int32_t> Expected;
+        for (int Lap = 0; Lap <= 3; ++Lap)
+            Expected.push_back(int32_t(CrossingAt(Car, Lap) - ClockFrom));
+        ExpectFinishedWith(Car, RaceRun.LapsStart + 1, Expected);
+    }
+    ExpectStoredOnceClosed([&](int Car) { return CrossingAt(Car, 3) - ClockFrom; });
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerDelays, RaceStartsByALateDecoderTest,
+                         ::testing::Values(TLateClockCase{"HeadsUpPrompt", START_HEADS_UP, 0},
+                                           TLateClockCase{"HeadsUp300ms", START_HEADS_UP, 300},
+                                           TLateClockCase{"HeadsUp1500ms", START_HEADS_UP, 1500},
+                                           TLateClockCase{"RollingPrompt", START_ROLLING, 0},
+                                           TLateClockCase{"Rolling300ms", START_ROLLING, 300},
+                                           TLateClockCase{"Rolling1500ms", START_ROLLING, 1500}),
+                         [](const ::testing::TestParamInfo<TLateClockCase>& Info) {
+                             return std::string(Info.param.Name);
+                         });
+
+// A decoder that never answers: the start waits its time on the tick and the race goes on without
+// passings, the operator told why; a passing sent meanwhile is not read.
+TEST_F(RaceStartsByDecoderTest, ADecoderThatNeverAnswersLetsTheRaceGoOnAndSaysSo)
+{
+    RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
+    RaceData->UseRandomStart.SetValue(1, false);
+    Decoder->HoldClockRequests();
+    StartOnTheScreen();
+    const TTimeStamp Started = TimeStampNow();
+    for (int i = 0; i < 2500 / StartsTickMs - 1; ++i) {
+        Tick();
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart) << i;
+    }
+    Tick();
+    EXPECT_FALSE(RaceWaiting());
+    EXPECT_EQ(RaceStartTime, Started);
+    EXPECT_FALSE(TransponderThreadRunning());
+    const QStringList Texts = Dialogs.Texts();
+    ASSERT_FALSE(Texts.isEmpty());
+    EXPECT_EQ(Texts.last(), QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter"));
+    EXPECT_EQ(Dialogs.Requests().last().Kind, TDialogKind::Display);
+}
+
+// The zero a clock answer gives is exact to the stamps' millisecond: a passing timed a millisecond
+// before it was made at the Start and is taken there; one two milliseconds before it is not the
+// race's.
+TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheStart)
+{
+    RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
+    RaceData->UseRandomStart.SetValue(1, false);
+    RaceData->MinLap.SetValue(1, 0);
+    Decoder->HoldClockRequests();
+    StartOnTheScreen();
+    Decoder->AnswerClockRequests();
+    FinishStartOnTheDecodersAnswers();
+    ASSERT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock));
+    SetRaceLength(10, 0);
+    EXPECT_EQ(DecoderZeroUncertaintyMs(), 1);
+    const QByteArray TwoBefore =
+        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 1), StartsDecoderClock - 2000, 1);
+    const QByteArray OneBefore =
+        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2), StartsDecoderClock - 1000, 2);
+    Decoder->Send(TwoBefore + OneBefore);
+    ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= 2; }));
+    Tick();
+    ASSERT_EQ(CurrentRunRace->NoPush, 1);
+    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), 2);
+    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), 0);
+}
+
+// A Super Pole race: each session readies the decoder again from the session's own start. A
+// decoder that answers 300 ms late still has its zero at that start, and a crossing of the
+// session's car is timed from it.
+TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLateTheAnswer)
+{
+    RaceData->SuperPole.SetValue(1, true);
+    RaceData->InEachGroupAfterSorting.SetValue(1, 5, 3);
+    RaceData->MinLap.SetValue(1, 0);
+    LivePreferences->SuperPoleGroupWarmup = 1;
+    LivePreferences->SuperPoleIndividualWarmup = 1;
+    LivePreferences->SuperPoleDuration = 2;
+    LivePreferences->MaximumLastLap = 1;
+    LivePreferences->SuperPoleGap = 0;
+    const TTimeStamp Started = TimeStampNow();
+    Decoder->FollowClock(
+        [Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+    StartOnTheScreen();
+    FinishStartOnTheDecodersAnswers();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(CurrentRunRace->SuperPole);
+    ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_GROUP_WARMUP);
+
+    // The group warm-up runs out; the first individual session readies the link and waits.
+    Decoder->HoldClockRequests();
+    for (int i = 0; i < 4000 && RaceWaitKind() != TRaceWaitKind::DecoderStart; ++i)
+        Tick();
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+    ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_INDIVIDUAL_WARMUP);
+    const TTimeStamp SessionStart = RaceStartTime;
+    const int Car = RaceRun.SuperPoleCar;
+    ASSERT_GT(Car, 0);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }, DecoderAnswerLimitMs));
+    for (int i = 0; i < 300 / StartsTickMs; ++i)
+        Tick();
+    AnswerAndEndTheWait();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(RaceStartTime, SessionStart);
+    const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
+    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
+        << "the decoder's zero is the session's start";
+
+    // The session's car crosses two seconds into it.
+    const int32_t Lines = CurrentRunRace->NoPush;
+    Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + Car),
+                               StartsDecoderClock + uint64_t(SessionAt + 2000) * 1000, ++Sequence));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    Tick();
+    ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1);
+    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(Lines + 1), 2000);
+    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(Lines + 1), Car);
+}
+
+// As a desktop shows them: the operator's click and keys come through the window system.
 class RaceStartsByDecoderUnderAWindowManagerTest : public RaceStartsByDecoderTest {};
 
 // The operator clicks a button that opens a window while the start waits for the decoder's clock,
-// and keeps that window open for 5 min 48 s. The start does not wait for it: the race has
-// started by the time the window opens, its zero is the Start, and the decoder's passings of those
-// minutes are race times from that zero. A passing the decoder stamped before the zero is no lap
-// of the race: no history time is negative.
-TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoderWaitDoesNotHoldTheStart)
+// and keeps that window open for 5 min 48 s; the decoder answers meanwhile. The window opens at
+// once, and the race's zero stays the Start: the decoder's passings of those minutes are race
+// times from it. A passing the decoder stamped before the zero is no lap of the race.
+TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoderWaitDoesNotMoveTheRacesZero)
 {
     if (!InProcessUnderWindowManager())
         return;
@@ -358,40 +616,35 @@ TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoder
     ASSERT_TRUE(SettledFrameOf(Operator).isValid());
     const QPoint Button = Operator->OpenButton->mapToGlobal(Operator->OpenButton->rect().center());
     constexpr int64_t KeptOpenMs = 348000;
-    bool StartedWhenOpened = false;
+    bool WaitingWhenOpened = false;
     bool Opened = false;
     Operator->OnOpen = [&] {
         Opened = true;
-        StartedWhenOpened = RaceTimerStopState == RACE_TIMER_RUNNING && RaceStartTime.Date != 0;
+        WaitingWhenOpened = RaceWaitKind() == TRaceWaitKind::DecoderStart;
         AdvanceClockForTest(KeptOpenMs);
+        // The decoder answers while the window is up, and the race screen's tick goes on under it.
+        Decoder->AnswerClockRequests();
+        EXPECT_TRUE(ProcessEventsUntil([] { return TakeStartAnswers(); }, DecoderAnswerLimitMs));
+        RunRaceForm->RunRaceTimerTimer();
     };
-    bool Clicked = false;
-    TScopedSeam<TDecoderWaitRoutine> Wait(DecoderWait, TDecoderWaitRoutine([&](int Milliseconds) {
-        // 0.3 s after the Start, while the link asks for the decoder's clock.
-        if (!Clicked && RaceRunningState == RUNNING_RACE) {
-            Clicked = true;
-            ClickOnThisDisplay(Button);
-        }
-        WaitForDecoderAnswers(Milliseconds);
-        EXPECT_TRUE(Decoder->CaughtUp()) << "the test's decoder did not answer";
-    }));
 
     RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
     RaceData->UseRandomStart.SetValue(1, false);
+    Decoder->HoldClockRequests();
     const TTimeStamp Started = TimeStampNow();
     Decoder->FollowClock([Started] { return StartsDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
-    RunRaceInitLoad();
-    RunRaceStart(QChar(SESSION_RACE), 0);
-    ASSERT_TRUE(RunRaceForm);
-    ASSERT_TRUE(Clicked) << "the start waited for the decoder";
-    QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
-    ASSERT_TRUE(ScreenTimer);
-    ScreenTimer->blockSignals(true);
-    StartCallsMs = TimeStampDiff(Started, RaceStartTime);
-    // The click is taken once the start is done.
+    StartOnTheScreen();
+    // The start calls took their time (the clock stands now): the start asked for the decoder's
+    // clock here.
+    const TTimeStamp Zero = TimeStampNow();
+    StartCallsMs = TimeStampDiff(Started, Zero);
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 1; }, DecoderAnswerLimitMs));
+    ClickOnThisDisplay(Button);
     ASSERT_TRUE(ProcessEventsUntil([&] { return Opened; })) << "the click opened no window";
-    EXPECT_TRUE(StartedWhenOpened) << "the race had not started when the window opened";
-    EXPECT_LT(StartCallsMs, KeptOpenMs) << "the start waited for the window";
+    EXPECT_TRUE(WaitingWhenOpened) << "the click was held back until the start was over";
+    ASSERT_FALSE(RaceWaiting());
+    EXPECT_EQ(RaceStartTime, Zero) << "the race's zero is the Start";
     EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + StartCallsMs * 1000)
         << "the decoder's zero is the race's start";
     SetRaceLength(10, 0);
@@ -408,10 +661,45 @@ TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AWindowOpenedDuringTheDecoder
     Crosses(1, CrossedAt);
     ASSERT_EQ(CurrentRunRace->NoPush, 1);
     EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), CrossedAt);
-    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
-        EXPECT_GE(CurrentRunRace->History.Time.GetValue(Line), 0) << Line;
     EXPECT_EQ(Cars().Finished.GetValue(1), QLatin1Char(' '));
     delete Operator.data();
+}
+
+// The operator presses car 1's key on the race screen while the start waits for the decoder's
+// clock: the race has not begun, the key is no lap. Once the race runs the same key is one.
+TEST_F(RaceStartsByDecoderUnderAWindowManagerTest, AKeyPressedWhileTheStartWaitsForTheDecoderIsNoLap)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
+    RaceData->UseRandomStart.SetValue(1, false);
+    Decoder->HoldClockRequests();
+    StartOnTheScreen();
+    ASSERT_TRUE(SettledFrameOf(RunRaceForm).isValid());
+    ASSERT_TRUE(ProcessEventsUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(RunRaceForm); }));
+    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+
+    // Every key the window system hands the program, counted as it comes.
+    TKeysSeen Keys;
+    const QChar CarKey = LivePreferences->CarKey.GetValue(1);
+    PressKeysOnThisDisplay(QString(CarKey));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Keys.Pressed == 1; })) << "the key never came";
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    AnswerAndEndTheWait();
+    ASSERT_FALSE(HasFatalFailure());
+    for (int i = 0; i < 5; ++i)
+        Tick();
+    EXPECT_EQ(CurrentRunRace->NoPush, 0) << "a key before the race began";
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), RaceRun.LapsStart);
+
+    ASSERT_TRUE(ProcessEventsUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(RunRaceForm); }));
+    PressKeysOnThisDisplay(QString(CarKey));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Keys.Pressed == 2; })) << "the key never came";
+    ASSERT_EQ(CurrentRunRace->NoPush, 1);
+    EXPECT_EQ(CurrentRunRace->History.Status.GetValue(1), QChar(LAP_KEYED));
+    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartMethods, RaceStaggeredByDecoderTest,

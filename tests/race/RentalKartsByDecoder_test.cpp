@@ -48,6 +48,7 @@ protected:
         RunRaceStart(QLatin1Char('P'), 0);
         ASSERT_TRUE(RunRaceForm);
         RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"))->blockSignals(true);
+        FinishStartOnTheDecodersAnswers();
         MinimumLapTime = 0;
     }
     // "New Kart" on the race screen, its dialog filled with Name, Minutes and Kart.

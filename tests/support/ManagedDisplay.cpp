@@ -289,3 +289,13 @@ QRect SettledFrameOf(const QWidget* Window)
     }
     return QRect();
 }
+
+QPoint CloseBoxOf(const QWidget* Window)
+{
+    const QRect Frame = SettledFrameOf(Window);
+    if (!Frame.isValid())
+        return QPoint();
+    // The title bar is the frame's height above the window, less a border's pixel below it.
+    const int Title = Frame.height() - Window->height() - 1;
+    return QPoint(Frame.right() - Title / 2, Frame.top() + Title / 2);
+}

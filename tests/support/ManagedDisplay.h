@@ -102,6 +102,9 @@ QRect ManagedFrameOf(const QWidget* Window);
 // Waits until Window's frame has stood in the same place for a few looks running, so that the
 // window manager and the program have done placing it; its frame then, empty after a minute.
 QRect SettledFrameOf(const QWidget* Window);
+// The middle of the close box openbox puts at the right-hand end of Window's title bar, once the
+// window's frame has settled (SettledFrameOf); a null point when it did not.
+QPoint CloseBoxOf(const QWidget* Window);
 // In the process under the window manager, the display it runs on as a user sees and works it:
 // the windows the manager holds, top-most first; the id of the active one; a click of the left
 // mouse button at Point of the screen and keys pressed together ("alt+F4"), through xdotool.
