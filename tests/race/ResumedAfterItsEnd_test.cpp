@@ -119,12 +119,6 @@ protected:
             Crossing.Sequence = Sequence++;
     }
 
-    static void KeepScreenTimerOut()
-    {
-        QTimer* const ScreenTimer = RunRaceForm->findChild<QTimer*>(QStringLiteral("RunRaceTimer"));
-        ASSERT_TRUE(ScreenTimer);
-        ScreenTimer->blockSignals(true);
-    }
     void StartRace()
     {
         // The decoder still holds the last two passings of the race before.
@@ -135,7 +129,8 @@ protected:
         RunRaceInitLoad();
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_TRUE(RunRaceForm);
-        KeepScreenTimerOut();
+        FinishStartOnTheDecodersAnswers();
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_EQ(CurrentRaceTime, LateRaceMs);
         MinimumLapTime = 0;
         // The start calls take their time before the race's zero; the decoder's clock runs on.
@@ -197,7 +192,8 @@ protected:
         CheckStartRace(true, 0);
         ASSERT_TRUE(RunRaceForm);
         ASSERT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
-        KeepScreenTimerOut();
+        FinishStartOnTheDecodersAnswers();
+        ASSERT_FALSE(HasFatalFailure());
         MinimumLapTime = 0;
         ASSERT_TRUE(ProcessEventsUntil([this] { return !Decoder->ResendRequests().isEmpty(); }));
         AskedAt = Now;
