@@ -12,6 +12,7 @@
 
 #include "kit/tvClock.h"
 #include "kit/tvFTP.h"
+#include "kit/tvLayoutFile.h"
 #include "kit/tvWindowUtilities.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/TransponderTest.h"
@@ -20,8 +21,11 @@
 #include "model/Rollback.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
+#include "output/PrintJob.h"
+#include "platform/Printers.h"
 #include "race/RaceStart.h"
 #include "shell/LogFileTools.h"
+#include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
@@ -324,6 +328,56 @@ TEST_F(BoxChainsOnDesktopTest, AnOpenPracticesWrongPasswordLeavesItInFrontCounti
     ASSERT_TRUE(RaceOrPracticeRunning());
     EXPECT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ExpectKeysCountLaps();
+}
+
+// Print Preview opened from a dialog waiting for its answer (as Print Race Results opens it): the
+// preview's Print without a printer says so in a box over the preview, which is in front and active
+// after it, not the dialog below. Closed meanwhile, the dialog leaves the preview in front.
+TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedRealPrintSystem RealJobs;
+    const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
+    TCustomDialogForm Dialog(nullptr);
+    Dialog.setWindowTitle(QStringLiteral("Print Race Results"));
+    Dialog.SetText(QStringLiteral("Select the races to print."));
+    Dialog.SetFreeOnClose(false);
+    Dialog.CancelButton->hide();
+    Dialog.PositionButtonsAndSize();
+    // Where the preview leaves it in sight, as a user drags it aside.
+    const QRect Area = CurrentScreenGeometry().WorkArea;
+    Dialog.move(Area.right() - Dialog.width() - 20, Area.bottom() - Dialog.height() - 40);
+    QPointer<TPrintPreviewForm> Preview;
+    QList<TChainBoxSeen> Seen;
+    bool Shown = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        if (&Window != &Dialog || Shown)
+            return;
+        Shown = true;
+        {
+            auto Screen = PrintSystemCreate(QStringLiteral("Heat Results"), QStringLiteral("S"), QStringLiteral("Heat Results"), false);
+            ASSERT_NE(Screen, nullptr);
+            Screen->Print(PRINT_NEW_LINE, u'D', QStringLiteral("1 Ann Bell 12 laps"), false, PRINT_AS_IS);
+            Screen->PrinterClose(true);
+        }
+        ASSERT_TRUE(WaitUntil([&Preview] {
+            Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
+            return Preview && Preview->isVisible() && ManagedFrameOf(Preview).isValid();
+        }));
+        ASSERT_TRUE(SettledFrameOf(Preview).isValid());
+        Seen = AnswerChain([&Preview] { ClickCommandOf(Preview, QStringLiteral("PrintButton")); }, {{{QStringLiteral("OK")}}}, 1);
+        ASSERT_TRUE(Preview);
+        EXPECT_TRUE(InFront(Preview)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        // The dialog closed by its own button.
+        ClickOnThisDisplay(ScreenCentre(Dialog.OKButton));
+    });
+    Dialog.ShowModal();
+    ASSERT_EQ(Seen.size(), 1);
+    EXPECT_TRUE(Seen[0].Text.contains(QStringLiteral("No printers found"))) << Seen[0].Text.toStdString();
+    ASSERT_TRUE(Preview);
+    ExpectChainAbove(Seen, Preview, 1);
+    ExpectWorkedInAgain(Preview);
 }
 
 // The test meeting's note, left open: the race started after it has the keys, and the note stays
