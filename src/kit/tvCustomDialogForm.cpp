@@ -190,13 +190,19 @@ TCustomDialogForm::TCustomDialogForm(QObject* AOwner)
 void TCustomDialogForm::setVisible(bool Visible)
 {
     // However long its text, a dialog opens inside the screen.
-    if (Visible && !isVisible() && isWindow()) {
-        // Opened from a modal window, the dialog belongs to it: above it and taking input.
-        SetWindowOpener(this, WindowOpener(this, nullptr));
+    const bool Showing = Visible && !isVisible() && isWindow();
+    if (Showing) {
+        // Opened from a modal window, the dialog belongs to it: above it and taking input. A box
+        // that waits or locks has its owner already (CreateParams).
+        if (!InModalShowing(this) && !WindowListActive)
+            SetWindowOpener(this, WindowOpener(this, nullptr));
         KeepWindowOnScreen(this);
         KeepWindowOnScreenOnceFramed(this);
+        BeforeShowing(this);
     }
     QDialog::setVisible(Visible);
+    if (Showing)
+        AfterShowing(this);
 }
 
 TCustomDialogForm::~TCustomDialogForm()
@@ -238,41 +244,26 @@ void TCustomDialogForm::reject() {}
 void TCustomDialogForm::CreateParams()
 {
     // A dialog that waits for its answer or locks the other windows stays above the window it
-    // blocks: the modal window open below it, else the window it was raised from (the active
-    // one; the main window when none is). Never a window behind that one: a window manager
-    // brings the owner of a modal dialog forward with it. Otherwise, without a task-bar button
-    // of its own, it stays with the window it was opened from. The tie is made on the native
-    // window only, so that disabling that window never disables it.
+    // was raised from: the window the user works in, by the program's own record (a modal
+    // window below it counts only when the user works in no window above that), else the main
+    // window. Never a window behind that one: a window manager brings the owner of a modal
+    // dialog forward with it. The box is then the window worked in until it is answered.
+    // Otherwise, without a task-bar button of its own, it stays with the window worked in. The
+    // tie is made on the native window only, so that disabling that window never disables it.
     winId();
-    QWidget* Active = QApplication::activeWindow();
-    if (Active == this)
-        Active = nullptr;
     QWidget* Opener = nullptr;
-    if (InModalShowing(this) || WindowListActive)
-        Opener = WindowOpener(this, RaisedFrom(this, ApplicationMainForm()));
-    else if (!DialogsOnTaskbar)
-        Opener = Active;
-    FRaisedFrom = Opener;
-    FRaisedFromFocus = Opener != nullptr ? Opener->focusWidget() : nullptr;
+    if (InModalShowing(this) || WindowListActive) {
+        Opener = BoxOwner(this, ApplicationMainForm());
+        OpenBoxInRecord(this, Opener);
+    } else if (!DialogsOnTaskbar) {
+        Opener = WorkWindow();
+        if (Opener == this)
+            Opener = nullptr;
+    }
     if (Opener != nullptr)
         SetWindowOpener(this, Opener);
     else if (windowHandle())
         windowHandle()->setTransientParent(nullptr);
-}
-
-void TCustomDialogForm::GiveBackTheInput()
-{
-    QWidget* From = FRaisedFrom;
-    FRaisedFrom = nullptr;
-    if (From == nullptr || !From->isVisible() || !From->isEnabled())
-        return;
-    // Only while nothing else has taken the input meanwhile.
-    QWidget* Active = QApplication::activeWindow();
-    if (Active != nullptr && Active != this && Active != From)
-        return;
-    From->activateWindow();
-    if (FRaisedFromFocus && From->isAncestorOf(FRaisedFromFocus) && FRaisedFromFocus->isVisible())
-        FRaisedFromFocus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void TCustomDialogForm::FocusFirstControl()
@@ -302,7 +293,7 @@ int TCustomDialogForm::ShowModal()
     exec();
     EndModalShowing(this);
     FInModal = false;
-    GiveBackTheInput();
+    GiveBackTheInput(this);
     const int Result = FModalResult;
     FormClose();
     return Result;
@@ -450,8 +441,12 @@ void TCustomDialogForm::CentreOnScreen()
 void TCustomDialogForm::ShowAndLockRest()
 {
     CustomDialogLog(QStringLiteral("Entering proc"), QStringLiteral("CustomDialogForm.ShowAndLockRest"));
-    ActiveWindow = QApplication::activeWindow();
     WindowList.clear();
+    WindowListActive = true;
+    FCloseHandled = false;
+    FClosing = false;
+    // The window it belongs to, with the control that has its focus, before the lock moves that.
+    CreateParams();
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Window : Windows) {
         if (Window != this && Window->isVisible() && Window->isEnabled()) {
@@ -459,12 +454,8 @@ void TCustomDialogForm::ShowAndLockRest()
             WindowList.append(Window);
         }
     }
-    WindowListActive = true;
     setEnabled(true);
     CentreOnScreen();
-    FCloseHandled = false;
-    FClosing = false;
-    CreateParams();
     FocusFirstControl();
     show();
     raise();
@@ -498,8 +489,6 @@ int TCustomDialogForm::ShowLockAndWait(bool pvAlreadyShown)
 
 void TCustomDialogForm::CloseLock()
 {
-    if (QApplication::activeWindow() != this)
-        ActiveWindow = nullptr;
     if (WindowListActive) {
         for (const QPointer<QWidget>& Window : std::as_const(WindowList)) {
             if (Window)
@@ -508,8 +497,8 @@ void TCustomDialogForm::CloseLock()
         WindowList.clear();
         WindowListActive = false;
     }
-    if (ActiveWindow)
-        ActiveWindow->activateWindow();
+    // The window the lock was raised from, by the record, is worked in again.
+    GiveBackTheInput(this);
     Close();
 }
 

@@ -65,7 +65,6 @@ public:
     QList<QRadioButton*> tvRadio;    // the choices of a radio question
     QList<QPointer<QWidget>> WindowList;  // the windows ShowAndLockRest disabled
     bool WindowListActive = false;
-    QPointer<QWidget> ActiveWindow;  // active when the lock began; re-activated by CloseLock
     QCheckBox* AllowMultiCheckBox = nullptr;
     uint16_t TopOfUserArea = 0;
     bool Cancelled = false;          // set by CancelButtonClick; polled by callers of lock dialogs
@@ -120,9 +119,9 @@ protected:
 
 private:
     QLabel* MakeIcon(int IconOption);
+    // Ties the dialog to the window it belongs to; a box that waits or locks goes into the
+    // record of the window worked in.
     void CreateParams();
-    // Gives the window the dialog was raised from the input back, its focus where it was.
-    void GiveBackTheInput();
     void FocusFirstControl();
     void FormClose();
     void FitHeaderToText();
@@ -136,7 +135,4 @@ private:
     bool FHeaderFollows = true;
     bool FFreeOnClose = true;
     TCustomDialogCallBackOnClose FCallBackOnCloseProc = nullptr;
-    // The window a waiting dialog was raised from and the control that had its focus.
-    QPointer<QWidget> FRaisedFrom;
-    QPointer<QWidget> FRaisedFromFocus;
 };

@@ -107,21 +107,34 @@ void PopupWarning(const QString& Message)
 
 namespace {
 
-// An information box left open for reading while the command goes on: windows it opens next stay
-// below it. Corner, when given, is where its frame stands.
+// An information box left open for reading while the command goes on: a note, which stands in
+// front of the window worked in as it shows without taking its keys, and is an ordinary window
+// from then on (a window opened later comes over it). Corner, when given, is where its frame
+// stands.
 void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint* Corner)
 {
     TDialogAnswer Answer;
     if (AskDialogResponder({TDialogKind::Display, Caption, Message, {}, false}, Answer))
         return;
     TCustomDialogForm* Dialog = MakePopup(IconInformation, Caption, Message);
+    SetWindowRole(Dialog, TWindowRole::Note);
+    // Not a dialog of a window: a window manager keeps a dialog above its window and gives it the
+    // keys as it maps it.
+    Dialog->setWindowFlags((Dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     Dialog->CancelButton->hide();
     QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
     Dialog->PositionButtonsAndSize();
     if (Corner != nullptr)
         MoveFrameTo(Dialog, *Corner);
-    MarkAsReadingBox(Dialog);
     Dialog->show();
+    // The window worked in, shown by the same command, may come forward only once the window
+    // system has mapped it: the note stands in front of it then.
+    const QPointer<QWidget> Note(Dialog);
+    if (QWidget* Worked = WorkWindow(); Worked != nullptr && !Worked->isActiveWindow())
+        RunWhenActive(Worked, [Note, Worked = QPointer<QWidget>(Worked)] {
+            if (Note && Note->isVisible() && Worked && Worked == WorkWindow())
+                Note->raise();
+        });
 }
 
 } // namespace

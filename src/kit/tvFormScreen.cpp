@@ -104,6 +104,14 @@ void InstallKeyPreview()
     }
 }
 
+// The main window as the window Form belongs to when no other is: none for the main window itself
+// or before it has a native window.
+QWidget* MainOwnerOf(const QWidget* Form)
+{
+    TtvFormScreen* Main = ApplicationMainForm();
+    return Main && Main != Form && Main->windowHandle() ? Main : nullptr;
+}
+
 void MinimiseApplication()
 {
     for (TtvFormScreen* Form : AllForms()) {
@@ -292,15 +300,22 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
     if (!pvModal) {
         show();
         raise();
-        activateWindow();
+        // The program shows it for the user to work in: it is the window worked in from now on,
+        // before the window system has made it active. A note or a display only stands in front.
+        if (!ShownWithoutTheKeys(this)) {
+            activateWindow();
+            NoteWorkWindow(this);
+        }
         return true;
     }
     if (QWidget* Grabber = QWidget::mouseGrabber())
         Grabber->releaseMouse();
 
     FModalState = true;
-    FActiveWindow = QApplication::activeWindow();
     EnableWindowList();
+    // The window it belongs to, with the control that has its focus, before the lock moves that.
+    BeginModalShowing(this, false);
+    OpenBoxInRecord(this, BoxOwner(this, MainOwnerOf(this)));
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Window : Windows) {
         const Qt::WindowType Type = Window->windowType();
@@ -311,7 +326,6 @@ bool TtvFormScreen::ShowForm(bool pvModal, bool pvDoClose)
         FWindowList << Window;
     }
     FShownModally = true;
-    BeginModalShowing(this, false);
 
     show();
     raise();
@@ -368,10 +382,9 @@ void TtvFormScreen::CloseModal()
     TCloseAction Ignored = caHide;
     FormClose(Ignored);
     EnableWindowList();
-    if (FActiveWindow)
-        FActiveWindow->activateWindow();
-    FActiveWindow = nullptr;
     FModalState = false;
+    // The window the showing was raised from, by the record, is worked in again.
+    GiveBackTheInput(this);
 }
 
 void TtvFormScreen::EnableWindowList()
@@ -485,15 +498,16 @@ void TtvFormScreen::setVisible(bool Visible)
     if (Visible && !isVisible()) {
         // Without a task-bar button of its own a window belongs to the main window; opened
         // from a modal window, it belongs to that one, above it and taking input. A window shown
-        // modally stays above the window it blocks (the modal window below it, else the window
-        // it was raised from), and one shown while a modal window is open goes with it (under a
-        // question waiting for its answer): both as dialogs of their opener, which is what the
-        // window manager keeps above.
-        TtvFormScreen* Main = ApplicationMainForm();
-        const bool Modal = InModalShowing(this);
-        QWidget* MainOwner = Main && Main != this && Main->windowHandle() ? Main : nullptr;
-        QWidget* Fallback = Modal ? RaisedFrom(this, MainOwner) : !FormsOnTaskbar ? MainOwner : nullptr;
-        SetWindowOpener(this, WindowOpener(this, Fallback), Modal || ModalShowingOpen(this));
+        // modally stays above the window it was raised from (the window the user works in, by
+        // the record), and one shown while a modal window is open goes with it (under a question
+        // waiting for its answer): both as dialogs of their opener, which is what the window
+        // manager keeps above. A window shown modally is the window worked in until it closes.
+        QWidget* MainOwner = MainOwnerOf(this);
+        if (InModalShowing(this)) {
+            SetWindowOpener(this, OpenBoxInRecord(this, BoxOwner(this, MainOwner)), true);
+        } else {
+            SetWindowOpener(this, WindowOpener(this, !FormsOnTaskbar ? MainOwner : nullptr), ModalShowingOpen(this));
+        }
         LoadFormAttributes(this);
         FormShow();
         // Whatever the layout file or the form asked, the window opens inside the screen (a
@@ -504,15 +518,21 @@ void TtvFormScreen::setVisible(bool Visible)
         }
     }
     const bool Showing = Visible && !isVisible();
+    if (Showing)
+        BeforeShowing(this);
     QMainWindow::setVisible(Visible);
-    // A box the same command left open to be read stays above this window, and so does a
-    // question waiting for its answer.
+    // A question waiting for its answer stays above this window.
     if (Showing && isWindow()) {
-        KeepReadingBoxesAbove(this);
+        AfterShowing(this);
         KeepWaitingQuestionAbove(this);
     }
-    if (!Visible && isWindow())
+    if (!Visible && isWindow()) {
+        // A window shown modelessly as a modal one (the database window) is answered by its
+        // closing; a modal showing of its own is, once its caller has closed it (CloseModal).
+        if (!FModalState)
+            GiveBackTheInput(this);
         RestoreWindowType(this);
+    }
 }
 
 void TtvFormScreen::closeEvent(QCloseEvent* Event)

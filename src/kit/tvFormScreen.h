@@ -171,7 +171,6 @@ private:
     bool FElimScrollBars = true;
     bool FSkipIni = false;
     QList<QPointer<QWidget>> FWindowList;  // the windows a modal showing disabled
-    QPointer<QWidget> FActiveWindow;       // active before a modal showing
     bool FUseAppIcon = true;
     bool FIgnoreMax = false;
     bool FISMaximised = false;

@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -19,12 +20,8 @@ namespace {
 
 // The help viewer's window class: help stays readable while the other windows are locked.
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
-// The property that marks a reading box.
-constexpr const char* ReadingBoxProperty = "TarvexReadingBox";
-// The property that marks a window standing beside the others to be read.
-constexpr const char* SideWindowProperty = "TarvexSideWindow";
-// The property that marks a box of questions and messages.
-constexpr const char* QuestionBoxProperty = "TarvexQuestionBox";
+// The property that holds a window's role (TWindowRole); none is a work window.
+constexpr const char* WindowRoleProperty = "TarvexWindowRole";
 
 } // namespace
 
@@ -172,8 +169,236 @@ QWidget* QuestionOwner(qsizetype Index, QWidget* Fallback)
 
 // The property that marks an ordinary window shown as a dialog of its opener.
 constexpr const char* MadeTransientProperty = "TarvexMadeTransient";
+// The window system's own flag on a native window: map it without giving it the keys. A widget
+// passes its attribute on only when its native window is made, so a window made earlier is told
+// here.
+constexpr const char* WithoutActivatingProperty = "_q_showWithoutActivating";
+
+// True when Window stands inside Modal or above it as a window of its own: Modal itself, a child
+// of it, or a window whose owners (the windows the window manager keeps it above) lead to Modal.
+bool BelongsTo(const QWidget* Window, const QWidget* Modal)
+{
+    if (Window == Modal || Modal->isAncestorOf(Window))
+        return true;
+    const QWindow* ModalHandle = Modal->windowHandle();
+    if (ModalHandle == nullptr)
+        return false;
+    for (const QWindow* Handle = Window->window()->windowHandle(); Handle != nullptr;
+         Handle = Handle->parent() != nullptr ? Handle->parent() : Handle->transientParent())
+        if (Handle == ModalHandle)
+            return true;
+    return false;
+}
+
+// True when Window is on the screen and not locked out by a modal window open above it (other
+// than Asking's own showing). A window disabled by the lock of the box being raised still counts:
+// the box belongs to it.
+bool OpenToTheUser(const QWidget* Window, const QWidget* Asking)
+{
+    if (!Window->isVisible())
+        return false;
+    const qsizetype Top = ModalShowingBelow(-1, Asking);
+    const QWidget* Modal = Top >= 0 ? ModalShowings.at(Top).Window.data() : ToolkitModalWindow(Asking);
+    return Modal == nullptr || BelongsTo(Window, Modal);
+}
+
+// A window the user can work in: a work window or a question, of a kind the window manager holds
+// as a window of its own (an ordinary window, a dialog, a tool window of no other window such as
+// the floating next race details; a tool bar floated off a window, a menu or the splash is not).
+bool IsWorkRole(const QWidget* Window)
+{
+    const TWindowRole Role = WindowRole(Window);
+    if (Role != TWindowRole::Work && Role != TWindowRole::Question)
+        return false;
+    const Qt::WindowType Type = Window->windowType();
+    return Type == Qt::Window || Type == Qt::Dialog || (Type == Qt::Tool && Window->parentWidget() == nullptr);
+}
+
+// One entry of the record of the window worked in. A box keeps the window it belongs to and the
+// control that had that window's focus, for its answer.
+struct TWorkEntry {
+    QPointer<QWidget> Window;
+    bool Box = false;
+    QPointer<QWidget> Owner;
+    QPointer<QWidget> OwnerFocus;
+};
+// The record, the window worked in last at the end.
+QList<TWorkEntry> WorkRecord;
+
+qsizetype WorkEntryIndex(const QWidget* Window)
+{
+    WorkRecord.removeIf([](const TWorkEntry& Entry) { return Entry.Window.isNull(); });
+    for (qsizetype I = WorkRecord.size() - 1; I >= 0; --I)
+        if (WorkRecord.at(I).Window == Window)
+            return I;
+    return -1;
+}
+
+// The top of the record that takes input for a box Asking shows (neither Asking nor inside it);
+// null when none.
+QWidget* TopWorkWindow(const QWidget* Asking)
+{
+    for (qsizetype I = WorkRecord.size() - 1; I >= 0; --I) {
+        QWidget* Window = WorkRecord.at(I).Window;
+        if (Window != nullptr && Window != Asking && (Asking == nullptr || !Asking->isAncestorOf(Window))
+            && OpenToTheUser(Window, Asking))
+            return Window;
+    }
+    return nullptr;
+}
+
+// A modal dialog of the toolkit's own (a colour or font chooser) that the user worked in closes:
+// the window below it in the record has the input back, not the window the window manager picks.
+void ToolkitDialogClosed(QWidget* Dialog)
+{
+    const qsizetype Index = WorkEntryIndex(Dialog);
+    if (Index < 0 || Index != WorkRecord.size() - 1 || WorkRecord.at(Index).Box)
+        return;
+    WorkRecord.removeAt(Index);
+    if (QWidget* Back = TopWorkWindow(Dialog))
+        Back->activateWindow();
+}
+
+// Watches every window's activation for the record, and the closing of the toolkit's own modal
+// dialogs.
+class TActivationRecorder : public QObject {
+public:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const QEvent::Type Type = Event->type();
+        if ((Type != QEvent::WindowActivate && Type != QEvent::Hide) || !Watched->isWidgetType())
+            return false;
+        auto* Window = static_cast<QWidget*>(Watched);
+        if (!Window->isWindow())
+            return false;
+        if (Type == QEvent::WindowActivate)
+            NoteWorkWindow(Window);
+        else if (Window->isModal())
+            ToolkitDialogClosed(Window);
+        return false;
+    }
+};
+
+void WatchActivations()
+{
+    static QPointer<TActivationRecorder> Recorder;
+    if (Recorder.isNull() && qApp != nullptr) {
+        Recorder = new TActivationRecorder;
+        Recorder->setParent(qApp);
+        qApp->installEventFilter(Recorder);
+    }
+}
 
 } // namespace
+
+// From the application's start: the first activations count.
+Q_COREAPP_STARTUP_FUNCTION(WatchActivations)
+
+void SetWindowRole(QWidget* Window, TWindowRole Role)
+{
+    WatchActivations();
+    Window->setProperty(WindowRoleProperty, int(Role));
+    if (Role != TWindowRole::Work && Role != TWindowRole::Question) {
+        const qsizetype Index = WorkEntryIndex(Window);
+        if (Index >= 0)
+            WorkRecord.removeAt(Index);
+    }
+}
+
+TWindowRole WindowRole(const QWidget* Window)
+{
+    const QVariant Role = Window->property(WindowRoleProperty);
+    return Role.isValid() ? TWindowRole(Role.toInt()) : TWindowRole::Work;
+}
+
+bool ShownWithoutTheKeys(const QWidget* Window)
+{
+    const TWindowRole Role = WindowRole(Window);
+    return Role == TWindowRole::Note || Role == TWindowRole::Display;
+}
+
+void BeforeShowing(QWidget* Window)
+{
+    if (!ShownWithoutTheKeys(Window) || !Window->isWindow())
+        return;
+    Window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (QWindow* Handle = Window->windowHandle())
+        Handle->setProperty(WithoutActivatingProperty, true);
+}
+
+void AfterShowing(QWidget* Window)
+{
+    if (ShownWithoutTheKeys(Window) && Window->isWindow() && Window->isVisible())
+        Window->raise();
+}
+
+QWidget* WorkWindow()
+{
+    WatchActivations();
+    for (qsizetype I = WorkRecord.size() - 1; I >= 0; --I) {
+        QWidget* Window = WorkRecord.at(I).Window;
+        if (Window != nullptr && Window->isVisible())
+            return Window;
+    }
+    return nullptr;
+}
+
+void NoteWorkWindow(QWidget* Window)
+{
+    WatchActivations();
+    // A window the window manager activates while a lock or a modal window holds the input (a
+    // click on it, its focus given back late) is not worked in.
+    if (Window == nullptr || !Window->isWindow() || !IsWorkRole(Window) || !Window->isEnabled()
+        || !OpenToTheUser(Window, nullptr))
+        return;
+    const qsizetype Index = WorkEntryIndex(Window);
+    if (Index == WorkRecord.size() - 1 && Index >= 0)
+        return;
+    TWorkEntry Entry = Index >= 0 ? WorkRecord.takeAt(Index) : TWorkEntry{Window, false, nullptr, nullptr};
+    WorkRecord.append(Entry);
+}
+
+QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner)
+{
+    WatchActivations();
+    const qsizetype Index = WorkEntryIndex(Box);
+    if (Index >= 0 && WorkRecord.at(Index).Box && Index == WorkRecord.size() - 1)
+        return WorkRecord.at(Index).Owner;
+    if (Index >= 0)
+        WorkRecord.removeAt(Index);
+    if (Owner == Box)
+        Owner = nullptr;
+    WorkRecord.append({Box, true, Owner, Owner != nullptr ? Owner->focusWidget() : nullptr});
+    return Owner;
+}
+
+void GiveBackTheInput(QWidget* Box)
+{
+    const qsizetype Index = WorkEntryIndex(Box);
+    if (Index < 0 || !WorkRecord.at(Index).Box)
+        return;
+    const TWorkEntry Entry = WorkRecord.takeAt(Index);
+    // The window below it, by the record: its owner, unless a window it opened stays open above
+    // it (a preview shown from a print dialog), which stays in front.
+    QWidget* Back = TopWorkWindow(Box);
+    if (Back == nullptr && Entry.Owner != nullptr && OpenToTheUser(Entry.Owner, Box))
+        Back = Entry.Owner;
+    if (Back == nullptr)
+        return;
+    if (Back == Entry.Owner) {
+        const qsizetype OwnerIndex = WorkEntryIndex(Back);
+        if (OwnerIndex >= 0)
+            WorkRecord.move(OwnerIndex, WorkRecord.size() - 1);
+        else
+            WorkRecord.append({Back, false, nullptr, nullptr});
+    }
+    // Still locked by a showing that is not over yet (its caller closes it), it is activated then.
+    if (!Back->isEnabled())
+        return;
+    Back->activateWindow();
+    if (Back == Entry.Owner && Entry.OwnerFocus && Back->isAncestorOf(Entry.OwnerFocus) && Entry.OwnerFocus->isVisible())
+        Entry.OwnerFocus->setFocus(Qt::ActiveWindowFocusReason);
+}
 
 void BeginModalShowing(QWidget* Window, bool Question)
 {
@@ -188,10 +413,6 @@ void EndModalShowing(QWidget* Window)
 
 bool InModalShowing(const QWidget* Window) { return ModalShowingIndex(Window) >= 0; }
 
-void MarkAsQuestionBox(QWidget* Box) { Box->setProperty(QuestionBoxProperty, true); }
-
-bool IsQuestionBox(const QWidget* Box) { return Box->property(QuestionBoxProperty).toBool(); }
-
 bool ModalShowingOpen(const QWidget* Window) { return ModalShowingBelow(-1, Window) >= 0; }
 
 QWidget* WaitingQuestion()
@@ -202,15 +423,19 @@ QWidget* WaitingQuestion()
 
 QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback)
 {
-    QWidget* Active = QApplication::activeWindow();
-    // Only a window the user works in counts: not a tool window or a strip standing beside the
-    // others, which the boot raises last, nor the splash, which goes while the box may still wait.
-    const bool WorkWindow = Active != nullptr && (Active->windowType() == Qt::Window || Active->windowType() == Qt::Dialog)
-                            && !Active->property(SideWindowProperty).toBool();
-    if (WorkWindow && Active != Window && (Window == nullptr || !Window->isAncestorOf(Active)) && Active->isVisible()
-        && !Active->property(ReadingBoxProperty).toBool())
-        return Active;
+    WatchActivations();
+    if (QWidget* Worked = TopWorkWindow(Window))
+        return Worked;
     return Fallback != Window && Fallback != nullptr && Fallback->isVisible() ? Fallback : nullptr;
+}
+
+QWidget* BoxOwner(const QWidget* Box, QWidget* Fallback)
+{
+    if (Fallback == Box)
+        Fallback = nullptr;
+    if (QWidget* Worked = RaisedFrom(Box, nullptr))
+        return Worked;
+    return WindowOpener(Box, Fallback != nullptr && Fallback->isVisible() ? Fallback : nullptr);
 }
 
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
@@ -225,6 +450,13 @@ QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
     if (Modal != nullptr && Modal != Window && !Window->isAncestorOf(Modal))
         return Modal;
     return Fallback;
+}
+
+QWidget* ChooserParent(QWidget* Control)
+{
+    if (Control != nullptr && Control->window()->isVisible())
+        return Control;
+    return WorkWindow();
 }
 
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
@@ -310,35 +542,30 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
 
 void ShowInFront(QWidget* Window, QWidget* Main)
 {
-    if (!Window->isVisible() && Main != nullptr && Main != Window && Main->isVisible())
-        SetWindowOpener(Window, Main, true);
-    Window->show();
-    Window->raise();
-    if (WaitingQuestion() == nullptr)
-        Window->activateWindow();
-    KeepWaitingQuestionAbove(Window);
-}
-
-void MarkAsSideWindow(QWidget* Window) { Window->setProperty(SideWindowProperty, true); }
-
-void MarkAsReadingBox(QWidget* Box) { Box->setProperty(ReadingBoxProperty, true); }
-
-void KeepReadingBoxesAbove(QWidget* Shown)
-{
-    const auto Windows = QApplication::topLevelWidgets();
-    for (QWidget* Box : Windows) {
-        if (Box == Shown || !Box->property(ReadingBoxProperty).toBool() || !Box->isVisible())
-            continue;
-        // A box locked behind a modal window waits there with the rest.
-        if (!Box->isEnabled() || (QApplication::activeModalWidget() != nullptr && QApplication::activeModalWidget() != Box))
-            continue;
-        SetWindowOpener(Box, Shown);
-        // After the showing has made the new window active.
-        QTimer::singleShot(0, Box, [Box] {
-            if (!Box->isVisible() || !Box->isEnabled())
-                return;
-            Box->raise();
-            Box->activateWindow();
-        });
+    // The keys stay where the user works: in a window of their own choosing other than the main
+    // window (the results window the race left), or in a question waiting for its answer.
+    const QWidget* Worked = WorkWindow();
+    const bool Elsewhere = Worked != nullptr && Worked != Main && Worked != Window && !Window->isAncestorOf(Worked);
+    const bool TakeKeys = !Elsewhere && WaitingQuestion() == nullptr;
+    if (!Window->isVisible()) {
+        // Mapped without the keys unless it is to have them: the window manager would otherwise
+        // give them to a window it maps.
+        const bool Attribute = Window->testAttribute(Qt::WA_ShowWithoutActivating);
+        QWindow* Handle = Window->windowHandle();
+        const QVariant Told = Handle != nullptr ? Handle->property(WithoutActivatingProperty) : QVariant();
+        Window->setAttribute(Qt::WA_ShowWithoutActivating, !TakeKeys);
+        if (Handle != nullptr)
+            Handle->setProperty(WithoutActivatingProperty, !TakeKeys);
+        Window->show();
+        // Later showings are its own business again.
+        Window->setAttribute(Qt::WA_ShowWithoutActivating, Attribute);
+        if (QWindow* Shown = Window->windowHandle())
+            Shown->setProperty(WithoutActivatingProperty, Told.isValid() ? Told : QVariant(Attribute));
     }
+    Window->raise();
+    if (TakeKeys) {
+        Window->activateWindow();
+        NoteWorkWindow(Window);
+    }
+    KeepWaitingQuestionAbove(Window);
 }

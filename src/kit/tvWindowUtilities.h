@@ -45,6 +45,56 @@ bool IsPointInControl(const QWidget* Control, const QPoint& ScreenPoint);
 // gives that row, a Y below them the row count (or the first hidden row).
 int GridRowAtY(const QTableView* Grid, int Y, const QWidget* Second = nullptr);
 
+// ---- What each window is to the user ----
+// One role a window:
+//   Work      a window the user works in (the default): it takes the keys, and a box raised while the
+//             user works in it belongs to it;
+//   Question  a box that waits for its answer and opens nothing itself (the dialog routines' boxes,
+//             the start-up wizard): worked in while it waits, and a window shown meanwhile goes under it;
+//   Side      a window beside the others to be read (the Current Qualifying strip): it may be clicked
+//             and active, but the user never works in it, so no box belongs to it;
+//   Note      a box left open to be read (PopupDisplay): shown without taking the keys, raised as it
+//             shows and never activated by the program; no box belongs to it;
+//   Display   a screen for the drivers and the public (the further monitors' race and main screens,
+//             the copy of the current results): shown without taking the keys, raised, never
+//             activated; no box belongs to it.
+enum class TWindowRole { Work, Question, Side, Note, Display };
+// Set before the window first shows.
+void SetWindowRole(QWidget* Window, TWindowRole Role);
+TWindowRole WindowRole(const QWidget* Window);
+// A box of questions and messages: its modal showings are questions.
+inline void MarkAsQuestionBox(QWidget* Box) { SetWindowRole(Box, TWindowRole::Question); }
+inline bool IsQuestionBox(const QWidget* Box) { return WindowRole(Box) == TWindowRole::Question; }
+// True for a note or a display: shown without taking the keys, and raised once it has shown.
+bool ShownWithoutTheKeys(const QWidget* Window);
+// Before and after a showing of such a window: the window system is told not to give it the keys,
+// and once shown it is raised (AfterShowing). Nothing for the other roles.
+void BeforeShowing(QWidget* Window);
+void AfterShowing(QWidget* Window);
+
+// ---- The window the user works in ----
+// The program keeps its own record of the window the user works in instead of asking the window
+// system for the active window: on X that answer comes late (for a moment after a box closes no
+// window is active, and the window manager moves the focus once the box is gone). The record is a
+// stack, the window worked in last on top. A work window (or a question) that is on the screen and
+// takes input goes on top when it is activated, or when the program itself shows it in front
+// (NoteWorkWindow); a deactivation never clears it. A box goes on top as it opens
+// (OpenBoxInRecord) and comes off as it is answered (GiveBackTheInput).
+// The window worked in: the top of the record that is on the screen; null when none.
+QWidget* WorkWindow();
+// Window is now the window worked in (when it is a work window or a question on the screen that
+// takes input: not locked behind a modal window).
+void NoteWorkWindow(QWidget* Window);
+// A box opens (a modal showing, a dialog that locks the other windows): it goes on top of the
+// record, belonging to Owner, whose focused control is kept for the answer; taken before the
+// other windows are locked, which moves their focus. A box on top of the record already keeps the
+// owner it has. The owner kept.
+QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner);
+// Box is answered: the record goes back at once to the window below it (its owner, unless a
+// window it opened stays open above it), which is then asked to become active, with the focus
+// where it was. Nothing when Box is not a box of the record (given back already).
+void GiveBackTheInput(QWidget* Box);
+
 // ---- Windows above the window that opened them ----
 // A modal showing of Window begins: from now until EndModalShowing it stays above the window it
 // blocks (WindowOpener tells which) however that one is clicked or raised. A Question is a box
@@ -53,24 +103,28 @@ void BeginModalShowing(QWidget* Window, bool Question);
 void EndModalShowing(QWidget* Window);
 // True while Window's own modal showing is open.
 bool InModalShowing(const QWidget* Window);
-// Marks a box of questions and messages: its modal showings are questions.
-void MarkAsQuestionBox(QWidget* Box);
-bool IsQuestionBox(const QWidget* Box);
 // True while a modal showing other than Window's own is open.
 bool ModalShowingOpen(const QWidget* Window = nullptr);
 // The question box waiting for its answer on top of the modal showings; null when none.
 QWidget* WaitingQuestion();
-// The window a window shown now is raised from: the program's active window (an ordinary window
-// or a dialog, neither Window, a side window nor a box left open for reading), else Fallback when
-// it is on the screen, else null.
+// The window a box Window shown now is raised from: the window the user works in, by the record
+// (the top of it that is neither Window nor inside it, and that a modal window open meanwhile does
+// not lock out); else Fallback when it is on the screen; else null.
 QWidget* RaisedFrom(const QWidget* Window, QWidget* Fallback);
+// The window a box (a window in a modal showing, or one that locks the others) belongs to: the
+// window it was raised from (RaisedFrom), else the window WindowOpener gives with Fallback.
+QWidget* BoxOwner(const QWidget* Box, QWidget* Fallback);
 // The window Window belongs to as it shows. For a window in a modal showing: the modal window
-// below it (a window shown with the toolkit's application modality counts), else Fallback, the
-// window it was raised from (RaisedFrom). For any other: while a question waits, the window the
-// question belongs to (the new window goes beside it, under the question); else the top-most modal
-// window (a window opened from a modal one stays above it and takes input, where it would
-// otherwise wait behind it until it closes); else Fallback (may be null). Never Window itself.
+// below it (a window shown with the toolkit's application modality counts), else Fallback. For
+// any other: while a question waits, the window the question belongs to (the new window goes
+// beside it, under the question); else the top-most modal window (a window opened from a modal
+// one stays above it and takes input, where it would otherwise wait behind it until it closes);
+// else Fallback (may be null). Never Window itself.
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback);
+// The window a dialog of the toolkit's own (a colour, font or file chooser) opened for Control
+// belongs to: Control's window when that is on the screen (a page lent to another window is not),
+// else the window the user works in.
+QWidget* ChooserParent(QWidget* Control);
 // Makes Window belong to Opener (its window manager keeps it above Opener); nothing when Opener
 // is null. With MakeTransient an ordinary window is shown as a dialog of Opener, which is what
 // the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
@@ -83,16 +137,9 @@ void KeepWaitingQuestionAbove(QWidget* Shown);
 // the window manager has not mapped yet is activated, and so brought forward, only once it is:
 // what must stand above it is raised again then.
 void RunWhenActive(QWidget* Window, std::function<void()> Action);
-// Shows a window the program opens by itself (after a race, after a screen's OK): in front and
-// active, kept above Main by the window manager (as a dialog of it while shown), but never over a
-// question waiting for its answer, which stays above it and keeps the input. A window already
-// shown is brought forward the same way.
+// Shows a window the program opens by itself (after a race, from a menu): in front, raised over
+// the windows on the screen, and given the keys only while the user works in no other window than
+// Main or this one, and no question waits for its answer (which stays above it and keeps the
+// input). It is not tied to Main: a window the window manager keeps above another is minimised
+// with it. A window already shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);
-// Marks a window that stands beside the others to be read (a strip of standings): a box is never
-// raised from it, though it may be the active window.
-void MarkAsSideWindow(QWidget* Window);
-// Marks a box left open for the user to read (an information box that returns at once).
-void MarkAsReadingBox(QWidget* Box);
-// After Shown has shown: every reading box still open and taking input comes back above it and
-// active, so that a window opened by the same command does not hide the box.
-void KeepReadingBoxesAbove(QWidget* Shown);

@@ -5,6 +5,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvSpinButton.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/Preferences.h"
@@ -146,7 +147,7 @@ bool ChoosePreferenceFont(QWidget* Parent, TFont& Font)
     if (const TPreferenceFontChooser Chooser = PreferenceFontChooser.Get())
         return Chooser(Font);
     bool Confirmed = false;
-    const QFont Chosen = QFontDialog::getFont(&Confirmed, FontToQFont(Font), Parent);
+    const QFont Chosen = QFontDialog::getFont(&Confirmed, FontToQFont(Font), ChooserParent(Parent));
     if (!Confirmed)
         return false;
     Font.Name = Chosen.family();
@@ -155,7 +156,7 @@ bool ChoosePreferenceFont(QWidget* Parent, TFont& Font)
                | (Chosen.underline() ? fsUnderline : fsNone) | (Chosen.strikeOut() ? fsStrikeOut : fsNone);
     // Qt's font dialog has no colour: the colour is chosen right after it, and a cancelled
     // colour keeps the font's own.
-    const QColor Colour = QColorDialog::getColor(ColorToQColor(Font.Color), Parent, FontColourTitle);
+    const QColor Colour = QColorDialog::getColor(ColorToQColor(Font.Color), ChooserParent(Parent), FontColourTitle);
     if (Colour.isValid())
         Font.Color = ColourOf(Colour);
     return true;
@@ -177,7 +178,7 @@ bool ChoosePreferenceColour(QWidget* Parent, TColor& Colour)
 {
     if (const TPreferenceColourChooser Chooser = PreferenceColourChooser.Get())
         return Chooser(Colour);
-    const QColor Chosen = QColorDialog::getColor(ColorToQColor(Colour), Parent);
+    const QColor Chosen = QColorDialog::getColor(ColorToQColor(Colour), ChooserParent(Parent));
     if (!Chosen.isValid())
         return false;
     Colour = ColourOf(Chosen);
@@ -188,7 +189,7 @@ bool ChoosePreferencePicture(QWidget* Parent, const QString& Folder, QString& Fi
 {
     if (const TPreferencePictureChooser Chooser = PreferencePictureChooser.Get())
         return Chooser(Folder, File);
-    const QString Chosen = QFileDialog::getOpenFileName(Parent, QStringLiteral("Open"), Folder,
+    const QString Chosen = QFileDialog::getOpenFileName(ChooserParent(Parent), QStringLiteral("Open"), Folder,
                                                         QStringLiteral("Pictures (*.bmp *.jpg *.jpeg *.png *.gif)"));
     if (Chosen.isEmpty())
         return false;

@@ -7,6 +7,7 @@
 #include "kit/tvMessageTable.h"
 #include "kit/tvPanel.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -784,7 +785,7 @@ void TPreferencesPrintingAutoForm::PageCreated()
 void TPreferencesPrintingAutoForm::SearchButtonClick()
 {
     const auto Chooser = ExternalProgramFileChooser.Get();
-    const QString File = Chooser ? Chooser(this) : QFileDialog::getOpenFileName(this);
+    const QString File = Chooser ? Chooser(this) : QFileDialog::getOpenFileName(ChooserParent(this));
     if (File.isEmpty())
         return;
     Prefs().AfterRaceExternalProgramName = File;

@@ -199,7 +199,7 @@ void OpenCurrentResultsWindow()
 {
     TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
     // Raised last by the boot it is often the active window, but no box comes from it.
-    MarkAsSideWindow(Form);
+    SetWindowRole(Form, TWindowRole::Side);
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     Form->PlaceAtRightEdge(WorkArea);
     Form->SetUpLooks();
@@ -251,6 +251,8 @@ void OpenMultipleMonitorCurrentResultsWindow()
     TCurrentResultsForm* Copy = CreateForm(MultipleMonitorCurrentResultsForm, false, false, false);
     Copy->setObjectName(QStringLiteral("MultipleMonitorCurrentResultsForm"));
     Copy->setWindowTitle(QStringLiteral("Multiple Monitor Current Results"));
+    // For the spectators: the keys stay with the operator's window.
+    SetWindowRole(Copy, TWindowRole::Display);
     Copy->SetUpLooks();
     Copy->show();
 }

@@ -5,6 +5,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvNamedControls.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/GlobalData.h"
@@ -499,6 +500,8 @@ TMultipleMonitorMainForm* OpenMainScreen(bool Simple)
     QPointer<TMultipleMonitorMainForm>& Reference = Simple ? MultipleMonitorsSimpleMainScreen : MultipleMonitorsNormalMainScreen;
     const bool Existed = !Reference.isNull();
     TMultipleMonitorMainForm* Screen = CreateForm(Reference, true, false, false);
+    // For the drivers and the public: the keys stay with the operator's window.
+    SetWindowRole(Screen, TWindowRole::Display);
     if (!Existed) {
         Screen->SetSimple(Simple);
         MoveToSecondScreen(Screen);

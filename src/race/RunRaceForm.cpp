@@ -717,9 +717,12 @@ void TRunRaceForm::BringToFront()
     if (isMinimized())
         showNormal();
     raise();
-    if (isVisible()) {
+    // A further screen stands in front for the drivers and the public; the keys stay with the
+    // operator's screen.
+    if (isVisible() && !ShownWithoutTheKeys(this)) {
         activateWindow();
         setFocus();
+        NoteWorkWindow(this);
     }
 }
 
@@ -1590,10 +1593,12 @@ void SetupMultipleMonitorRaceScreens()
     const bool Practice = IsPracticeSession(RaceSessionKind);
     if (P.MultipleMonitorsNormalRace) {
         TRunRaceForm* Screen = CreateForm(MultipleMonitorsNormalRaceForm, true, false, false);
+        SetWindowRole(Screen, TWindowRole::Display);
         Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, false, Practice);
     }
     if (P.MultipleMonitorsSimpleRace && !Practice) {
         TRunRaceForm* Screen = CreateForm(MultipleMonitorsSimpleRaceForm, true, false, false);
+        SetWindowRole(Screen, TWindowRole::Display);
         Screen->SetupAsMultipleMonitorScreen(*RunRaceForm, true, Practice);
     }
 }

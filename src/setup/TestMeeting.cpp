@@ -128,7 +128,6 @@ bool SetupTestMeeting(bool DeveloperMode)
                    + NotSetAside.join(QStringLiteral("\r\n")));
         return false;
     }
-    ShowTestMeetingNote(TestMeetingText(*LivePreferences));
     SetMeetingFolders(Folder);
     SetupServices().InitEnt(false);
 
@@ -161,6 +160,8 @@ bool SetupTestMeeting(bool DeveloperMode)
     MeetingDataLoaded = true;
     ShowMeetingsScreen(false, false);
     SetupRaceByRaceData();
+    // Shown once the screen it tells about is there, in front of it; the keys stay with the screen.
+    ShowTestMeetingNote(TestMeetingText(*LivePreferences));
     // The sample goes to its folder at once: until the operator changes it there is nothing to
     // discard (New, Load and Cancel ask nothing) and the folder reloads it. Unsaved, it counts
     // as a change as any other.

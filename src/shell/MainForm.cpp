@@ -1734,7 +1734,7 @@ void TMainForm::BuildBackDoorsMenu()
     // runs; without a results window in use the command only beeps.
     connect(AddItem(BackDoorsMenu, QStringLiteral("BackDoorsOkAllLapProbs"), QStringLiteral("&Confirm All Lap Problems")),
             &QAction::triggered, this, [this] {
-                auto* Results = dynamic_cast<TDisplayResultsForm*>(QApplication::activeWindow());
+                auto* Results = dynamic_cast<TDisplayResultsForm*>(WorkWindow());
                 if (Results == nullptr)
                     Results = dynamic_cast<TDisplayResultsForm*>(BackDoorsCalledFrom.data());
                 if (Results == nullptr) {
@@ -1788,7 +1788,7 @@ void TMainForm::ToolsBackDoorsClick(QWidget* Button)
     for (const auto& [Name, Flag] : Switches)
         Item(QString::fromLatin1(Name))->setChecked(*Flag);
     // The menu takes the focus while it shows: its commands act on the window it was opened over.
-    BackDoorsCalledFrom = QApplication::activeWindow();
+    BackDoorsCalledFrom = WorkWindow();
     if (Button != nullptr && Button->isVisible()) {
         BackDoorsMenu->popup(Button->mapToGlobal(QPoint(0, Button->height())));
         return;

@@ -577,7 +577,9 @@ void KeepOpenedWindowsAboveDetails(QWidget* Active)
 void ShowNextRaceDetails()
 {
     const bool WasShown = NextRaceDetailsForm && NextRaceDetailsForm->isVisible();
-    const QPointer<QWidget> Active = QApplication::activeWindow();
+    // The window the operator works in, by the program's record: the window system may not have
+    // made it active yet.
+    const QPointer<QWidget> Active = WorkWindow();
     CreateForm(NextRaceDetailsForm, true, false, false);
     SizeNextRaceDetails();
     SetNextRaceDetailsDocking();

@@ -98,30 +98,49 @@ TEST(WindowsAboveTest, AQuestionAskedFromAModalDialogBelongsToIt)
     EXPECT_TRUE(Asked);
 }
 
-// The test meeting's explanation: the box is shown, then the command opens the setup screen. The
-// box stays above the screen and active until it is read and closed.
-TEST(WindowsAboveTest, AnInformationBoxStaysAboveTheWindowItsCommandOpensNext)
+// A note left open to be read (the test meeting's explanation), then the window the same command
+// opens (the setup screen): the note is no window to work in. It is an ordinary window of its own,
+// tied to none, and a box raised next belongs to the window the command opened, whatever the
+// window system says is active.
+TEST(WindowsAboveTest, ANoteLeftOpenToBeReadIsNoWindowToWorkInNorABoxsOwner)
 {
     const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    bool Clicked = false;
+    QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
+    Main->ShowForm(false, false);
+    QPointer<TtvFormScreen> Screen = AboveTestForm(QStringLiteral("SetupMeetingsForm"), Clicked);
+    Screen->ShowForm(false, false);
     PopupDisplay(QStringLiteral("A test meeting has been set up: read on."));
     const QList<TCustomDialogForm*> Boxes = AboveShownDialogs();
     ASSERT_EQ(Boxes.size(), 1);
-    QPointer<TCustomDialogForm> Box = Boxes.first();
-    bool Clicked = false;
-    QPointer<TtvFormScreen> Screen = AboveTestForm(QStringLiteral("SetupMeetingsForm"), Clicked);
-    Screen->ShowForm(false, false);
+    QPointer<TCustomDialogForm> Note = Boxes.first();
+    // The window system makes the note active, as a window manager may.
+    QApplication::setActiveWindow(Note);
     for (int Round = 0; Round < 5; ++Round)
         QCoreApplication::processEvents();
-    ASSERT_NE(Box->windowHandle(), nullptr);
-    EXPECT_EQ(Box->windowHandle()->transientParent(), Screen->windowHandle());
-    EXPECT_EQ(QApplication::activeWindow(), Box.data());
+    EXPECT_EQ(WindowRole(Note), TWindowRole::Note);
+    EXPECT_EQ(Note->windowType(), Qt::Window);
+    ASSERT_NE(Note->windowHandle(), nullptr);
+    EXPECT_EQ(Note->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(WorkWindow(), Screen.data());
 
-    // Read and closed: the screen is there to work in.
-    QTest::mouseClick(Box->OKButton, Qt::LeftButton);
+    QWidget* Owner = nullptr;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        Owner = RaisedFrom(&Window, nullptr);
+        ASSERT_NE(Window.windowHandle(), nullptr);
+        EXPECT_EQ(Window.windowHandle()->transientParent(), Screen->windowHandle());
+        qobject_cast<TCustomDialogForm*>(&Window)->SetModalResult(mrOk);
+    });
+    PopupOk(QStringLiteral("Meeting saved."));
+    EXPECT_EQ(Owner, Screen.data());
+
+    // Read and closed.
+    QTest::mouseClick(Note->OKButton, Qt::LeftButton);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(!Box || !Box->isVisible());
-    delete Box.data();
+    EXPECT_TRUE(!Note || !Note->isVisible());
+    delete Note.data();
     delete Screen.data();
+    delete Main.data();
 }
 
 // A box waiting behind a modal window stays there: the modal window keeps the input.
@@ -285,27 +304,27 @@ TEST(WindowsAboveTest, AQuestionFromAWindowThatIsNotModalBelongsToItAndGivesItTh
     delete Main.data();
 }
 
-// A window the program opens by itself (the quick transponder test after a race) comes in front
-// as a dialog of the main window, which keeps it above; hidden, it is an ordinary window again.
-TEST(WindowsAboveTest, AWindowTheProgramOpensItselfComesInFrontAboveTheMainWindow)
+// A window the program opens by itself (the quick transponder test after a race, the emulation
+// from the main window's menu) comes in front as an ordinary window, tied to none through the window
+// manager: a window the manager keeps above another is minimised with it, and takes it along when
+// minimised itself. Opened while the user works in the main window, it is the window worked in;
+// hidden, it is an ordinary window still. (Whether it takes the keys from another window is the
+// window system's: the managed display's tests show it.)
+TEST(WindowsAboveTest, AWindowTheProgramOpensItselfComesInFrontAsAWindowOfItsOwn)
 {
     bool Clicked = false;
     QPointer<TtvFormScreen> Main = AboveTestForm(QStringLiteral("MainForm"), Clicked);
     Main->ShowForm(false, false);
-    QPointer<TtvFormScreen> Other = AboveTestForm(QStringLiteral("ResultsForm"), Clicked);
-    Other->ShowForm(false, false);
     QPointer<TtvFormScreen> Opened = AboveTestForm(QStringLiteral("TransponderQuickForm"), Clicked);
     ShowInFront(Opened, Main);
     for (int Round = 0; Round < 5; ++Round)
         QCoreApplication::processEvents();
-    ASSERT_NE(Opened->windowHandle(), nullptr);
-    EXPECT_EQ(Opened->windowType(), Qt::Dialog);
-    EXPECT_EQ(Opened->windowHandle()->transientParent(), Main->windowHandle());
-    EXPECT_EQ(QApplication::activeWindow(), Opened.data());
+    EXPECT_TRUE(Opened->isVisible());
+    EXPECT_EQ(Opened->windowType(), Qt::Window);
+    EXPECT_EQ(WorkWindow(), Opened.data());
     Opened->hide();
     EXPECT_EQ(Opened->windowType(), Qt::Window);
     delete Opened.data();
-    delete Other.data();
     delete Main.data();
 }
 

@@ -7,286 +7,31 @@
 // box. The stacking and the active window are read from the window system. Each case runs again
 // in a process of its own on that display.
 
-#include "MainWindowTest.h"
+#include "DesktopBoxesTest.h"
 
-#include "kit/tvCommaText.h"
 #include "kit/tvClock.h"
-#include "kit/tvCommon.h"
-#include "kit/tvCustomDialogForm.h"
-#include "kit/tvFormScreen.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvFTP.h"
 #include "kit/tvWindowUtilities.h"
-#include "decoder/TransponderEmulation.h"
-#include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderTest.h"
-#include "decoder/TransponderTestForm.h"
-#include "race/Countdown.h"
 #include "meeting/MeetingResultsServices.h"
 #include "model/RaceCodes.h"
+#include "model/RunRaceTables.h"
 #include "output/PrintJob.h"
-#include "output/PrintPreviewForm.h"
 #include "platform/Printers.h"
 #include "platform/WindowMessages.h"
-#include "records/DriverPointScoresForm.h"
+#include "race/Countdown.h"
+#include "race/RaceStart.h"
 #include "results/ResultsServices.h"
 #include "resultswindow/ResultsCorrection.h"
-#include "resultswindow/ResultsWindowForm.h"
-#include "shell/LogFileTools.h"
-#include "shell/SettingsOverview.h"
-#include "support/RecordingPrintJob.h"
-#include "model/GlobalData.h"
-#include "model/RunRaceTables.h"
-#include "race/RaceStart.h"
-#include "race/RaceState.h"
-#include "race/RunRaceForm.h"
-#include "records/TrackRecordsForm.h"
 #include "setup/DriverDatabaseWindow.h"
-#include "setup/MeetingsScreen.h"
-#include "setup/TestMeeting.h"
-#include "meeting/MeetingEntries.h"
-#include "support/ManagedDisplay.h"
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QTextEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPointer>
-#include <QTest>
-#include <QToolBar>
-#include <QToolButton>
-
-#include <functional>
-#include <optional>
+#include "shell/LogFileTools.h"
+#include "support/RecordingPrintJob.h"
 
 namespace {
 
-// Room for a busy machine: a window manager and a program that share two loaded cores.
-constexpr int SettleMs = 60000;
-
-// Waits, handling the program's events, until Done holds; false after a minute.
-bool WaitUntil(const std::function<bool()>& Done)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!Done()) {
-        if (Timer.elapsed() > SettleMs)
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-// Where Window stands in Stack, top-most first; -1 when it is not there.
-qsizetype StackPlace(const QList<TManagedWindow>& Stack, const QString& Id)
-{
-    for (qsizetype Place = 0; Place < Stack.size(); ++Place)
-        if (Stack.at(Place).Id == Id)
-            return Place;
-    return -1;
-}
-
-std::string StackText(const QList<TManagedWindow>& Stack, const QString& Active)
-{
-    QString Text;
-    for (const TManagedWindow& Window : Stack)
-        Text += QStringLiteral("\n  ") + Window.Id + QLatin1Char(' ') + Window.Title
-                + (Window.Id == Active ? QStringLiteral("  (active)") : QString());
-    return Text.toStdString();
-}
-
-// The middle of Control on the screen.
-QPoint ScreenCentre(const QWidget* Control) { return Control->mapToGlobal(Control->rect().center()); }
-
-// Where a user clicks the command of Window named Name: the middle of the control of that name,
-// or of the button or menu bar item through which Window shows the command of that name; none
-// when it is not on the screen.
-std::optional<QPoint> CommandPoint(QWidget* Window, const QString& Name)
-{
-    if (Window == nullptr)
-        return std::nullopt;
-    if (auto* Control = Window->findChild<QWidget*>(Name); Control != nullptr && Control->isVisible())
-        return ScreenCentre(Control);
-    auto* Command = Window->findChild<QAction*>(Name);
-    if (Command == nullptr)
-        return std::nullopt;
-    for (QObject* Shown : Command->associatedObjects()) {
-        if (auto* Button = qobject_cast<QToolButton*>(Shown); Button != nullptr && Button->isVisible())
-            return ScreenCentre(Button);
-        if (auto* Bar = qobject_cast<QMenuBar*>(Shown); Bar != nullptr && Bar->isVisible())
-            return Bar->mapToGlobal(Bar->actionGeometry(Command).center());
-    }
-    return std::nullopt;
-}
-
-// Opens Menu as a user does, clicking its title in the menu bar and, for a menu within a menu,
-// its item in the menu holding it; false when it did not open.
-bool OpenMenuOnThisDisplay(QMenu* Menu)
-{
-    QAction* Own = Menu->menuAction();
-    for (QObject* Holder : Own->associatedObjects()) {
-        if (auto* Bar = qobject_cast<QMenuBar*>(Holder); Bar != nullptr && Bar->isVisible()) {
-            ClickOnThisDisplay(Bar->mapToGlobal(Bar->actionGeometry(Own).center()));
-            return WaitUntil([Menu] { return Menu->isVisible(); });
-        }
-        if (auto* Outer = qobject_cast<QMenu*>(Holder); Outer != nullptr && OpenMenuOnThisDisplay(Outer)) {
-            ClickOnThisDisplay(Outer->mapToGlobal(Outer->actionGeometry(Own).center()));
-            return WaitUntil([Menu] { return Menu->isVisible(); });
-        }
-    }
-    return false;
-}
-
-// Clicks Command in the menu that holds it, opened from the menu bar; false when it is in none.
-bool ClickMenuCommandOnThisDisplay(QAction* Command)
-{
-    if (Command == nullptr)
-        return false;
-    for (QObject* Holder : Command->associatedObjects())
-        if (auto* Menu = qobject_cast<QMenu*>(Holder); Menu != nullptr && OpenMenuOnThisDisplay(Menu)) {
-            ClickOnThisDisplay(Menu->mapToGlobal(Menu->actionGeometry(Command).center()));
-            return true;
-        }
-    return false;
-}
-
-// What was seen of a box (or a window shown modally) while it waited for its answer.
-struct TBoxSeen {
-    bool Seen = false;
-    QString Title;
-    // What its message says.
-    QString Text;
-    QString Id;
-    QList<TManagedWindow> Stack;
-    QString Active;
-    bool Answered = false;
-};
-
-// Clicks Control as a user does; the box it raises is looked at once the window manager has
-// made it active (and, after WhileWaiting has run as it waits, active again), then answered by a
-// click on its first button captioned one of Answers.
-TBoxSeen RaiseAndAnswer(const QPoint& Control, const QStringList& Answers,
-                        const std::function<void()>& WhileWaiting = {})
-{
-    TBoxSeen Seen;
-    QPointer<QWidget> Box;
-    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
-        if (Seen.Seen)
-            return;
-        Seen.Seen = true;
-        Box = &Window;
-        Seen.Title = Window.windowTitle();
-        for (const QTextEdit* Message : Window.findChildren<QTextEdit*>())
-            Seen.Text += Message->toPlainText();
-        Seen.Id = ManagedIdOf(&Window);
-        const auto BoxActive = [&] {
-            return !Box || (ActiveWindowOnThisDisplay() == Seen.Id && ManagedFrameOf(Box).isValid());
-        };
-        WaitUntil(BoxActive);
-        if (Box && WhileWaiting) {
-            WhileWaiting();
-            WaitUntil(BoxActive);
-        }
-        if (!Box)
-            return;
-        SettledFrameOf(Box);
-        Seen.Stack = WindowsOnThisDisplay();
-        Seen.Active = ActiveWindowOnThisDisplay();
-        for (const QString& Answer : Answers)
-            for (QAbstractButton* Button : Box->findChildren<QAbstractButton*>())
-                if (!Seen.Answered && Button->isVisible() && Button->isEnabled()
-                    && Button->text().remove(QLatin1Char('&')) == Answer) {
-                    Seen.Answered = true;
-                    ClickOnThisDisplay(ScreenCentre(Button));
-                }
-    });
-    ClickOnThisDisplay(Control);
-    WaitUntil([&] { return Seen.Seen && (!Box || !Box->isVisible()); });
-    return Seen;
-}
-
-class BoxesAboveTheirWindowTest : public TManagedMainWindowTest {
+class BoxesAboveTheirWindowTest : public TDesktopBoxesTest {
 protected:
-    void SetUp() override
-    {
-        TManagedMainWindowTest::SetUp();
-        if (HasFatalFailure() || !UnderWindowManager())
-            return;
-        // The test meeting loaded.
-        {
-            TScriptedDialogs Dialogs;
-            Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
-            ASSERT_TRUE(SetupTestMeeting(false));
-            ASSERT_TRUE(SetupMeetingsForm);
-            // Its OK puts the running order in force: the first race is the next one.
-            auto* Ok = SetupMeetingsForm->findChild<QAbstractButton*>(QStringLiteral("OkButton"));
-            ASSERT_NE(Ok, nullptr);
-            QTest::mouseClick(Ok, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            delete SetupMeetingsForm.data();
-            ASSERT_GT(OverallRaceNumber, 0);
-        }
-        ASSERT_TRUE(WaitUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }));
-        ASSERT_TRUE(SettledFrameOf(MainForm).isValid());
-    }
-    void TearDown() override
-    {
-        delete RunRaceForm.data();
-        delete SetupMeetingsForm.data();
-        delete TrackRecordsForm.data();
-        delete DriverPointScoresForm.data();
-        delete OverviewForm.data();
-        for (auto& Window : ResultsWindows)
-            delete Window.data();
-        for (TPrintPreviewForm* Preview : PrintPreviews())
-            delete Preview;
-        if (TransponderForm)
-            TransponderForm->close();
-        delete TransponderEmulationForm.data();
-        ShutdownTransponderEmulation();
-        ResetRaceState();
-        SaveDirectory.clear();
-        InitEnt(false);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        TManagedMainWindowTest::TearDown();
-    }
-
-    static QList<TPrintPreviewForm*> PrintPreviews()
-    {
-        QList<TPrintPreviewForm*> Found;
-        for (QWidget* Window : QApplication::topLevelWidgets())
-            if (auto* Preview = qobject_cast<TPrintPreviewForm*>(Window))
-                Found.append(Preview);
-        return Found;
-    }
-
-    // Clicks the main window's Command where it shows: its button, or else its item in its menu.
-    static void ClickMainCommand(const QString& Command)
-    {
-        if (const std::optional<QPoint> Point = CommandPoint(MainForm, Command))
-            ClickOnThisDisplay(*Point);
-        else
-            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(Command))) << Command.toStdString();
-    }
-    // Turns on the view setting Shown (the caller keeps its value) that shows the main window's
-    // Command, and clicks it.
-    static void ShowAndClickMainCommand(bool& Shown, const QString& Command)
-    {
-        Shown = true;
-        MainForm->OnAccessChange(MainForm);
-        QCoreApplication::processEvents();
-        ClickMainCommand(Command);
-    }
-
-    // Window in front and active, by the window manager's account: false after a minute.
-    static bool InFront(const QWidget* Window)
-    {
-        return WaitUntil([Window] { return ActiveWindowOnThisDisplay() == ManagedIdOf(Window); });
-    }
-
     // The box Control raises from Window (saying Says, when given) stands above Window, which
     // stands where it stood (above the main window); once answered Window is in front and active
     // again.
@@ -524,10 +269,7 @@ TEST_F(BoxesAboveTheirWindowTest, TheQuickTransponderTestOpensInFrontButNeverOve
     // A box of the settings overview waits while the clock brings the quick test up again.
     ClearFTPProfileEnvironment();
     SetFTPProfileFileName(Path(QStringLiteral("NoServers.ini")));
-    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("OverviewButton")));
-    ASSERT_TRUE(WaitUntil([] { return OverviewForm && OverviewForm->isVisible(); }));
-    ASSERT_TRUE(InFront(OverviewForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
-    ASSERT_TRUE(SettledFrameOf(OverviewForm).isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenSettingsOverview());
     const std::optional<QPoint> SendLog = CommandPoint(OverviewForm, QStringLiteral("SendLogButton"));
     ASSERT_TRUE(SendLog.has_value());
     bool Reopened = false;

@@ -671,7 +671,10 @@ TEST_F(MainWindowWiringTest, F1OnEachWindowAndControlOpensTheInstalledManualTher
             QTest::mouseClick(Tree->viewport(), Qt::LeftButton, {}, Tree->visualItemRect(Found.first()).center());
             QCoreApplication::processEvents();
             PagePlaces << PressF1On(Tree);
-            // The viewer opened over the modal window would take the next key.
+            // The viewer opened over the modal window would take the next key. Its activation,
+            // asked for as it opened, is handled first: left pending, it would leave no window
+            // active once the viewer is gone.
+            QCoreApplication::processEvents();
             delete HelpViaHTMLForm.data();
             if (TPreferencePageForm* Shown = PreferencesForm->CurrentPreferencesTabForm())
                 for (QWidget* Control : Shown->HolderPanel()->findChildren<QWidget*>())

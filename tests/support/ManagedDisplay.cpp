@@ -299,3 +299,44 @@ QPoint CloseBoxOf(const QWidget* Window)
     const int Title = Frame.height() - Window->height() - 1;
     return QPoint(Frame.right() - Title / 2, Frame.top() + Title / 2);
 }
+
+namespace {
+
+QString PropertyOnThisDisplay(const QStringList& Arguments)
+{
+    return QString::fromUtf8(RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"), Arguments));
+}
+
+} // namespace
+
+QStringList StackingOnThisDisplay()
+{
+    static const QRegularExpression Id(QStringLiteral("0x[0-9a-f]+"));
+    QStringList Ids;
+    const QString Text = PropertyOnThisDisplay({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    for (const QRegularExpressionMatch& Match : Id.globalMatch(Text))
+        Ids << Match.captured();
+    return Ids;
+}
+
+QString TransientForOnThisDisplay(const QString& Id)
+{
+    static const QRegularExpression Owner(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    return Owner.match(PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_TRANSIENT_FOR")})).captured(1);
+}
+
+bool IconicOnThisDisplay(const QString& Id)
+{
+    return PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_STATE")}).contains(QStringLiteral("Iconic"));
+}
+
+void MinimiseOnThisDisplay(const QString& Id)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Id});
+}
+
+void TypeOnThisDisplay(const QString& Text)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
+                   {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), Text});
+}

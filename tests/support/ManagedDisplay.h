@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -116,3 +117,13 @@ void DoubleClickOnThisDisplay(const QPoint& Point);
 void PressKeysOnThisDisplay(const QString& Keys);
 // The id by which the window system lists Window, as xwininfo writes it ("0x40010e").
 QString ManagedIdOf(const QWidget* Window);
+// The window manager's own account of the display the process runs on: the client windows it
+// holds in their stacking order, bottom-most first (_NET_CLIENT_LIST_STACKING); the window a
+// window is kept above (WM_TRANSIENT_FOR; empty when none); whether a window is iconified (WM_STATE).
+QStringList StackingOnThisDisplay();
+QString TransientForOnThisDisplay(const QString& Id);
+bool IconicOnThisDisplay(const QString& Id);
+// Types Text key by key into the window that has the keys, as a user types.
+void TypeOnThisDisplay(const QString& Text);
+// Minimises the window as a user does with its frame's button (a WM_CHANGE_STATE request).
+void MinimiseOnThisDisplay(const QString& Id);

@@ -1,0 +1,488 @@
+// Chains of boxes as a user meets them on a 1366x768 desktop held by openbox, with real clicks and
+// keys: a question, then another box right after it, raised by the program before the window
+// manager has moved the focus anywhere. Every box of the chain stands above the window the user
+// works in (the window manager keeps it above that window), and after the last answer that window
+// is in front and active and takes the keys. Notes left open to be read and the screens of the
+// further monitors never take the race screen's keys; a window the program opens by itself never
+// takes the keys from the window worked in, and minimising it leaves the other windows alone. The
+// stacking, the owners and the active window are the window manager's own account. Each case runs
+// again in a process of its own on that display.
+
+#include "DesktopBoxesTest.h"
+
+#include "kit/tvClock.h"
+#include "kit/tvFTP.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvWindowUtilities.h"
+#include "decoder/MissedTransponderDialog.h"
+#include "decoder/TransponderTest.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
+#include "model/Rollback.h"
+#include "model/RunRaceTables.h"
+#include "model/WorkingTables.h"
+#include "output/PrintJob.h"
+#include "platform/Printers.h"
+#include "race/RaceStart.h"
+#include "shell/LogFileTools.h"
+#include "support/RecordingPrintJob.h"
+#include "support/ScopedMeetingRoutines.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+// The titles of the windows Ids names, for a failure's message.
+std::string NamedWindows(const QStringList& Ids)
+{
+    const QList<TManagedWindow> Windows = WindowsOnThisDisplay();
+    QString Text;
+    for (const QString& Id : Ids) {
+        QString Title = Id;
+        for (const TManagedWindow& Window : Windows)
+            if (Window.Id == Id)
+                Title = Window.Title;
+        Text += QStringLiteral("\n  ") + Id + QLatin1Char(' ') + Title;
+    }
+    return Text.toStdString();
+}
+
+// Types Text as a user types into the box that waits; it reaches the box's edit (which may write it
+// in capitals, or hide it).
+void TypeIntoBox(QWidget& Box, const QString& Text)
+{
+    TypeOnThisDisplay(Text);
+    auto* Edit = Box.findChild<QLineEdit*>();
+    ASSERT_NE(Edit, nullptr);
+    EXPECT_TRUE(WaitUntil([Edit, &Text] { return !Edit || Edit->text().compare(Text, Qt::CaseInsensitive) == 0; }))
+        << "the keys went elsewhere";
+}
+
+// A click in the middle of a list's row.
+void ClickListRow(QListWidget* List, int Row)
+{
+    ASSERT_NE(List, nullptr);
+    ASSERT_LT(Row, List->count());
+    List->scrollToItem(List->item(Row));
+    const QRect Rect = List->visualItemRect(List->item(Row));
+    ClickOnThisDisplay(List->viewport()->mapToGlobal(Rect.center()));
+    WaitUntil([List, Row] { return List->currentRow() == Row; });
+}
+
+class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
+protected:
+    // The program's own meeting layer: the setup screen's commands save, choose and reload for
+    // real.
+    void SetUp() override
+    {
+        MeetingRoutines.emplace();
+        TDesktopBoxesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TDesktopBoxesTest::TearDown();
+        MeetingRoutines.reset();
+    }
+    // At least Boxes boxes came up; each stood above Window, kept there by the window manager
+    // (through the box it was raised from, when it came from one), active, with Window above the
+    // main window.
+    static void ExpectChainAbove(const QList<TChainBoxSeen>& Seen, const QWidget* Window, int Boxes)
+    {
+        ASSERT_GE(Seen.size(), Boxes) << "fewer boxes than the chain holds";
+        const QString Id = ManagedIdOf(Window);
+        const QString Main = ManagedIdOf(MainForm);
+        for (const TChainBoxSeen& Box : Seen) {
+            SCOPED_TRACE(Box.Title.toStdString() + ": " + Box.Text.left(60).toStdString());
+            EXPECT_TRUE(Box.Answered);
+            EXPECT_EQ(Box.Active, Box.Id) << NamedWindows({Box.Active});
+            EXPECT_TRUE(Box.Owners.contains(Id)) << "kept above" << NamedWindows(Box.Owners);
+            EXPECT_GT(Box.Stacking.indexOf(Box.Id), Box.Stacking.indexOf(Id)) << NamedWindows(Box.Stacking);
+            if (Window != MainForm.data()) {
+                EXPECT_GT(Box.Stacking.indexOf(Id), Box.Stacking.indexOf(Main))
+                    << "the main window came over the window worked in" << NamedWindows(Box.Stacking);
+            }
+        }
+    }
+    // After the last answer Window is in front of the main window, active, and takes the keys.
+    static void ExpectWorkedInAgain(QWidget* Window)
+    {
+        ASSERT_NE(Window, nullptr);
+        EXPECT_TRUE(InFront(Window)) << "active:" << NamedWindows({ActiveWindowOnThisDisplay()});
+        const QStringList Stacking = StackingOnThisDisplay();
+        if (Window != MainForm.data()) {
+            EXPECT_GT(Stacking.indexOf(ManagedIdOf(Window)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+        }
+        TKeysReaching Keys(Window);
+        PressKeysOnThisDisplay(QStringLiteral("shift"));
+        EXPECT_TRUE(WaitUntil([&Keys] { return Keys.Count() > 0; })) << "the keys went elsewhere";
+    }
+    // The meeting setup screen opened from the main window's tool bar, in front.
+    static void OpenSetupScreen()
+    {
+        const std::optional<QPoint> SetupMeeting = CommandPoint(MainForm, QStringLiteral("SetupRacesButton"));
+        ASSERT_TRUE(SetupMeeting.has_value());
+        ClickOnThisDisplay(*SetupMeeting);
+        ASSERT_TRUE(WaitUntil([] { return SetupMeetingsForm && SetupMeetingsForm->isVisible(); }));
+        ASSERT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_TRUE(SettledFrameOf(SetupMeetingsForm).isValid());
+    }
+    // Clicks Command of Window: its control or button, or its item in Window's menus.
+    static void ClickCommandOf(QWidget* Window, const QString& Command)
+    {
+        if (const std::optional<QPoint> Point = CommandPoint(Window, Command))
+            ClickOnThisDisplay(*Point);
+        else
+            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(Window->findChild<QAction*>(Command))) << Command.toStdString();
+    }
+    // The race screen of the next race, shown and started as the main window's Start leaves it.
+    static void StartTheNextRace()
+    {
+        RunRaceInitLoad();
+        ASSERT_NE(RunRaceForm.data(), nullptr);
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_NE(RunRaceForm.data(), nullptr);
+        // A slow tick, as a busy machine runs it: the keys typed are taken at the next.
+        RunRaceForm->StartRaceTimer(1000, true);
+    }
+    // Keys 1 and 2 typed as a user types them count a lap each for cars 1 and 2 of the race.
+    static void ExpectKeysCountLaps()
+    {
+        ASSERT_NE(CurrentRunRace, nullptr);
+        TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
+        const int Before1 = Cars.LapsDone.GetValue(1);
+        const int Before2 = Cars.LapsDone.GetValue(2);
+        PressKeysOnThisDisplay(QStringLiteral("1"));
+        PressKeysOnThisDisplay(QStringLiteral("2"));
+        EXPECT_TRUE(WaitUntil([&] { return Cars.LapsDone.GetValue(1) > Before1 && Cars.LapsDone.GetValue(2) > Before2; }))
+            << "laps " << Cars.LapsDone.GetValue(1) << " " << Cars.LapsDone.GetValue(2) << "; active:"
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+
+    std::optional<TScopedMeetingRoutines> MeetingRoutines;
+};
+
+// The setup screen's SaveT'plate, cancelled with no name: "No name entered, not saved".
+TEST_F(BoxChainsOnDesktopTest, SaveTemplateCancelledThenItsErrorStandOverTheSetupScreen)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("SaveTemplateToolButton")); },
+        {{{QStringLiteral("Cancel")}}, {{QStringLiteral("OK")}}}, 2);
+    ASSERT_EQ(Seen.size(), 2);
+    EXPECT_TRUE(Seen[1].Text.contains(QStringLiteral("No name entered, not saved"))) << Seen[1].Text.toStdString();
+    ExpectChainAbove(Seen, SetupMeetingsForm, 2);
+    ExpectWorkedInAgain(SetupMeetingsForm);
+}
+
+// The setup screen's OK with two problems in the entries (a driver entered twice in each class):
+// each error, then "Exit anyway?" answered No; the setup screen stays in front.
+TEST_F(BoxChainsOnDesktopTest, TheSetupScreensOkWithTwoProblemsLeavesItInFrontAfterExitAnywayNo)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    for (const int Row : {1, 5})
+        RaceEntries->Name.SetValue(Row, 3, RaceEntries->Name.GetValue(Row, 2));
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("OkButton")); }, {{{QStringLiteral("No"), QStringLiteral("OK")}}}, 3);
+    ASSERT_GE(Seen.size(), 3);
+    EXPECT_TRUE(Seen.last().Text.contains(QStringLiteral("Exit anyway?"))) << Seen.last().Text.toStdString();
+    ExpectChainAbove(Seen, SetupMeetingsForm, 3);
+    ASSERT_TRUE(SetupMeetingsForm && SetupMeetingsForm->isVisible());
+    ExpectWorkedInAgain(SetupMeetingsForm);
+}
+
+// Setup Drivers › Sort › by Skill: the class chooser, the order and the group questions.
+TEST_F(BoxChainsOnDesktopTest, SortBySkillsChooserAndQuestionsStandOverTheSetupScreen)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("SortDriversBySkill")); },
+        {{{QStringLiteral("OK")}}, {{QStringLiteral("10 is best")}}, {{QStringLiteral("\"Top\" group")}}}, 3);
+    ASSERT_EQ(Seen.size(), 3);
+    EXPECT_EQ(Seen[1].Title, QStringLiteral("Sort by Skill"));
+    ExpectChainAbove(Seen, SetupMeetingsForm, 3);
+    ExpectWorkedInAgain(SetupMeetingsForm);
+}
+
+// The setup screen's Rollback: a backup copy chosen, then "Data recovered from".
+TEST_F(BoxChainsOnDesktopTest, RollbacksChoiceThenDataRecoveredStandOverTheSetupScreen)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // A backup copy of the entries, as an earlier save leaves one.
+    const QString Copy = RollbackCopyFile(QChar(ROLLBACK_ENTRIES), 0, 1);
+    ASSERT_FALSE(Copy.isEmpty());
+    QDir().mkpath(QFileInfo(Copy).absolutePath());
+    ASSERT_TRUE(QFile::copy(RollbackDataFile(QChar(ROLLBACK_ENTRIES), 0), Copy));
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    const auto ChooseTheCopy = [](QWidget& Box) { ClickListRow(Box.findChild<QListWidget*>(), 0); };
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("RollbackDataMenu")); },
+        {{{QStringLiteral("OK")}, ChooseTheCopy}, {{QStringLiteral("OK")}}}, 2);
+    ASSERT_GE(Seen.size(), 2);
+    EXPECT_TRUE(Seen[1].Text.contains(QStringLiteral("Data recovered from"))) << Seen[1].Text.toStdString();
+    ExpectChainAbove(Seen, SetupMeetingsForm, 2);
+    ExpectWorkedInAgain(SetupMeetingsForm);
+}
+
+// Settings Overview's Send Log with a log server that takes logs: the sender's name, the message
+// for the log and the window that sends the files, one after the other over the overview.
+TEST_F(BoxChainsOnDesktopTest, SendLogsNameMessageAndWindowStandOverTheSettingsOverview)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    if (!QFile::exists(SystemPython))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    // A log server on this machine that takes logs from this version.
+    ClearFTPProfileEnvironment();
+    SetFTPProfileFileName(Path(QStringLiteral("config/FTPProfiles.ini")));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("server"))));
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("config"))));
+    TTestFTPServer Server(Path(QStringLiteral("ftp")));
+    const int Port = Server.Start(Path(QStringLiteral("server")), QStringLiteral("plain"), QStringLiteral("logs"),
+                                  QStringLiteral("s3cret"));
+    if (Port <= 0) {
+        SetFTPProfileFileName(QString());
+        GTEST_SKIP() << "the pyftpdlib server did not start (python3-pyftpdlib missing?)";
+    }
+    WriteFileBytes(Path(QStringLiteral("server/")) + LogServerVersionFile, "1.0\r\n");
+    WriteFileBytes(Path(QStringLiteral("config/FTPProfiles.ini")),
+                   "[L]\nHost=127.0.0.1\nPort=" + QByteArray::number(Port) + "\nUsername=logs\nPassword=s3cret\n");
+    QFile::setPermissions(Path(QStringLiteral("config/FTPProfiles.ini")), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    Server.AgreePlain();
+    const TKeptValue<QString> Owner(OwnerName);
+    OwnerName.clear();
+    const TKeptValue<QString> Sender(LogSenderName);
+    ASSERT_NO_FATAL_FAILURE(OpenSettingsOverview());
+    const auto TypeName = [](QWidget& Box) { TypeIntoBox(Box, QStringLiteral("Club")); };
+    const QList<TChainBoxSeen> Seen = AnswerChain([] { ClickCommandOf(OverviewForm, QStringLiteral("SendLogButton")); },
+                                                  {{{QStringLiteral("OK")}, TypeName}, {{QStringLiteral("OK")}},
+                                                   {{QStringLiteral("Close"), QStringLiteral("Cancel")}}},
+                                                  3);
+    EXPECT_TRUE(WaitForFTPWorkers(10000));
+    SetFTPProfileFileName(QString());
+    ASSERT_GE(Seen.size(), 3);
+    EXPECT_EQ(Seen[0].Title, QStringLiteral("Sender of Log Files"));
+    EXPECT_EQ(Seen[1].Title, QStringLiteral("Enter Message"));
+    ExpectChainAbove(Seen, OverviewForm, 3);
+    ExpectWorkedInAgain(OverviewForm);
+}
+
+// The quick transponder test's Allocate: a missed transponder given to a driver already seen asks
+// "... allocate this number?"; after No the quick test has the keys.
+TEST_F(BoxChainsOnDesktopTest, TheQuickTestsAllocationOfASeenDriverLeavesItInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingQuicktransponders"), TransponderForm));
+    // A transponder nobody has, and the first driver of the race already seen on the loop.
+    TTransponderTestSession* Session = OpenTransponderTest();
+    ASSERT_NE(Session, nullptr);
+    Session->MissedList = QStringList{QStringLiteral("1234567")};
+    const int Row = TestGridRows.value({NextRaceRow(), 1}, 0);
+    ASSERT_GT(Row, 0);
+    ASSERT_LT(Row, UncheckedDriverNames.size());
+    UncheckedDriverNames[Row].clear();
+    const auto ChooseBoth = [](QWidget&) {
+        ClickListRow(AllocationMissedList(), 0);
+        ClickListRow(AllocationDriversList(), 0);
+    };
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(TransponderForm, QStringLiteral("AllocateMissingLabel")); },
+        {{{QStringLiteral("OK")}, ChooseBoth}, {{QStringLiteral("No")}}}, 2);
+    ASSERT_EQ(Seen.size(), 2);
+    EXPECT_TRUE(Seen[1].Text.contains(QStringLiteral("1234567 - allocate this number?"))) << Seen[1].Text.toStdString();
+    ExpectChainAbove(Seen, TransponderForm, 2);
+    ExpectWorkedInAgain(TransponderForm);
+}
+
+// An open practice locked by a password: Stop asks for it, a wrong one gets "Nope!", and the
+// practice screen is in front again, counting the laps typed.
+TEST_F(BoxChainsOnDesktopTest, AnOpenPracticesWrongPasswordLeavesItInFrontCountingLaps)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QString> Password(LivePreferences->ExitPracticePassword);
+    LivePreferences->SetExitPracticePassword(QStringLiteral("pit lane"));
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    RunRaceForm->StartRaceTimer(1000, true);
+    const auto TypeWrong = [](QWidget& Box) { TypeIntoBox(Box, QStringLiteral("wrong")); };
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { ClickCommandOf(RunRaceForm, QStringLiteral("CancelToolButton")); },
+        {{{QStringLiteral("OK")}, TypeWrong}, {{QStringLiteral("OK")}}}, 2);
+    ASSERT_EQ(Seen.size(), 2);
+    EXPECT_TRUE(Seen[1].Text.contains(QStringLiteral("Nope!"))) << Seen[1].Text.toStdString();
+    ExpectChainAbove(Seen, RunRaceForm, 2);
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    EXPECT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectKeysCountLaps();
+}
+
+// Print Preview opened from a dialog waiting for its answer (as Print Race Results opens it): the
+// preview's Print without a printer says so in a box over the preview, which is in front and active
+// after it, not the dialog below. Closed meanwhile, the dialog leaves the preview in front.
+TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedRealPrintSystem RealJobs;
+    const TScopedSeam NoPrinters(PrinterNamesSource, std::function<QStringList()>([] { return QStringList(); }));
+    TCustomDialogForm Dialog(nullptr);
+    Dialog.setWindowTitle(QStringLiteral("Print Race Results"));
+    Dialog.SetText(QStringLiteral("Select the races to print."));
+    Dialog.SetFreeOnClose(false);
+    Dialog.CancelButton->hide();
+    Dialog.PositionButtonsAndSize();
+    // Where the preview leaves it in sight, as a user drags it aside.
+    const QRect Area = CurrentScreenGeometry().WorkArea;
+    Dialog.move(Area.right() - Dialog.width() - 20, Area.bottom() - Dialog.height() - 40);
+    QPointer<TPrintPreviewForm> Preview;
+    QList<TChainBoxSeen> Seen;
+    bool Shown = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        if (&Window != &Dialog || Shown)
+            return;
+        Shown = true;
+        {
+            auto Screen = PrintSystemCreate(QStringLiteral("Heat Results"), QStringLiteral("S"), QStringLiteral("Heat Results"), false);
+            ASSERT_NE(Screen, nullptr);
+            Screen->Print(PRINT_NEW_LINE, u'D', QStringLiteral("1 Ann Bell 12 laps"), false, PRINT_AS_IS);
+            Screen->PrinterClose(true);
+        }
+        ASSERT_TRUE(WaitUntil([&Preview] {
+            Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
+            return Preview && Preview->isVisible() && ManagedFrameOf(Preview).isValid();
+        }));
+        ASSERT_TRUE(SettledFrameOf(Preview).isValid());
+        Seen = AnswerChain([&Preview] { ClickCommandOf(Preview, QStringLiteral("PrintButton")); }, {{{QStringLiteral("OK")}}}, 1);
+        ASSERT_TRUE(Preview);
+        EXPECT_TRUE(InFront(Preview)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        // The dialog closed by its own button.
+        ClickOnThisDisplay(ScreenCentre(Dialog.OKButton));
+    });
+    Dialog.ShowModal();
+    ASSERT_EQ(Seen.size(), 1);
+    EXPECT_TRUE(Seen[0].Text.contains(QStringLiteral("No printers found"))) << Seen[0].Text.toStdString();
+    ASSERT_TRUE(Preview);
+    ExpectChainAbove(Seen, Preview, 1);
+    ExpectWorkedInAgain(Preview);
+}
+
+// The test meeting's note, left open: the race started after it has the keys, and the note stays
+// where it was, neither raised over the race screen nor active.
+TEST_F(BoxChainsOnDesktopTest, WithTheTestMeetingsNoteOpenTheRaceScreenTakesTheLaps)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // The note shows for real; the setup screen's questions are answered Yes.
+    const TScopedSeam<TDialogResponder> Answers(DialogResponder, [](const TDialogRequest& Request) {
+        return Request.Kind == TDialogKind::Display ? TDialogAnswer::ShowTheDialog() : TDialogAnswer::Yes();
+    });
+    ASSERT_TRUE(SetupTestMeeting(false));
+    QPointer<QWidget> Note;
+    ASSERT_TRUE(WaitUntil([&Note] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && Window->windowTitle() == QStringLiteral("Setup Test Meeting"))
+                Note = Window;
+        return Note && ManagedFrameOf(Note).isValid();
+    }));
+    ASSERT_TRUE(SetupMeetingsForm);
+    // The note stands over the setup screen it tells about; the screen has the keys.
+    EXPECT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    SettledFrameOf(Note);
+    QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Note)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
+    ClickOnThisDisplay(ScreenCentre(SetupMeetingsForm->findChild<QAbstractButton*>(QStringLiteral("OkButton"))));
+    ASSERT_TRUE(WaitUntil([] { return !SetupMeetingsForm || !SetupMeetingsForm->isVisible(); }));
+    ASSERT_TRUE(Note && Note->isVisible());
+    ASSERT_NO_FATAL_FAILURE(StartTheNextRace());
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectKeysCountLaps();
+    Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(RunRaceForm)), Stacking.indexOf(ManagedIdOf(Note))) << NamedWindows(Stacking);
+    delete Note.data();
+}
+
+// The race screens of the further monitors come up at the start for the drivers and the public;
+// the operator's race screen keeps the keys, and the laps typed count.
+TEST_F(BoxChainsOnDesktopTest, WithTheFurtherMonitorsScreensOnTheRaceScreenTakesTheLaps)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Normal(LivePreferences->MultipleMonitorsNormalRace);
+    const TKeptValue<bool> Simple(LivePreferences->MultipleMonitorsSimpleRace);
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsSimpleRace = true;
+    ASSERT_NO_FATAL_FAILURE(StartTheNextRace());
+    ASSERT_TRUE(MultipleMonitorsNormalRaceForm && MultipleMonitorsSimpleRaceForm);
+    ASSERT_TRUE(WaitUntil([] {
+        return ManagedFrameOf(MultipleMonitorsNormalRaceForm).isValid() && ManagedFrameOf(MultipleMonitorsSimpleRaceForm).isValid();
+    }));
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    SettledFrameOf(MultipleMonitorsSimpleRaceForm);
+    ExpectKeysCountLaps();
+    // Shown in front for the public all the same.
+    const QStringList Stacking = StackingOnThisDisplay();
+    for (const QWidget* Screen : {static_cast<QWidget*>(MultipleMonitorsNormalRaceForm.data()),
+                                  static_cast<QWidget*>(MultipleMonitorsSimpleRaceForm.data())})
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Screen)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+}
+
+// The quick test opened by the clock while the user works in another window (the settings
+// overview here, the results window after a race) comes over it, but the keys stay where the user
+// works.
+TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockComesOverTheWindowWorkedInLeavingItTheKeys)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    const TKeptValue<bool> AfterRace(LivePreferences->TransponderQuickStartRace);
+    LivePreferences->TransponderQuickStartRace = true;
+    ASSERT_NO_FATAL_FAILURE(OpenSettingsOverview());
+    QuickTestStartTime = NowDateTime().addSecs(-1);
+    MainForm->StartClock();
+    const bool Opened = WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); });
+    MainForm->StopClock();
+    ASSERT_TRUE(Opened) << "the clock did not open the quick test";
+    SettledFrameOf(TransponderForm);
+    const QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(OverviewForm))) << NamedWindows(Stacking);
+    EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(OverviewForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectWorkedInAgain(OverviewForm);
+}
+
+// Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
+// goes alone; the main window and the others stay.
+TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWindows)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm));
+    const QString Emulation = ManagedIdOf(TransponderEmulationForm);
+    EXPECT_TRUE(TransientForOnThisDisplay(Emulation).isEmpty()) << NamedWindows({TransientForOnThisDisplay(Emulation)});
+    MinimiseOnThisDisplay(Emulation);
+    ASSERT_TRUE(WaitUntil([&Emulation] { return IconicOnThisDisplay(Emulation); }));
+    // The window manager iconifies the windows it takes along at once.
+    EXPECT_FALSE(IconicOnThisDisplay(ManagedIdOf(MainForm)));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(MainForm->isMinimized());
+}
+
+} // namespace
