@@ -94,33 +94,25 @@ protected:
         TMainWindowTest::TearDown();
     }
 
-    template <typename T>
-    static T* SetupControl(const char* Name)
-    {
-        T* Control = SetupMeetingsForm ? SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
-    }
-
     // The test meeting from the Help menu, then "Setup Meet": a new practice of My First Class A
     // and B, one minute long.
     void SetUpThePractice()
     {
         ClickMenuItem(QStringLiteral("SetupTestMeeting"));
         ASSERT_TRUE(SetupMeetingsForm);
-        QTest::mouseClick(SetupControl<QPushButton>("OkButton"), Qt::LeftButton);
+        QTest::mouseClick(SetupScreenControl<QPushButton>("OkButton"), Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_FALSE(SetupMeetingsForm && SetupMeetingsForm->isVisible()) << Dialogs->Texts().join(QLatin1Char('|')).toStdString();
         ClickToolButton(QStringLiteral("SetupRacesButton"));
         ASSERT_TRUE(SetupMeetingsForm);
-        QTest::mouseClick(SetupControl<QPushButton>("NewPracticeButton"), Qt::LeftButton);
+        QTest::mouseClick(SetupScreenControl<QPushButton>("NewPracticeButton"), Qt::LeftButton);
         ASSERT_TRUE(RaceData->ControlPractice.GetValue(1));
         PracticeName = RaceData->Name.GetValue(1);
         // The races moved down with their drivers; the practice holds none of its own.
         EXPECT_TRUE(RaceEntries->Name.GetValue(1, 1).isEmpty()) << RaceEntries->Name.GetValue(1, 1).toStdString();
         EXPECT_EQ(RaceEntries->Name.GetValue(2, 1), QStringLiteral("My Driver 1"));
 
-        auto* Duration = SetupControl<TtvEdit>("PracticeDurationEdit");
+        auto* Duration = SetupScreenControl<TtvEdit>("PracticeDurationEdit");
         ASSERT_NE(Duration, nullptr);
         ASSERT_TRUE(Duration->isVisible());
         QApplication::setActiveWindow(SetupMeetingsForm.data());
@@ -129,7 +121,7 @@ protected:
         Duration->selectAll();
         QTest::keyClicks(Duration, QStringLiteral("1"));
         // Leaving the field for the list of races keeps what was typed.
-        auto* Races = SetupControl<QListWidget>("RacesIncludedCheckListBox");
+        auto* Races = SetupScreenControl<QListWidget>("RacesIncludedCheckListBox");
         ASSERT_NE(Races, nullptr);
         Races->setFocus();
         QCoreApplication::processEvents();
@@ -143,12 +135,12 @@ protected:
             EXPECT_EQ(Found.first()->checkState(), Qt::Checked) << Group.toStdString();
         }
         // Only these races practise in it, and so only their class is sorted by it.
-        auto* Restrict = SetupControl<QCheckBox>("RestrictPracticeCheckBox");
+        auto* Restrict = SetupScreenControl<QCheckBox>("RestrictPracticeCheckBox");
         ASSERT_NE(Restrict, nullptr);
         if (!Restrict->isChecked())
             QTest::mouseClick(Restrict, Qt::LeftButton, {}, QPoint(8, Restrict->height() / 2));
         ASSERT_TRUE(Restrict->isChecked());
-        QTest::mouseClick(SetupControl<QPushButton>("OkButton"), Qt::LeftButton);
+        QTest::mouseClick(SetupScreenControl<QPushButton>("OkButton"), Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_FALSE(SetupMeetingsForm && SetupMeetingsForm->isVisible()) << Dialogs->Texts().join(QLatin1Char('|')).toStdString();
         ASSERT_TRUE(RaceData->RestrictControlPractice.GetValue(1));

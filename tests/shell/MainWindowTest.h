@@ -12,6 +12,7 @@
 #include "race/Countdown.h"
 #include "shell/MainForm.h"
 #include "shell/NextRaceDetailsForm.h"
+#include "setup/MeetingsScreen.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
@@ -37,6 +38,16 @@ struct TKeptSessionSwitches {
     TKeptValue<int32_t> RaceTime{CurrentRaceTime};
     TKeptValue<double> MobileScale{MobileScaleFactor}, DialogScale{DialogScaleFactor};
 };
+
+// A control of the open meeting setup screen by its name; null (and a failed check) when the
+// screen or the control is not there.
+template <typename T>
+T* SetupScreenControl(const char* Name)
+{
+    T* Control = SetupMeetingsForm ? SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
+    EXPECT_NE(Control, nullptr) << Name;
+    return Control;
+}
 
 class TMainWindowTest : public TVersionAreaTest {
 protected:

@@ -64,14 +64,6 @@ protected:
         TMainWindowTest::TearDown();
     }
 
-    template <typename T>
-    static T* SetupControl(const char* Name)
-    {
-        T* Control = SetupMeetingsForm ? SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
-        EXPECT_NE(Control, nullptr) << Name;
-        return Control;
-    }
-
     // "Setup Meet" on the main window's tool bar, the main window brought forward first.
     void PressSetupMeeting()
     {
@@ -82,7 +74,7 @@ protected:
     // The class name of the focused race row typed afresh, and left with Tab.
     static void RenameClass(const QString& Name)
     {
-        auto* Edit = SetupControl<TtvEdit>("RaceNameEdit");
+        auto* Edit = SetupScreenControl<TtvEdit>("RaceNameEdit");
         ASSERT_NE(Edit, nullptr);
         QApplication::setActiveWindow(SetupMeetingsForm.data());
         ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm.data()));
@@ -113,9 +105,9 @@ TEST_F(SetupMeetingCommandTest, AnEditSurvivesSetupMeetingPressedWhileTheScreenI
     ASSERT_EQ(SetupMeetingsForm.data(), Form);
     EXPECT_TRUE(Form->isVisible());
     EXPECT_TRUE(Form->GetFormHasChanged());
-    EXPECT_EQ(SetupControl<TtvEdit>("RaceNameEdit")->text(), QStringLiteral("Stock Zed"));
+    EXPECT_EQ(SetupScreenControl<TtvEdit>("RaceNameEdit")->text(), QStringLiteral("Stock Zed"));
 
-    QTest::mouseClick(SetupControl<QPushButton>("OkButton"), Qt::LeftButton);
+    QTest::mouseClick(SetupScreenControl<QPushButton>("OkButton"), Qt::LeftButton);
     FinishClosing();
     EXPECT_FALSE(SetupMeetingsForm);
     const QString Written = QString::fromLatin1(ReadFileBytes(EntriesFileName(SaveDirectory)));
@@ -131,9 +123,9 @@ TEST_F(SetupMeetingCommandTest, CancelStillAsksAfterSetupMeetingPressedWhileTheS
     ASSERT_TRUE(SetupMeetingsForm);
     RenameClass(QStringLiteral("Stock Zed"));
     Dialogs->Answer(TDialogAnswer::No(), QStringLiteral("Discard changes to Races Entries?"));
-    QTest::mouseClick(SetupControl<QPushButton>("CancelButton"), Qt::LeftButton);
+    QTest::mouseClick(SetupScreenControl<QPushButton>("CancelButton"), Qt::LeftButton);
     ASSERT_TRUE(SetupMeetingsForm && SetupMeetingsForm->isVisible());
-    auto* Pages = SetupControl<QTabWidget>("MeetingPageControl");
+    auto* Pages = SetupScreenControl<QTabWidget>("MeetingPageControl");
     Pages->setCurrentIndex(SetupRunningOrderPage);
     ASSERT_EQ(SetupMeetingsForm->CurrentPage(), SetupRunningOrderPage);
 
@@ -142,7 +134,7 @@ TEST_F(SetupMeetingCommandTest, CancelStillAsksAfterSetupMeetingPressedWhileTheS
     EXPECT_EQ(SetupMeetingsForm->CurrentPage(), SetupRunningOrderPage);
     EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Stock Zed"));
     Dialogs->Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
-    QTest::mouseClick(SetupControl<QPushButton>("CancelButton"), Qt::LeftButton);
+    QTest::mouseClick(SetupScreenControl<QPushButton>("CancelButton"), Qt::LeftButton);
     FinishClosing();
     EXPECT_FALSE(SetupMeetingsForm);
     EXPECT_EQ(Dialogs->Count(TDialogKind::AskYesNo), 2);
