@@ -451,11 +451,11 @@ void TtvFormScreen::SysCommand(int Command)
         // The form's own maximised state: the work area from (1, 1), and back to the exact
         // bounds it had.
         if (FISMaximised) {
-            move(FOldBounds.topLeft());
             resize(FOldBounds.size());
+            MoveFrameTo(this, FOldBounds.topLeft());
             FISMaximised = false;
         } else {
-            FOldBounds = QRect(pos(), size());
+            FOldBounds = QRect(FramePlaceOf(this), size());
             FillWorkArea(this);
             FISMaximised = true;
         }
