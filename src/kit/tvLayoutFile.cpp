@@ -181,7 +181,9 @@ QRect ApplyLayoutRect(const QRect& Bounds, const TLayoutRect& Fitted, bool Updat
                 Result.setWidth(X2 - X1 + 1);
         }
         if (X1 != X2 && Y2 - Y1 + 1 != Result.height()) {
-            if (Y2 > Y1 + Screens.DesktopSize.height() - EdgeMargin)
+            // Held to the desktop as the width is: a window as tall as the screen (the Current
+            // Qualifying strip) comes back as tall as it was left.
+            if (Y2 > Y1 + Screens.DesktopSize.height())
                 Y2 = Y1 + Screens.DesktopSize.height() - EdgeMargin;
             if (Y2 >= Y1)
                 Result.setHeight(Y2 - Y1 + 1);
