@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -575,6 +576,18 @@ void TtvFormScreen::changeEvent(QEvent* Event)
     } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     }
+}
+
+void TtvFormScreen::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    // Grown by the program while shown (its contents asked for more room as they changed), the
+    // window stays inside the screen: kept there from its real frame once the program is done.
+    // The user's own sizing comes from the window system; a maximised window fills the work
+    // area as it is.
+    const bool Grown = Event->size().width() > Event->oldSize().width() || Event->size().height() > Event->oldSize().height();
+    if (Grown && !Event->spontaneous() && isWindow() && isVisible() && !FISMaximised && !(FormsMaximised && !FIgnoreMax))
+        KeepWindowOnScreenOnceFramed(this);
 }
 
 bool TtvFormScreen::event(QEvent* Event)
