@@ -223,6 +223,14 @@ void ClickOnThisDisplay(const QPoint& Point)
                     QStringLiteral("click"), QStringLiteral("1")});
 }
 
+void DoubleClickOnThisDisplay(const QPoint& Point)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
+                   {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
+                    QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                    QStringLiteral("80"), QStringLiteral("1")});
+}
+
 void PressKeysOnThisDisplay(const QString& Keys)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("key"), Keys});

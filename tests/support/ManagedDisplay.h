@@ -101,6 +101,9 @@ QRect SettledFrameOf(const QWidget* Window);
 QList<TManagedWindow> WindowsOnThisDisplay();
 QString ActiveWindowOnThisDisplay();
 void ClickOnThisDisplay(const QPoint& Point);
+// Two quick clicks at Point, as a hand makes them: the window system times them, however busy the
+// program is.
+void DoubleClickOnThisDisplay(const QPoint& Point);
 void PressKeysOnThisDisplay(const QString& Keys);
 // The id by which the window system lists Window, as xwininfo writes it ("0x40010e").
 QString ManagedIdOf(const QWidget* Window);
