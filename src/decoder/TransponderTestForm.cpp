@@ -3,6 +3,8 @@
 
 #include "decoder/MissedTransponders.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvLinkLabel.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvWindowUtilities.h"
 
@@ -26,14 +28,12 @@ constexpr int MissedListHeight = 110;
 const QString ConnectedStyle = ColourStyleSheet(Qt::white, ProgramColour::Connected) + QStringLiteral(" padding: 2px;");
 const QString NotConnectedStyle = ColourStyleSheet(Qt::white, ProgramColour::AlertText) + QStringLiteral(" padding: 2px;");
 
-QPushButton* LinkButton(const QString& Caption, const QString& Name, QWidget* Parent)
+// A link in the kit's colour for the ground it stands on, picked again with every style.
+QLabel* LinkLabel(const QString& Caption, const QString& Name, QWidget* Parent)
 {
-    auto* Button = new QPushButton(Caption, Parent);
-    Button->setObjectName(Name);
-    Button->setFlat(true);
-    Button->setCursor(Qt::PointingHandCursor);
-    Button->setStyleSheet(FrameLinkStyleSheet());
-    return Button;
+    QLabel* Link = NewLinkLabel(Name, Caption, Parent);
+    Link->setCursor(Qt::PointingHandCursor);
+    return Link;
 }
 
 void FillGrid(TtvStringGrid* Grid, const QList<QStringList>& Rows, int Columns)
@@ -50,6 +50,8 @@ void FillGrid(TtvStringGrid* Grid, const QList<QStringList>& Rows, int Columns)
 TTransponderForm::TTransponderForm(const QString& Name)
 {
     setObjectName(Name);
+    // The quick test has a place of its own (Draw), not the middle of the screen.
+    SetNoCentred(Name == TransponderQuickFormName);
     setWindowTitle(QStringLiteral("Transponder Test"));
     auto* Central = new QWidget(this);
     auto* Layout = new QVBoxLayout(Central);
@@ -65,7 +67,7 @@ TTransponderForm::TTransponderForm(const QString& Name)
     auto* Middle = new QWidget(Central);
     Middle->setObjectName(QStringLiteral("MiddlePanel"));
     auto* MiddleLayout = new QHBoxLayout(Middle);
-    AllocateMissingLabel = LinkButton(QStringLiteral("Allocate"), QStringLiteral("AllocateMissingLabel"), Middle);
+    AllocateMissingLabel = LinkLabel(QStringLiteral("Allocate"), QStringLiteral("AllocateMissingLabel"), Middle);
     MiddleLayout->addWidget(AllocateMissingLabel);
     auto* Explanation = new QLabel(QStringLiteral("Missed cars:  To attempt to allocate a missed transponder (below) to the "
                                                   "next race click on a driver's name. For a full list, click Allocate above.  "
@@ -108,9 +110,9 @@ TTransponderForm::TTransponderForm(const QString& Name)
     AllCheckedDriversLabel->setObjectName(QStringLiteral("AllCheckedDriversLabel"));
     UncheckedDriversLabel = new QLabel(QStringLiteral("\"Unchecked\" drivers"), Bottom);
     UncheckedDriversLabel->setObjectName(QStringLiteral("UncheckedDriversLabel"));
-    ColourLabel = LinkButton(QStringLiteral("Colours"), QStringLiteral("ColourLabel"), Bottom);
-    AMBrcNumsLabel = LinkButton(QStringLiteral("AMBrc #s"), QStringLiteral("AMBrcNumsLabel"), Bottom);
-    SoundsLabel = LinkButton(QStringLiteral("Sounds"), QStringLiteral("SoundsLabel"), Bottom);
+    ColourLabel = LinkLabel(QStringLiteral("Colours"), QStringLiteral("ColourLabel"), Bottom);
+    AMBrcNumsLabel = LinkLabel(QStringLiteral("AMBrc #s"), QStringLiteral("AMBrcNumsLabel"), Bottom);
+    SoundsLabel = LinkLabel(QStringLiteral("Sounds"), QStringLiteral("SoundsLabel"), Bottom);
     DecoderStatusPanel = new QLabel(QStringLiteral(" Decoder Status:"), Bottom);
     DecoderStatusPanel->setObjectName(QStringLiteral("DecoderStatusPanel"));
     ClearMissedButton = new QPushButton(QStringLiteral("Clear Missed"), Bottom);
@@ -135,13 +137,13 @@ TTransponderForm::TTransponderForm(const QString& Name)
         if (const TTransponderTestSession* Session = OpenTransponderTest())
             RedrawTransponderTestWindow(*Session);
     });
-    connect(AllocateMissingLabel, &QPushButton::clicked, this, [] { AllocateMissingClick(); });
+    connect(AllocateMissingLabel, &QLabel::linkActivated, this, [] { AllocateMissingClick(); });
     connect(CallUncheckedButton, &QPushButton::clicked, this, [] { CallUncheckedDrivers(); });
     connect(SetAllUncheckedButton, &QPushButton::clicked, this, [] { SetAllUncheckedClick(); });
     connect(UseAllRacesButton, &QPushButton::clicked, this, [] { UseAllRacesClick(); });
-    connect(ColourLabel, &QPushButton::clicked, this, [] { OpenTestPreferencesPage(QStringLiteral("Colours")); });
-    connect(AMBrcNumsLabel, &QPushButton::clicked, this, [] { OpenTestPreferencesPage(QStringLiteral("MyLaps")); });
-    connect(SoundsLabel, &QPushButton::clicked, this,
+    connect(ColourLabel, &QLabel::linkActivated, this, [] { OpenTestPreferencesPage(QStringLiteral("Colours")); });
+    connect(AMBrcNumsLabel, &QLabel::linkActivated, this, [] { OpenTestPreferencesPage(QStringLiteral("MyLaps")); });
+    connect(SoundsLabel, &QLabel::linkActivated, this,
             [] { OpenTestPreferencesPage(QStringLiteral("Start Race, Calling Laps")); });
     // The window's own select handler stays in charge once the grid has had the focus.
     MissedStringGrid->SetUseOwnSelect(true);
@@ -202,8 +204,10 @@ void TTransponderForm::Draw(const TTransponderTestSession& Session)
         const int Rows = Quick ? int(Session.Grid.size()) : 12;
         FWantedSize = QSize(std::max(Width, 560), RowHeight * (std::max(Rows, 6) + 1) + 2 * MissedListHeight + 80);
         resize(FWantedSize);
+        // The quick test's own place is the screen's top left corner, its frame's corner there;
+        // a place the operator left it at is taken over it as it shows.
         if (Quick)
-            move(1, 1);
+            MoveFrameTo(this, QPoint(1, 1));
     }
     FDrawing = false;
 }

@@ -42,12 +42,12 @@ private:
     QSize FWantedSize;
 
     QLabel* InfoLabel = nullptr;
-    QPushButton* ColourLabel = nullptr;
-    QPushButton* AMBrcNumsLabel = nullptr;
-    QPushButton* SoundsLabel = nullptr;
+    QLabel* ColourLabel = nullptr;
+    QLabel* AMBrcNumsLabel = nullptr;
+    QLabel* SoundsLabel = nullptr;
     QPushButton* OkButton = nullptr;
     QPushButton* ClearMissedButton = nullptr;
-    QPushButton* AllocateMissingLabel = nullptr;
+    QLabel* AllocateMissingLabel = nullptr;
     QPushButton* CallUncheckedButton = nullptr;
     QPushButton* SetAllUncheckedButton = nullptr;
 };

@@ -9,14 +9,18 @@
 #include "kit/tvFormScreen.h"
 #include "kit/tvTranslation.h"
 
+#include <QAbstractSpinBox>
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -266,17 +270,52 @@ void TCustomDialogForm::CreateParams()
         windowHandle()->setTransientParent(nullptr);
 }
 
+namespace {
+
+// A control the user types into: what he types at once belongs there.
+bool TakesTyping(const QWidget* Control)
+{
+    if (const auto* Line = qobject_cast<const QLineEdit*>(Control))
+        return !Line->isReadOnly();
+    if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Control))
+        return !Spin->isReadOnly();
+    if (const auto* Combo = qobject_cast<const QComboBox*>(Control))
+        return Combo->isEditable();
+    if (const auto* Text = qobject_cast<const QTextEdit*>(Control))
+        return !Text->isReadOnly();
+    if (const auto* Plain = qobject_cast<const QPlainTextEdit*>(Control))
+        return !Plain->isReadOnly();
+    return false;
+}
+
+} // namespace
+
 void TCustomDialogForm::FocusFirstControl()
 {
+    // The first control in tab order, unless the box asks for something typed: its first edit.
+    QWidget* First = nullptr;
     for (QWidget* Control = nextInFocusChain(); Control && Control != this; Control = Control->nextInFocusChain()) {
         if (Control->isWindow())
             break;
         if (!Control->isHidden() && Control->isEnabled() && (Control->focusPolicy() & Qt::TabFocus) &&
             isAncestorOf(Control) && Control->isVisibleTo(this)) {
-            Control->setFocus(Qt::TabFocusReason);
-            return;
+            if (TakesTyping(Control)) {
+                First = Control;
+                break;
+            }
+            if (First == nullptr)
+                First = Control;
         }
     }
+    if (First == nullptr)
+        return;
+    First->setFocus(Qt::TabFocusReason);
+    // As a Tab into it would, the value shown is selected: what is typed replaces it. (The box
+    // is not active yet, so the focus arrives later for another reason.)
+    if (auto* Line = qobject_cast<QLineEdit*>(First))
+        Line->selectAll();
+    else if (auto* Spin = qobject_cast<QAbstractSpinBox*>(First))
+        Spin->selectAll();
 }
 
 int TCustomDialogForm::ShowModal()

@@ -22,6 +22,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QToolButton>
 #include <QWindow>
 
@@ -464,11 +465,11 @@ void TtvFormScreen::SysCommand(int Command)
         // The form's own maximised state: the work area from (1, 1), and back to the exact
         // bounds it had.
         if (FISMaximised) {
-            move(FOldBounds.topLeft());
             resize(FOldBounds.size());
+            MoveFrameTo(this, FOldBounds.topLeft());
             FISMaximised = false;
         } else {
-            FOldBounds = QRect(pos(), size());
+            FOldBounds = QRect(FramePlaceOf(this), size());
             FillWorkArea(this);
             FISMaximised = true;
         }
@@ -595,6 +596,18 @@ void TtvFormScreen::changeEvent(QEvent* Event)
     } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     }
+}
+
+void TtvFormScreen::resizeEvent(QResizeEvent* Event)
+{
+    QMainWindow::resizeEvent(Event);
+    // Grown by the program while shown (its contents asked for more room as they changed), the
+    // window stays inside the screen: kept there from its real frame once the program is done.
+    // The user's own sizing comes from the window system; a maximised window fills the work
+    // area as it is.
+    const bool Grown = Event->size().width() > Event->oldSize().width() || Event->size().height() > Event->oldSize().height();
+    if (Grown && !Event->spontaneous() && isWindow() && isVisible() && !FISMaximised && !(FormsMaximised && !FIgnoreMax))
+        KeepWindowOnScreenOnceFramed(this);
 }
 
 bool TtvFormScreen::event(QEvent* Event)

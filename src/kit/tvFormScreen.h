@@ -153,6 +153,7 @@ protected:
     void setVisible(bool Visible) override;
     void closeEvent(QCloseEvent* Event) override;
     void changeEvent(QEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     bool event(QEvent* Event) override;
 
 private:

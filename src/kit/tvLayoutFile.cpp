@@ -3,6 +3,7 @@
 #include "kit/tvCommon.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvFormScreen.h"
+#include "platform/WindowSystemNews.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -10,9 +11,12 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <QResizeEvent>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -30,27 +34,16 @@ QString RectText(int A, int B, int C, int D, const QString& Separator)
            Separator + QString::number(D);
 }
 
-// A window not yet framed takes a move as its client's place: its frame would then stand a
-// title bar above the place saved, and every save and restore would move it further. A hidden
-// window is not framed either (the window manager took its frame away, and its native window
-// may be made anew), although the margins it had may still be known here.
-bool MadeButNotFramed(const QWidget* Window)
-{
-    const QWindow* Handle = Window->windowHandle();
-    return Window->isWindow()
-           && (!Window->testAttribute(Qt::WA_WState_Created) || Handle == nullptr || Handle->frameMargins().isNull()
-               || !Window->isVisible());
-}
-
 void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)
 {
-    if (Form->pos() != Bounds.topLeft() || MadeButNotFramed(Form))
-        MoveFrameTo(Form, Bounds.topLeft());
     if (Form->size() != Bounds.size())
         Form->resize(Bounds.size());
+    // A window not framed yet has its place asked for anew: its frame is put there once framed.
+    if (FramePlaceOf(Form) != Bounds.topLeft() || WindowSystemTellsFrames())
+        MoveFrameTo(Form, Bounds.topLeft());
 }
 
-QRect FormBounds(const TtvFormScreen* Form) { return QRect(Form->pos(), Form->size()); }
+QRect FormBounds(const TtvFormScreen* Form) { return QRect(FramePlaceOf(Form), Form->size()); }
 
 } // namespace
 
@@ -188,7 +181,9 @@ QRect ApplyLayoutRect(const QRect& Bounds, const TLayoutRect& Fitted, bool Updat
                 Result.setWidth(X2 - X1 + 1);
         }
         if (X1 != X2 && Y2 - Y1 + 1 != Result.height()) {
-            if (Y2 > Y1 + Screens.DesktopSize.height() - EdgeMargin)
+            // Held to the desktop as the width is: a window as tall as the screen (the Current
+            // Qualifying strip) comes back as tall as it was left.
+            if (Y2 > Y1 + Screens.DesktopSize.height())
                 Y2 = Y1 + Screens.DesktopSize.height() - EdgeMargin;
             if (Y2 >= Y1)
                 Result.setHeight(Y2 - Y1 + 1);
@@ -231,10 +226,192 @@ QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins
     return Result;
 }
 
-QMargins WindowFrameOf(const QWidget* Window)
+namespace {
+
+// The frame the window manager put round the last window it framed (not maximised): the best
+// guess for a window not framed yet.
+QMargins LearnedWindowFrame;
+
+// The window stands mapped in the window manager's frame, and the frame's edges are known.
+bool StandsFramed(const QWidget* Window)
 {
     const QWindow* Handle = Window->windowHandle();
-    return Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
+    if (!WindowSystemTellsFrames() || !Window->isWindow() || !Window->isVisible() || Handle == nullptr
+        || !Handle->isExposed())
+        return false;
+    const QMargins Frame = Handle->frameMargins();
+    if (Frame.isNull())
+        return false;
+    // A maximised window's frame may lack its edges.
+    if (!(Window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        LearnedWindowFrame = Frame;
+    return true;
+}
+
+QSize LeastSizeOf(const QWidget* Window) { return Window->minimumSize().expandedTo(Window->minimumSizeHint()); }
+
+constexpr char FramePlacingName[] = "TarvexFramePlacing";
+
+// What a top-level window waits for from its window manager, one record a window: where its frame
+// is to stand, how big the frame is to be (a window filling an area), whether it is kept inside
+// the screen, and what is to run once it stands there. Each piece of news the window system sends
+// about the window looks again. Once the window stands framed, the frame goes where it was asked
+// for, worked out from the real frame's edges, and the window manager's answer is looked at in
+// turn (asked again a few times at most, should it put the window elsewhere); then the actions
+// run. A move or sizing the program makes meanwhile is the newest request: the frame goes there.
+class TFramePlacing : public QObject {
+public:
+    explicit TFramePlacing(QWidget* Window) : QObject(Window), FWindow(Window)
+    {
+        setObjectName(QLatin1String(FramePlacingName));
+        Window->setProperty(FramingWatchProperty, true);
+        Window->installEventFilter(this);
+        ListenToWindowSystem(this, Window, [this](TWindowSystemNews News) { Told(News); });
+    }
+
+    bool Done() const { return FDone; }
+    // A new request: the window manager is asked afresh.
+    void Asked() { FRequests = 0; }
+    // Looks once the calls that asked are over: the window may stand framed already.
+    void LookSoon()
+    {
+        QMetaObject::invokeMethod(this, [this] { Look(); }, Qt::QueuedConnection);
+    }
+    // Moves and sizes the window as the program itself, known as this record's own request.
+    void MoveAsAsked(const QPoint& Corner)
+    {
+        FAsking = true;
+        FWindow->move(Corner);
+        FAsking = false;
+    }
+    void ResizeAsAsked(const QSize& Size)
+    {
+        FAsking = true;
+        FOwnSize = Size;
+        FWindow->resize(Size);
+        FAsking = false;
+    }
+
+    void Look()
+    {
+        if (FDone || !StandsFramed(FWindow))
+            return;
+        QWindow* Handle = FWindow->windowHandle();
+        const QMargins Frame = Handle->frameMargins();
+        const QRect Client = Handle->geometry();
+        QRect Wanted = Client;
+        if (FrameSize)
+            Wanted.setSize(FrameSize->shrunkBy(Frame));
+        Wanted.setSize(Wanted.size().expandedTo(FWindow->minimumSize()).boundedTo(FWindow->maximumSize()));
+        if (Corner)
+            Wanted.moveTopLeft(*Corner + QPoint(Frame.left(), Frame.top()));
+        if (KeepInside && FWindow->screen() != nullptr)
+            Wanted = KeepBoundsInArea(Wanted, LeastSizeOf(FWindow), Frame, FWindow->screen()->availableGeometry());
+        if (Wanted == Client) {
+            // Placed by its client's bounds, the window is left as a move leaves it, its frame's
+            // corner its place: the window manager then keeps that corner when it lets the window
+            // go as it hides, and the window comes back there.
+            if (FPlacedByClient)
+                Handle->setFramePosition(Handle->frameGeometry().topLeft());
+            Finish();
+            return;
+        }
+        if (FRequests >= MostRequests) {
+            Finish();
+            return;
+        }
+        // The window manager has not answered the last request yet.
+        if (FAwaitingAnswer)
+            return;
+        ++FRequests;
+        FAwaitingAnswer = true;
+        FPlacedByClient = true;
+        // The client's own bounds: nothing depends on how the frame's place would be read.
+        Handle->setGeometry(Wanted);
+    }
+
+    std::optional<QPoint> Corner;
+    std::optional<QSize> FrameSize;
+    bool KeepInside = false;
+    QList<std::function<void()>> Actions;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // The program's own moves and sizings arrive as they are made (the window manager's come
+        // from the window system); one made meanwhile by any other routine is the newest request.
+        if (Watched == FWindow && !FAsking && !FDone && !Event->spontaneous()) {
+            if (Event->type() == QEvent::Move && Corner)
+                Corner = FWindow->pos();
+            else if (Event->type() == QEvent::Resize && FrameSize && static_cast<QResizeEvent*>(Event)->size() != FOwnSize)
+                FrameSize.reset();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    void Told(TWindowSystemNews News)
+    {
+        if (FDone)
+            return;
+        if (News == TWindowSystemNews::Configured)
+            FAwaitingAnswer = false;
+        Look();
+    }
+    void Finish()
+    {
+        FDone = true;
+        FWindow->removeEventFilter(this);
+        FWindow->setProperty(FramingWatchProperty, false);
+        const QList<std::function<void()>> Run = std::move(Actions);
+        deleteLater();
+        for (const std::function<void()>& Action : Run)
+            Action();
+    }
+
+    // Should the window manager put the window elsewhere each time, it keeps it there.
+    static constexpr int MostRequests = 4;
+    QWidget* FWindow;
+    QSize FOwnSize;
+    int FRequests = 0;
+    bool FAwaitingAnswer = false;
+    bool FPlacedByClient = false;
+    bool FAsking = false;
+    bool FDone = false;
+};
+
+// The window's record of what it waits for; made when Make is set and none is open.
+TFramePlacing* PlacingOf(QWidget* Window, bool Make)
+{
+    for (QObject* Child : Window->children())
+        if (auto* Placing = dynamic_cast<TFramePlacing*>(Child); Placing != nullptr && !Placing->Done())
+            return Placing;
+    return Make ? new TFramePlacing(Window) : nullptr;
+}
+
+TFramePlacing* PlacingOf(const QWidget* Window) { return PlacingOf(const_cast<QWidget*>(Window), false); }
+
+} // namespace
+
+QMargins WindowFrameOf(const QWidget* Window)
+{
+    if (!WindowSystemTellsFrames()) {
+        // Off the screen the platform's own frame stands for the manager's.
+        const QWindow* Handle = Window->windowHandle();
+        return Handle != nullptr && !Handle->frameMargins().isNull() ? Handle->frameMargins() : AssumedWindowFrame;
+    }
+    if (StandsFramed(Window))
+        return Window->windowHandle()->frameMargins();
+    return LearnedWindowFrame.isNull() ? AssumedWindowFrame : LearnedWindowFrame;
+}
+
+QPoint FramePlaceOf(const QWidget* Window)
+{
+    if (const TFramePlacing* Placing = PlacingOf(Window); Placing != nullptr && Placing->Corner)
+        return *Placing->Corner;
+    if (StandsFramed(Window))
+        return Window->windowHandle()->frameGeometry().topLeft();
+    return Window->pos();
 }
 
 QRect AreaBeside(const QRect& Area, const QRect& Beside)
@@ -261,192 +438,180 @@ void KeepWindowOnScreen(QWidget* Window)
     const QScreen* Screen = Window->screen() ? Window->screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
-    QMargins Frame = Window->windowHandle() ? Window->windowHandle()->frameMargins() : QMargins();
-    if (Frame.isNull() && !Window->isVisible())
-        Frame = AssumedWindowFrame;
-    // A window's position is its frame's corner; its size is the client's.
-    const QRect Bounds(Window->pos() + QPoint(Frame.left(), Frame.top()), Window->size());
-    const QSize Minimum = Window->minimumSize().expandedTo(Window->minimumSizeHint());
-    const QRect Kept = KeepBoundsInArea(Bounds, Minimum, Frame, Screen->availableGeometry());
+    // A frame not known yet is not guessed: a guess wider than the real one would move the window
+    // from its place. The frame is kept inside once the window manager has framed the window
+    // (KeepWindowOnScreenOnceFramed).
+    QMargins Frame;
+    if (WindowSystemTellsFrames()) {
+        if (StandsFramed(Window))
+            Frame = Window->windowHandle()->frameMargins();
+    } else {
+        // Off the screen the platform's own frame stands for the manager's.
+        Frame = Window->windowHandle() ? Window->windowHandle()->frameMargins() : QMargins();
+        if (Frame.isNull() && !Window->isVisible())
+            Frame = AssumedWindowFrame;
+    }
+    // A window's place is its frame's corner; its size is the client's.
+    const QRect Bounds(FramePlaceOf(Window) + QPoint(Frame.left(), Frame.top()), Window->size());
+    const QRect Kept = KeepBoundsInArea(Bounds, LeastSizeOf(Window), Frame, Screen->availableGeometry());
     if (Kept.size() != Bounds.size())
         Window->resize(Kept.size());
     if (Kept.topLeft() != Bounds.topLeft())
         MoveFrameTo(Window, Kept.topLeft() - QPoint(Frame.left(), Frame.top()));
 }
 
+void RunOnceFramed(QWidget* Window, std::function<void()> Action)
+{
+    if (!WindowSystemTellsFrames())
+        return;
+    TFramePlacing* Placing = PlacingOf(Window, true);
+    Placing->Actions.append(std::move(Action));
+    Placing->LookSoon();
+}
+
 namespace {
 
-// Looks at its window now and then from its showing until the window manager has framed it and
-// the frame has settled, runs its action once, and goes. The first look that finds the frame's
-// margins may still see the window where it stood before the manager placed it: the frame counts
-// as settled when two looks in a row find it in the same place.
-class TFramingWatch : public QObject {
+// Waits for the window manager that held its window maximised to let it go: the manager tells the
+// window's state without the maximise, and then moves or sizes the window back to its own bounds.
+class TLetGoWatch : public QObject {
 public:
-    TFramingWatch(QWidget* Window, std::function<void()> Action, std::function<bool()> Ready = {},
-                  bool ActAtLast = false)
-        : QObject(Window), FWindow(Window), FAction(std::move(Action)), FReady(std::move(Ready)),
-          FActAtLast(ActAtLast)
+    TLetGoWatch(QWidget* Window, std::function<void()> Action)
+        : QObject(Window), FWindow(Window), FHandle(Window->windowHandle()), FAction(std::move(Action))
     {
-        FTimer.setInterval(FramingLookInterval);
-        connect(&FTimer, &QTimer::timeout, this, [this] { Look(); });
-        FTimer.start();
+        FHandle->installEventFilter(this);
+        ListenToWindowSystem(this, Window, [this](TWindowSystemNews News) {
+            if (FToldLetGo && News == TWindowSystemNews::Configured)
+                Act();
+            else if (News == TWindowSystemNews::Unmapped)
+                deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        // The state the window manager tells comes from the window system; the program's own
+        // undoing of the maximise does not.
+        if (Watched == FHandle && Event->type() == QEvent::WindowStateChange && Event->spontaneous()
+            && !(FHandle->windowStates() & Qt::WindowMaximized))
+            FToldLetGo = true;
+        return QObject::eventFilter(Watched, Event);
     }
 
 private:
-    void Look()
+    void Act()
     {
-        const QWindow* Handle = FWindow->windowHandle();
-        ++FLooks;
-        if (!FWindow->isVisible()) {
-            Done();
+        if (FActed)
             return;
-        }
-        if (FLooks > (FActAtLast ? LetGoLooks : FramingLooks)) {
-            if (FActAtLast)
-                FAction();
-            Done();
-            return;
-        }
-        if (Handle == nullptr || FWindow->screen() == nullptr || Handle->frameMargins().isNull())
-            return;
-        if (FReady && !FReady())
-            return;
-        const QRect Frame = Handle->frameGeometry();
-        if (Frame != FLastFrame) {
-            FLastFrame = Frame;
-            return;
-        }
-        FAction();
-        Done();
-    }
-    void Done()
-    {
-        FTimer.stop();
+        FActed = true;
         deleteLater();
+        if (FWindow->isVisible())
+            FAction();
     }
 
-    static constexpr int FramingLookInterval = 50;  // ms
-    static constexpr int FramingLooks = 40;
-    // A manager that lets a maximised window go may be slow to do so on a busy machine; acting
-    // before it has would size the window by the maximised frame's margins.
-    static constexpr int LetGoLooks = 200;
     QWidget* FWindow;
+    QPointer<QWindow> FHandle;
     std::function<void()> FAction;
-    std::function<bool()> FReady;
-    bool FActAtLast;
-    QTimer FTimer;
-    QRect FLastFrame;
-    int FLooks = 0;
+    bool FToldLetGo = false;
+    bool FActed = false;
 };
-
-// The frame's corner inside the area, the window's size kept where it fits; a frame larger than
-// the area gives up what its own edges take, so all of it is in sight.
-void BringFrameInside(QWidget* Window)
-{
-    const QWindow* Handle = Window->windowHandle();
-    const QRect Area = Window->screen()->availableGeometry();
-    const QRect Frame = Handle->frameGeometry();
-    if (Area.contains(Frame))
-        return;
-    const QSize Fitting = Frame.size().boundedTo(Area.size());
-    if (Fitting != Frame.size())
-        Window->resize(Window->size() - (Frame.size() - Fitting));
-    Window->move(KeepBoundsInArea(QRect(Frame.topLeft(), Fitting), Fitting, QMargins(), Area).topLeft());
-}
 
 } // namespace
 
-void RunOnceFramed(QWidget* Window, std::function<void()> Action)
-{
-    new TFramingWatch(Window, std::move(Action));
-}
-
 void RunOnceLetGo(QWidget* Window, std::function<void()> Action)
 {
-    // Where the window system draws no frames of its own (off the screen), the window is let go
-    // at once.
-    const QString System = QGuiApplication::platformName();
-    const QWindow* Handle = Window->windowHandle();
-    if (Handle == nullptr || Handle->frameMargins().isNull() || System == QLatin1String("offscreen")
-        || System == QLatin1String("minimal")) {
+    // Where nothing frames the window, it is let go at once.
+    if (!StandsFramed(Window)) {
         Action();
         return;
     }
-    // The manager's maximised frame is the work area itself; the margins read meanwhile may still
-    // be either the manager's or the window's own, so only the frame tells.
-    new TFramingWatch(
-        Window, std::move(Action),
-        [Window] {
-            const QWindow* Now = Window->windowHandle();
-            return Now != nullptr && Window->screen() != nullptr
-                   && Now->frameGeometry() != Window->screen()->availableGeometry();
-        },
-        true);
+    new TLetGoWatch(Window, std::move(Action));
 }
+
+namespace {
+
+// Off the screen a window's frame is the platform's own, known once the window is made: a window
+// sized before by a guess is sized again as it shows.
+class TFillOnShow : public QObject {
+public:
+    TFillOnShow(QWidget* Window, const QRect& Outer) : QObject(Window), FOuter(Outer) { Window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Show) {
+            auto* Window = static_cast<QWidget*>(Watched);
+            if (Window->pos() == FOuter.topLeft())
+                Window->resize(FOuter.size().shrunkBy(WindowFrameOf(Window)));
+            Window->removeEventFilter(this);
+            deleteLater();
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QRect FOuter;
+};
+
+} // namespace
 
 void FillWorkArea(QWidget* Window)
 {
     const QRect Outer = MaximisedBounds(CurrentScreenGeometry());
-    const bool Guessed = Window->windowHandle() == nullptr || Window->windowHandle()->frameMargins().isNull();
-    const QMargins Frame = WindowFrameOf(Window);
-    Window->resize(Outer.size().shrunkBy(Frame));
-    MoveFrameTo(Window, Outer.topLeft());
-    if (!Guessed)
+    if (!WindowSystemTellsFrames()) {
+        Window->resize(Outer.size().shrunkBy(WindowFrameOf(Window)));
+        Window->move(Outer.topLeft());
+        if (Window->windowHandle() == nullptr && !Window->isVisible())
+            new TFillOnShow(Window, Outer);
         return;
-    RunOnceFramed(Window, [Window, Outer] {
-        // Unless the window was moved meanwhile: then it has a place of its own.
-        const QWindow* Handle = Window->windowHandle();
-        if (Handle->frameGeometry().topLeft() != Outer.topLeft() && Handle->geometry().topLeft() != Outer.topLeft())
-            return;
-        const QMargins Real = Handle->frameMargins();
-        Window->resize(Outer.size().shrunkBy(Real));
-        // A window manager may keep a window that grows past the screen's edge on it, and move it
-        // back: the frame is put where it belongs once more when the manager is done.
-        RunOnceFramed(Window, [Window, Outer] {
-            const QWindow* Now = Window->windowHandle();
-            if (Now->frameGeometry().size() == Outer.size() && Now->frameGeometry().topLeft() != Outer.topLeft())
-                Window->move(Outer.topLeft());
-        });
-    });
+    }
+    // The frame from the area's corner, as big as the area: the client gives up what the frame
+    // takes, so the window's bottom row stays on the screen. A window manager may keep a window
+    // that reaches past the screen's edge on it: the frame is put there again on its answer.
+    TFramePlacing* Placing = PlacingOf(Window, true);
+    Placing->Corner = Outer.topLeft();
+    Placing->FrameSize = Outer.size();
+    Placing->KeepInside = false;
+    Placing->Asked();
+    if (StandsFramed(Window)) {
+        Placing->Look();
+        return;
+    }
+    Placing->ResizeAsAsked(Outer.size().shrunkBy(WindowFrameOf(Window)));
+    Placing->MoveAsAsked(Outer.topLeft());
 }
 
 void MoveFrameTo(QWidget* Window, const QPoint& Corner)
 {
-    Window->move(Corner);
-    if (!MadeButNotFramed(Window)) {
-        Window->setProperty(FramePlaceProperty, QVariant());
+    if (!WindowSystemTellsFrames()) {
+        Window->move(Corner);
         return;
     }
-    // The move placed the client area there: once the window manager has framed the window, its
-    // frame goes where it was meant to stand (the last place asked for by then).
-    const bool Watching = Window->property(FramePlaceProperty).isValid();
-    Window->setProperty(FramePlaceProperty, Corner);
-    if (Watching)
+    TFramePlacing* Placing = PlacingOf(Window, true);
+    Placing->Corner = Corner;
+    Placing->FrameSize.reset();
+    Placing->Asked();
+    if (StandsFramed(Window)) {
+        Placing->Look();
         return;
-    auto* Watch = new TFramingWatch(Window, [Window] {
-        // Only while the client area still stands there: a window moved since has its own place.
-        // Read from the window system's side: the widget may not have taken in its frame yet, and
-        // would then take its place for the frame's and move nothing.
-        const QVariant Wanted = Window->property(FramePlaceProperty);
-        const QWindow* Handle = Window->windowHandle();
-        if (!Wanted.isValid() || Handle == nullptr)
-            return;
-        const QPoint Corner = Wanted.toPoint();
-        const QMargins Frame = Handle->frameMargins();
-        if (Handle->geometry().topLeft() == Corner && Handle->frameGeometry().topLeft() != Corner)
-            Window->setGeometry(QRect(Corner + QPoint(Frame.left(), Frame.top()), Window->size()));
-    });
-    QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramePlaceProperty, QVariant()); });
+    }
+    // Not framed yet: a move puts the frame's corner there as the window manager frames the
+    // window; where it stands then is looked at once it is framed.
+    Placing->MoveAsAsked(Corner);
 }
 
 void KeepWindowOnScreenOnceFramed(QWidget* Window)
 {
-    // One watch a window at a time.
-    if (Window->property(FramingWatchProperty).toBool())
+    if (!WindowSystemTellsFrames())
         return;
-    Window->setProperty(FramingWatchProperty, true);
-    auto* Watch = new TFramingWatch(Window, [Window] { BringFrameInside(Window); });
-    QObject::connect(Watch, &QObject::destroyed, Window, [Window] { Window->setProperty(FramingWatchProperty, false); });
+    TFramePlacing* Placing = PlacingOf(Window, true);
+    Placing->KeepInside = true;
+    // The corner the showing left (the layout file's, the window's own placing): any move made
+    // before it showed is in it.
+    if (!StandsFramed(Window))
+        Placing->Corner = FramePlaceOf(Window);
+    Placing->Asked();
+    Placing->LookSoon();
 }
 
 // ---- Windows ----
@@ -491,7 +656,7 @@ void LoadFormAttributes(TtvFormScreen* Form)
     }
 
     if (!Form->NoCentred())
-        Form->move(CentredPosition(Form->size(), Screens));
+        MoveFrameTo(Form, CentredPosition(Form->size(), Screens));
 
     if (Form->DialogBox() || (!Form->UpdatePosFromIni() && !Form->UpdateSizeFromIni()) ||
         !RestoreFormSizes || Form->SkipIni())

@@ -83,10 +83,14 @@ QSize DialogFormSize(int LetterHeight, int HeightLines, double WidthRatio);
 // The frame of a window that fills the work area: from (1, 1), the work area's size.
 QRect MaximisedBounds(const TScreenGeometry& Screens);
 // The frame a window manager puts round a window before the window has been shown and the real
-// one is known.
+// one is known, until a window has been framed.
 inline const QMargins AssumedWindowFrame(6, 30, 6, 6);
-// The frame round Window: the window manager's once it has framed the window, else the assumed one.
+// The frame round Window: the window manager's once it has framed the window, else the one it put
+// round the last window it framed (the assumed one before any).
 QMargins WindowFrameOf(const QWidget* Window);
+// Where Window's frame stands, read from the window system's side once the window stands framed;
+// the place asked for while the window waits for its frame (MoveFrameTo); else the window's own.
+QPoint FramePlaceOf(const QWidget* Window);
 // A window's client bounds kept within Area with its frame round them: shrunk to fit, never below
 // Minimum, then moved inside (the top-left corner wins where it cannot fit at all).
 QRect KeepBoundsInArea(const QRect& Bounds, const QSize& Minimum, const QMargins& Frame, const QRect& Area);
@@ -99,29 +103,35 @@ QRect AreaBeside(const QRect& Area, const QRect& Beside);
 // KeepBoundsInArea gives them.
 QRect DefaultBoundsBeside(const QSize& Size, const QSize& Minimum, const QMargins& Frame, const QRect& Area,
                           const QRect& Beside);
+
+// Under a window manager a window is placed by answering what the window system tells about it
+// (WindowSystemNews.h): each routine below that waits for the frame acts when the window stands
+// framed, and looks at the manager's answer to what it asked, so that a busy machine places a
+// window as an idle one does. The window's record of what it waits for is one, so the routines
+// act in one order: the frame's place and size, kept inside the screen, then what runs once framed.
+
 // Makes a top-level window fill the work area, its frame included (MaximisedBounds): the client
 // area gives up what the frame takes, so the window's bottom row stays on the screen. A frame
 // only guessed yet is fitted again once the window manager has framed the window.
 void FillWorkArea(QWidget* Window);
-// Keeps a top-level window inside the available area of its screen.
+// Keeps a top-level window inside the available area of its screen, as far as its frame is known
+// (not at all before the window manager has framed it).
 void KeepWindowOnScreen(QWidget* Window);
-// Keeps Window inside the screen again once a window manager has framed it, the first time after
-// it shows: a position set before the frame was known may have put the frame's title bar above
-// the screen's top edge.
+// Keeps Window inside the screen once a window manager has framed it, the first time after it
+// shows, its frame included: a place worked out before the frame was known may have put the
+// frame's title bar above the screen's top edge.
 void KeepWindowOnScreenOnceFramed(QWidget* Window);
-// Runs Action once, when a window manager has framed the shown Window and its frame has settled:
-// the moment a place can be worked out from the real frame. Never where nothing frames windows
-// (the watch gives up after two seconds, or when the window hides).
+// Runs Action once, when a window manager has framed the shown Window and put it where the program
+// asked: the moment a place can be worked out from the real frame. Never where nothing frames
+// windows.
 void RunOnceFramed(QWidget* Window, std::function<void()> Action);
 // Runs Action once a window manager that held the shown Window maximised (often in a frame without
-// side borders or a bottom edge) has let it go, and its frame has settled: the moment its own
-// bounds and frame can be read again. Right away where nothing frames the window; at the latest
-// after two seconds, should the window stand just as the manager maximised it.
+// side borders or a bottom edge) has let it go: when it has told the window's state without the
+// maximise and then given the window its own bounds back, so that its bounds and frame can be read
+// again. Right away where nothing frames the window.
 void RunOnceLetGo(QWidget* Window, std::function<void()> Action);
-// Set on a window while it waits for its frame.
+// Set on a window while it waits for its window manager (its frame, its place).
 inline constexpr char FramingWatchProperty[] = "TarvexFramingWatch";
-// The place a window's frame is to take once it is framed (MoveFrameTo).
-inline constexpr char FramePlaceProperty[] = "TarvexFramePlace";
 
 // ---- Windows ----
 
@@ -133,9 +143,9 @@ bool FormPlaceSaved(const QString& Name);
 void LoadFormAttributes(TtvFormScreen* Form);
 // Saves the layouts of the form's controls and the form's rectangle.
 void SaveFormComponents(TtvFormScreen* Form);
-// Puts a top-level window's frame corner at Corner, as the layout file keeps its place. A window
-// already made whose frame the window manager has not reported yet takes a plain move as its
-// client area's place: its frame is put there as soon as it is known.
+// Puts a top-level window's frame corner at Corner, as the layout file keeps its place: at once
+// for a framed window, as the window manager frames it for one not framed yet; where the frame
+// stands then is looked at, and put right from the real frame when it is elsewhere.
 void MoveFrameTo(QWidget* Window, const QPoint& Corner);
 // Puts a window meant for a further monitor onto the second screen, when there is one; a
 // rectangle saved in the layout file still wins when the window is placed afterwards.

@@ -66,6 +66,8 @@ TEST(LayoutPlacementTest, SavedRectanglesFittedToTheMonitors)
          QRect(10, 20, 1920 - 99, 600)},
         {"taller than the desktop", OneMonitor(), Centred, {10, 20, 809, 2000}, true, true,
          QRect(10, 20, 800, 1080 - 99)},
+        {"as tall as the work area", OneMonitor(), Centred, {10, 0, 809, 1039}, true, true, QRect(10, 0, 800, 1040)},
+        {"as tall as the desktop", OneMonitor(), Centred, {10, 0, 809, 1079}, true, true, QRect(10, 0, 800, 1080)},
         {"position only", OneMonitor(), QRect(0, 0, 400, 300), {300, 200, 1099, 799}, true, false,
          QRect(300, 200, 400, 300)},
         {"size only", OneMonitor(), QRect(5, 6, 400, 300), {300, 200, 1099, 799}, false, true,

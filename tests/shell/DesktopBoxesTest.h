@@ -294,20 +294,9 @@ protected:
         TManagedMainWindowTest::SetUp();
         if (HasFatalFailure() || !UnderWindowManager())
             return;
-        // The test meeting loaded.
-        {
-            TScriptedDialogs Dialogs;
-            Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
-            ASSERT_TRUE(SetupTestMeeting(false));
-            ASSERT_TRUE(SetupMeetingsForm);
-            // Its OK puts the running order in force: the first race is the next one.
-            auto* Ok = SetupMeetingsForm->findChild<QAbstractButton*>(QStringLiteral("OkButton"));
-            ASSERT_NE(Ok, nullptr);
-            QTest::mouseClick(Ok, Qt::LeftButton);
-            QCoreApplication::processEvents();
-            delete SetupMeetingsForm.data();
-            ASSERT_GT(OverallRaceNumber, 0);
-        }
+        LoadTheTestMeeting();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(WaitUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }));
         ASSERT_TRUE(SettledFrameOf(MainForm).isValid());
     }

@@ -11,6 +11,8 @@
 #include "progression/PreRaceChecks.h"
 #include "race/Countdown.h"
 #include "shell/MainForm.h"
+#include "setup/MeetingsScreen.h"
+#include "setup/TestMeeting.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "setup/MeetingsScreen.h"
 #include "support/ManagedDisplay.h"
@@ -19,6 +21,7 @@
 #include "MainFormTestAccess.h"
 #include "VersionAreaTest.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
@@ -132,4 +135,19 @@ protected:
     }
     // What a test sets before the main window shows (its preferences, for instance).
     virtual void BeforeShowingMainWindow() {}
+    // The test meeting loaded as the program loads it: set up, and put in force by its setup
+    // screen's OK (the first race is the next one); the setup screen then goes.
+    static void LoadTheTestMeeting()
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        ASSERT_TRUE(SetupTestMeeting(false));
+        ASSERT_TRUE(SetupMeetingsForm);
+        auto* Ok = SetupMeetingsForm->findChild<QAbstractButton*>(QStringLiteral("OkButton"));
+        ASSERT_NE(Ok, nullptr);
+        QTest::mouseClick(Ok, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        delete SetupMeetingsForm.data();
+        ASSERT_GT(OverallRaceNumber, 0);
+    }
 };

@@ -3,8 +3,23 @@
 // frames are read from the window system, not from what the program believes.
 #include "MainWindowTest.h"
 
+#include "decoder/TransponderTest.h"
+#include "decoder/TransponderTestForm.h"
 #include "kit/tvCommon.h"
+#include "kit/tvCustomDialogForm.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvStringGrid.h"
+#include "meeting/MeetingEntries.h"
+#include "model/DatabaseTables.h"
+#include "model/EntriesFile.h"
+#include "model/RaceCodes.h"
+#include "preferences/PreferencesWindow.h"
+#include "race/RaceState.h"
+#include "records/DriverPointScoresForm.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseRecords.h"
+#include "setup/DriverDatabaseWindow.h"
+#include "setup/TestMeeting.h"
 #include "model/PreferenceSets.h"
 #include "model/Preferences.h"
 #include "records/TrackRecordsForm.h"
@@ -18,10 +33,15 @@
 #include "race/CurrentResultsForm.h"
 
 #include <functional>
+#include <memory>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -36,6 +56,52 @@ namespace {
 std::string FrameText(const QRect& Frame)
 {
     return QStringLiteral("%1,%2 %3x%4").arg(Frame.x()).arg(Frame.y()).arg(Frame.width()).arg(Frame.height()).toStdString();
+}
+
+// A picture of the whole screen, when TARVEX_SCREENSHOTS names a folder for it.
+void SaveScreenPicture(const QWidget* Window, const QString& Name)
+{
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+        // Let the windows draw what they were last given.
+        QTest::qWait(300);
+        EXPECT_TRUE(Window->screen()->grabWindow(0).save(Folder + QLatin1Char('/') + Name + QStringLiteral(".png")));
+    }
+}
+
+// Generous: a loaded machine and a window manager between a command and its window.
+constexpr int WindowWaitMs = 30000;
+
+// The visible top-level window of that object name.
+QWidget* ShownWindowNamed(const QString& Name)
+{
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (Window->objectName() == Name && Window->isVisible())
+            return Window;
+    return nullptr;
+}
+
+// Runs Action on the window Find gives once it shows, inside its own loop when it is shown
+// modally; the flag given back is set once it has run.
+std::shared_ptr<bool> OnceShown(const std::function<QWidget*()>& Find, const std::function<void(QWidget*)>& Action)
+{
+    auto Seen = std::make_shared<bool>(false);
+    auto* Poll = new QTimer(qApp);
+    auto* Timer = new QElapsedTimer;
+    Timer->start();
+    QObject::connect(Poll, &QTimer::destroyed, [Timer] { delete Timer; });
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Timer, Find, Action, Seen] {
+        QWidget* Window = Find();
+        if ((Window == nullptr || !Window->isVisible()) && Timer->elapsed() < WindowWaitMs)
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        if (Window == nullptr || !Window->isVisible())
+            return;
+        Action(Window);
+        *Seen = true;
+    });
+    Poll->start(50);
+    return Seen;
 }
 
 // The main window shown over a layout file of its own, the next race's details floating.
@@ -314,6 +380,234 @@ TEST_F(WindowPlacesTest, AMaximisedWindowShowsItsBottomRow)
     for (const QPushButton* Button : Buttons)
         if (Button->isVisible())
             BottomRowShown(TrackRecordsForm, Button);
+}
+
+
+// The strip of Current Qualifying closed and opened again, as a change of the settings does: it
+// comes back where it stood, its frame down the whole right-hand edge, opening after opening.
+TEST_F(WindowPlacesTest, TheStripComesBackWhereItStood)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_TRUE(CurrentResultsForm);
+    const QRect First = SettledFrameOf(CurrentResultsForm);
+    ASSERT_TRUE(First.isValid());
+    const QRect WorkArea = CurrentScreenGeometry().WorkArea;
+    EXPECT_EQ(First.height(), WorkArea.height());
+    EXPECT_EQ(First.top(), WorkArea.top());
+    for (int Round = 1; Round <= 3; ++Round) {
+        SCOPED_TRACE(Round);
+        ShutdownCurrentResults();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        SetupCurrentResults();
+        ASSERT_TRUE(CurrentResultsForm);
+        EXPECT_EQ(FrameText(SettledFrameOf(CurrentResultsForm)), FrameText(First));
+    }
+    ShutdownCurrentResults();
+}
+
+// Windows in a meeting: the test meeting loaded as the program loads it.
+class WindowPlacesInAMeetingTest : public WindowPlacesTest {
+protected:
+    void SetUp() override
+    {
+        WindowPlacesTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        LoadTheTestMeeting();
+    }
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        delete DriverPointScoresForm.data();
+        if (TransponderForm)
+            TransponderForm->close();
+        ResetRaceState();
+        SaveDirectory.clear();
+        InitEnt(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        WindowPlacesTest::TearDown();
+    }
+};
+
+// With "Maximize all windows" on, each window it maximises, as its command opens it, fills the
+// work area from (1, 1), its frame as the window system shows it: the windows shown modally as
+// much as the others.
+TEST_F(WindowPlacesInAMeetingTest, EveryMaximisedWindowFillsTheWorkAreaFromItsCorner)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Filled(QPoint(1, 1), CurrentScreenGeometry().WorkArea.size());
+    const TKeptValue<bool> All(FormsMaximised);
+    FormsMaximised = true;
+    const TKeptValue<bool> Database(LivePreferences->OptionsDatabase);
+    LivePreferences->OptionsDatabase = true;
+    const TKeptValue<bool> PointScores(LivePreferences->OptionsDriverPScore);
+    LivePreferences->OptionsDriverPScore = true;
+    struct TCase {
+        const char* Command;
+        const char* Window;  // its object name
+    };
+    const TCase Cases[] = {
+        {"SetupMeetingMenu", "SetupMeetingsForm"},   {"TrackRecordsPBs", "TrackRecordsForm"},
+        {"DriverPointScoresMenu", "DriverPointScoresForm"},
+        // Shown modally.
+        {"Preferences1", "PreferencesForm"},         {"DatabaseMenu", "DatabaseForm"},
+        {"AllData1", "AllDriverDataForm"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Window);
+        const QString Name = QString::fromLatin1(Case.Window);
+        QRect Frame;
+        const std::shared_ptr<bool> Seen = OnceShown([Name] { return ShownWindowNamed(Name); }, [&Frame](QWidget* Window) {
+            Frame = SettledFrameOf(Window);
+            SaveScreenPicture(Window, QStringLiteral("maximised-") + Window->objectName());
+            // Shown modally it ends its loop; otherwise it goes.
+            Window->close();
+        });
+        QAction* Command = MainForm->Item(QString::fromLatin1(Case.Command));
+        ASSERT_NE(Command, nullptr);
+        // What a window asks as it closes is answered.
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        Command->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&Seen] { return *Seen; }, WindowWaitMs)) << "never shown";
+        EXPECT_EQ(FrameText(Frame), FrameText(Filled));
+        ASSERT_TRUE(QTest::qWaitFor([&Name] { return ShownWindowNamed(Name) == nullptr; }, WindowWaitMs)) << "never closed";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The quick transponder test, opened for the first time with no place saved for it, stands with
+// its frame's corner at the screen's top left corner (1, 1).
+TEST_F(WindowPlacesInAMeetingTest, TheQuickTestFirstStandsAtTheTopLeftCorner)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    ASSERT_FALSE(FormPlaceSaved(TransponderQuickFormName));
+    MainForm->Item(QStringLiteral("MeetingQuicktransponders"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return TransponderForm && TransponderForm->isVisible(); }, WindowWaitMs));
+    const QRect Frame = SettledFrameOf(TransponderForm);
+    ASSERT_TRUE(Frame.isValid());
+    EXPECT_EQ(Frame.topLeft(), QPoint(1, 1)) << FrameText(Frame);
+    SaveScreenPicture(TransponderForm, QStringLiteral("quick-test-first-place"));
+}
+
+// The setup screen of a meeting whose entries file was damaged meanwhile, left by the operator
+// near the screen's bottom: Reload, the backup copy turned down, rebuilds the screen with no
+// meeting (for a moment with more rows than it keeps), and it stays wholly on the screen, its OK
+// and Cancel in reach.
+TEST_F(WindowPlacesInAMeetingTest, TheSetupScreenStaysOnTheScreenAfterAFailedReload)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    MainForm->Item(QStringLiteral("SetupMeetingMenu"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([] { return SetupMeetingsForm && SetupMeetingsForm->isVisible(); }, WindowWaitMs));
+    const QRect Opened = SettledFrameOf(SetupMeetingsForm);
+    ASSERT_TRUE(Opened.isValid());
+    const QRect Screen = CurrentScreenGeometry().WorkArea;
+    // Dragged by its title bar until its bottom stands a few pixels above the screen's.
+    const QPoint Grip(Opened.center().x(), Opened.top() + 8);
+    const int Down = Screen.bottom() - 4 - Opened.bottom();
+    ASSERT_GT(Down, 0);
+    DragOnThisDisplay(Grip, Grip + QPoint(0, Down));
+    ASSERT_EQ(SettledFrameOf(SetupMeetingsForm).top(), Opened.top() + Down);
+    ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+    const QString File = EntriesFileName(SaveDirectory);
+    const QByteArray Whole = ReadFileBytes(File);
+    ASSERT_FALSE(Whole.isEmpty());
+    // Its version line is no version.
+    WriteFileBytes(File, "damaged" + Whole.mid(Whole.indexOf("\r\n")));
+    QToolBar* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+    ASSERT_NE(Bar, nullptr);
+    QWidget* Reload = Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("ReloadLastMeeting")));
+    ASSERT_NE(Reload, nullptr);
+    {
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+        ClickOnThisDisplay(Reload->mapToGlobal(Reload->rect().center()));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !MeetingDataLoaded; }, WindowWaitMs));
+        QTest::qWait(200);
+    }
+    ASSERT_TRUE(SetupMeetingsForm);
+    const QRect Frame = SettledFrameOf(SetupMeetingsForm);
+    EXPECT_TRUE(Screen.contains(Frame)) << FrameText(Frame);
+    SaveScreenPicture(SetupMeetingsForm, QStringLiteral("setup-screen-after-failed-reload"));
+    const QStringList Closing{QStringLiteral("OK"), QStringLiteral("Cancel")};
+    for (QAbstractButton* Button : SetupMeetingsForm->findChildren<QAbstractButton*>()) {
+        if (Button->isVisible() && Closing.contains(Button->text().remove(QLatin1Char('&')))) {
+            EXPECT_TRUE(Screen.contains(QRect(Button->mapToGlobal(QPoint(0, 0)), Button->size())))
+                << Button->text().toStdString();
+        }
+    }
+    ResetMeetingLoadState();
+}
+
+// The database window's Fee box, opened by a double-click on the Fee cell, takes what the hand
+// types at once: the value and Return, with no click into the box's edit first.
+TEST_F(WindowPlacesTest, TheDatabaseFeeBoxTakesTypingAtOnce)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    const TKeptValue<uint16_t> Selected(LivePreferences->SelectedDataBase);
+    LivePreferences->SelectedDataBase = 1;
+    const TKeptValue<bool> Frequencies(LivePreferences->OptionsFrequencies);
+    LivePreferences->OptionsFrequencies = false;
+    const TKeptValue<bool> Changed(DatabaseChanged), SettingsChanged(DatabaseSettingsChanged), Loaded(DatabaseLoaded);
+    // A new database: one driver in one class.
+    DBNewDatabase();
+    DriverDatabase->RaceClass.Name.SetValue(1, QStringLiteral("Stock"));
+    DriverDatabase->DriverData.Name.SetValue(1, QStringLiteral("Ann Lee"));
+    ASSERT_TRUE(SaveDatabase());
+    double Fee = -1;
+    const std::shared_ptr<bool> Seen = OnceShown([] { return static_cast<QWidget*>(DatabaseForm.data()); }, [&Fee](QWidget*) {
+        DatabaseForm->Pages()->setCurrentIndex(1);
+        ASSERT_TRUE(SettledFrameOf(DatabaseForm).isValid());
+        auto* Grid = DatabaseForm->findChild<TtvStringGrid*>(QStringLiteral("DbSubRecordsStringGrid"));
+        ASSERT_NE(Grid, nullptr);
+        int FeeColumn = -1;
+        for (int Col = 0; Col < Grid->ColCount(); ++Col)
+            if (Grid->Cells(Col, 0) == QStringLiteral("Fee"))
+                FeeColumn = Col;
+        ASSERT_GE(FeeColumn, 0);
+        const QPoint Cell = Grid->mapToGlobal(Grid->CellRect(FeeColumn, 1).center());
+        const std::shared_ptr<bool> Typed = OnceShown(
+            [] {
+                for (QWidget* Window : QApplication::topLevelWidgets())
+                    if (qobject_cast<TCustomDialogForm*>(Window) != nullptr && Window->windowTitle() == QStringLiteral("Fee"))
+                        return Window;
+                return static_cast<QWidget*>(nullptr);
+            },
+            [](QWidget* Box) {
+                // As soon as the box is the window the keys go to.
+                ASSERT_TRUE(QTest::qWaitFor([Box] { return ActiveWindowOnThisDisplay() == ManagedIdOf(Box); }, WindowWaitMs));
+                for (const char* Key : {"1", "2", "period", "5"})
+                    PressKeysOnThisDisplay(QString::fromLatin1(Key));
+                SaveScreenPicture(Box, QStringLiteral("fee-box-typed"));
+                PressKeysOnThisDisplay(QStringLiteral("Return"));
+                EXPECT_TRUE(QTest::qWaitFor([Box] { return !Box->isVisible(); }, WindowWaitMs));
+            });
+        DoubleClickOnThisDisplay(Cell);
+        ASSERT_TRUE(QTest::qWaitFor([&Typed] { return *Typed; }, WindowWaitMs)) << "no Fee box";
+        Fee = DriverDatabase->DriverSubRecords.Fees.GetValue(1);
+        EXPECT_EQ(Grid->Cells(FeeColumn, 1), QStringLiteral("12.50"));
+        TScriptedDialogs Dialogs;
+        Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+        DatabaseForm->close();
+    });
+    MainForm->Item(QStringLiteral("DatabaseMenu"))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&Seen] { return *Seen; }, WindowWaitMs)) << "no database window";
+    EXPECT_DOUBLE_EQ(Fee, 12.5);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !DatabaseForm; }, WindowWaitMs));
 }
 
 } // namespace

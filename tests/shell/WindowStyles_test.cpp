@@ -3,11 +3,15 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 
+#include "decoder/TransponderTest.h"
+#include "decoder/TransponderTestForm.h"
 #include "kit/MeasuredContrast.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvLinkLabel.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -87,6 +91,36 @@ TEST_F(WindowStylesTest, LinksReadInEveryStyleTheyAreShownIn)
         }
     }
     EXPECT_TRUE(Pause->text().contains(QStringLiteral("Pause Sounds")));
+}
+
+// The transponder test's links, of the quick test and of the normal one, read in each style the
+// operator may pick: drawn in the colour for the ground they stand on, as the kit's links are.
+TEST_F(WindowStylesTest, TheTransponderTestsLinksReadInEveryStyle)
+{
+    for (const QString& Name : {TransponderQuickFormName, TransponderTestFormName}) {
+        SCOPED_TRACE(Name.toStdString());
+        QPointer<TTransponderForm> Test = new TTransponderForm(Name);
+        FinishCreateForm(Test, false, false);
+        Test->resize(700, 500);
+        Test->show();
+        for (const char* Style : {"Windows", "Cyan Dusk"}) {
+            SCOPED_TRACE(Style);
+            LivePreferences->StyleName = QString::fromLatin1(Style);
+            SetCurrentStyle(*LivePreferences);
+            QApplication::processEvents();
+            if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+                Test->grab().save(Folder + QStringLiteral("/%1-%2.png").arg(Name, QString::fromLatin1(Style)));
+            for (const char* LinkName : {"AllocateMissingLabel", "ColourLabel", "AMBrcNumsLabel", "SoundsLabel"}) {
+                auto* Link = Test->findChild<QWidget*>(QString::fromLatin1(LinkName));
+                ASSERT_NE(Link, nullptr) << LinkName;
+                ASSERT_TRUE(Link->isVisible()) << LinkName;
+                const TMeasuredColours Drawn = MeasuredColours(Link->grab().toImage(), Link->rect());
+                EXPECT_GE(Drawn.Contrast, ReadableContrast)
+                    << LinkName << ": " << Drawn.Text.name().toStdString() << " on " << Drawn.Background.name().toStdString();
+            }
+        }
+        delete Test.data();
+    }
 }
 
 } // namespace
