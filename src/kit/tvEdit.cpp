@@ -176,6 +176,12 @@ void TtvEdit::Close(QObject* Sender)
     }
 }
 
+void TtvEdit::Release()
+{
+    FBinding = TtvBinding();
+    FHooked = false;
+}
+
 bool TtvEdit::CheckIfWasNull() const { return FEntryValue.isEmpty(); }
 
 void TtvEdit::Flush()

@@ -33,6 +33,9 @@ public:
     // Drops the key filter and the write-back on exit and hides the edit (a grid drops its cell
     // editor this way); the next Setup hooks them again.
     void Flush();
+    // Lets go of the bound variable, which is about to go: nothing is read from it or written to
+    // it, also when the edit loses the focus, until the next Setup. The text shown stays.
+    void Release();
     // The bound value as text, and a text stored at the binding, both with the edit's settings;
     // the shown text is not touched.
     QString GetValue() const;

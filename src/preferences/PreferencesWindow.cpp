@@ -662,9 +662,11 @@ void TPreferencesForm::NewToolButtonClick()
     CloseViewCopy();
     if (!SettleUnsavedChanges())
         return;
-    // The page bound to the record being replaced goes first; the description field is bound
-    // again below.
+    // The page bound to the record being replaced goes first, and the description field lets go
+    // of it (it is bound again below): the lock box of the save moves the focus out of it while
+    // the old record is already gone.
     ReplaceComponents();
+    DescriptionEdit->Release();
     if (!CreatePreferences(QLatin1Char('N'))) {
         ProcessNode(NodeAt(SelectedPageNode - 1));
         return;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -492,6 +493,24 @@ TEST_F(EditTest, TheKeysOfAHiddenEntryAreNotLogged)
     EXPECT_EQ(Logged.count(QStringLiteral("TtvEdit.KeyPressed,LapsEdit,*")), 2);
     EXPECT_FALSE(Logged.contains(QStringLiteral(",q"))) << qPrintable(Logged);
     EXPECT_FALSE(Logged.contains(QStringLiteral(",9"))) << qPrintable(Logged);
+}
+
+// An edit let go of its variable (a record about to be replaced) neither reads nor writes it when
+// it loses the focus afterwards: the variable may already be gone.
+TEST_F(EditTest, LetGoOfItsVariableTheEditLeavesItAlone)
+{
+    auto Description = std::make_unique<QString>(QStringLiteral("Club set"));
+    Edit->Setup(TtvBinding(*Description), TV_LONG_STRING);
+    Focus(Edit);
+    QTest::keyClicks(Edit, QStringLiteral(" two"));
+    Edit->Release();
+    EXPECT_EQ(*Description, QStringLiteral("Club set"));
+    Description.reset();
+    Leave();
+    EXPECT_EQ(Edit->text(), QStringLiteral("Club set two"));
+    QString Next = QStringLiteral("New set");
+    Edit->Setup(TtvBinding(Next), TV_LONG_STRING);
+    EXPECT_EQ(Edit->text(), Next);
 }
 
 } // namespace
