@@ -238,6 +238,14 @@ void Acknowledged(int Flag, const QString& Text, uint64_t Answers)
             return;
         }
         L.Flags[size_t(Flag)] = true;
+        // The slave starts sending the result right after this answer, and its start of file
+        // must find the master receiving: the main thread, busy with a window or the race, may
+        // take the answer only after it came, and a start not taken is not taken when it is
+        // said again either.
+        if (Flag == AckRecover) {
+            L.ReceivingRole = MASTER_SLAVE_MASTER;
+            L.RecoveryDeadline = TickCount() + RecoveryWaitMs;
+        }
     }
     QMetaObject::invokeMethod(qApp, [] { MoveMasterSlaveExchangeOn(); }, Qt::QueuedConnection);
 }
@@ -1217,10 +1225,10 @@ void RequestRaceResultsFromSlave(const QString& Parameter)
 {
     SendToUDPAndThen(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
                      QStringLiteral("Requesting race results from Slave: ") + Parameter, [](bool Answered) {
+                         // The listener made this PC the receiver as it took the answer; the
+                         // result may have come whole since.
                          if (!Answered)
                              return;
-                         Link().ReceivingRole = MASTER_SLAVE_MASTER;
-                         Link().RecoveryDeadline = TickCount() + RecoveryWaitMs;
                          TLinkParts& Owned = Parts();
                          if (Owned.RecoveryCheck == nullptr) {
                              Owned.RecoveryCheck = std::make_unique<QTimer>();
