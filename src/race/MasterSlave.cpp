@@ -1611,7 +1611,7 @@ void MasterSlaveLoadSlaveFile()
     QueueLinkStep(std::move(EofAnswer));
 }
 
-void TakeNextRaceFromMaster(uint16_t Race)
+bool TakeNextRaceFromMaster(uint16_t Race)
 {
     const QString Name = QStringLiteral("TakeNextRaceFromMaster");
     TFileTurn& Turn = FileTurn();
@@ -1622,19 +1622,20 @@ void TakeNextRaceFromMaster(uint16_t Race)
         // next race, rather than the race after its newest result.
         if (Race >= 1 && OverallRaces != nullptr && OverallRaces->RacePointer.GetValue(Race) != 0)
             RecordNextRaceChoice(Race);
-        return;
+        return false;
     }
     Turn.NextRaceWaiting = 0;
     // The number comes from the other PC: only a race of this meeting's running order is taken.
     const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
     if (Race < 1 || Race > Races || OverallRaces->RacePointer.GetValue(Race) == 0) {
         LogText(Name, QStringLiteral("ignored, not in the running order: OverallRaceNumber=%1 of %2").arg(Race).arg(Races));
-        return;
+        return false;
     }
     OverallRaceNumber = Race;
     LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
     RecordNextRaceChoice(Race);
     RefreshAfterChangeNextRace();
+    return true;
 }
 
 bool MasterSlaveLinked() { return Link().On; }
