@@ -238,6 +238,14 @@ void Acknowledged(int Flag, const QString& Text, uint64_t Answers)
             return;
         }
         L.Flags[size_t(Flag)] = true;
+        // The slave starts sending the result right after this answer, and its start of file
+        // must find the master receiving: the main thread, busy with a window or the race, may
+        // take the answer only after it came, and a start not taken is not taken when it is
+        // said again either.
+        if (Flag == AckRecover) {
+            L.ReceivingRole = MASTER_SLAVE_MASTER;
+            L.RecoveryDeadline = TickCount() + RecoveryWaitMs;
+        }
     }
     QMetaObject::invokeMethod(qApp, [] { MoveMasterSlaveExchangeOn(); }, Qt::QueuedConnection);
 }
@@ -1217,10 +1225,10 @@ void RequestRaceResultsFromSlave(const QString& Parameter)
 {
     SendToUDPAndThen(MasterSlaveText::RecoverRequest + QLatin1Char(',') + Parameter, MasterSlaveText::RecoverAck,
                      QStringLiteral("Requesting race results from Slave: ") + Parameter, [](bool Answered) {
+                         // The listener made this PC the receiver as it took the answer; the
+                         // result may have come whole since.
                          if (!Answered)
                              return;
-                         Link().ReceivingRole = MASTER_SLAVE_MASTER;
-                         Link().RecoveryDeadline = TickCount() + RecoveryWaitMs;
                          TLinkParts& Owned = Parts();
                          if (Owned.RecoveryCheck == nullptr) {
                              Owned.RecoveryCheck = std::make_unique<QTimer>();
@@ -1603,7 +1611,7 @@ void MasterSlaveLoadSlaveFile()
     QueueLinkStep(std::move(EofAnswer));
 }
 
-void TakeNextRaceFromMaster(uint16_t Race)
+bool TakeNextRaceFromMaster(uint16_t Race)
 {
     const QString Name = QStringLiteral("TakeNextRaceFromMaster");
     TFileTurn& Turn = FileTurn();
@@ -1614,19 +1622,20 @@ void TakeNextRaceFromMaster(uint16_t Race)
         // next race, rather than the race after its newest result.
         if (Race >= 1 && OverallRaces != nullptr && OverallRaces->RacePointer.GetValue(Race) != 0)
             RecordNextRaceChoice(Race);
-        return;
+        return false;
     }
     Turn.NextRaceWaiting = 0;
     // The number comes from the other PC: only a race of this meeting's running order is taken.
     const int Races = OverallRaces != nullptr ? OverallRaces->RacePointer.GetLength() : 0;
     if (Race < 1 || Race > Races || OverallRaces->RacePointer.GetValue(Race) == 0) {
         LogText(Name, QStringLiteral("ignored, not in the running order: OverallRaceNumber=%1 of %2").arg(Race).arg(Races));
-        return;
+        return false;
     }
     OverallRaceNumber = Race;
     LogText(Name, QStringLiteral("OverallRaceNumber=") + QString::number(Race));
     RecordNextRaceChoice(Race);
     RefreshAfterChangeNextRace();
+    return true;
 }
 
 bool MasterSlaveLinked() { return Link().On; }

@@ -78,8 +78,9 @@ void MasterSlaveDisplayReceivingFile();
 void MasterSlaveDisplayReceivedFile(bool Cancelled);
 // The next race the master named (its "J" message): taken into OverallRaceNumber when it is a
 // race of the running order. While a received file is in hand, or waits, it is taken after it:
-// received entries are loaded as a meeting, which sets the next race from its results.
-void TakeNextRaceFromMaster(uint16_t Race);
+// received entries are loaded as a meeting, which sets the next race from its results. True when
+// it became the next race now.
+bool TakeNextRaceFromMaster(uint16_t Race);
 // Cancel of the sending and of the receiving dialog.
 void CancelSyncButtonClick();
 void CancelSyncOnSlaveButtonClick();

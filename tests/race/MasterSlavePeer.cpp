@@ -10,6 +10,8 @@
 //   DONE <n>                    it handled window message n
 //   MEETING <overall race>      a received file was loaded: the next race of its meeting now
 //   NEXT_RACE <overall race>    it took a next race from the master (its number now)
+//   NEXT_RACE_NOT_NOW <race>    the master named this race, not taken now (it waits for the file
+//                               in hand, or is not a race of the running order)
 //   RUNS <overall race> <class> <group> round <round>   the race it starts on the master's word
 // and takes commands on stdin, one a line: "send <kind> <number>", "recover <parameter>",
 // "start", "next <overall race number>", "relink" (the link stopped and started again; it says
@@ -78,8 +80,11 @@ protected:
             MasterSlaveLoadSlaveFile();
             Say(QStringLiteral("MEETING %1").arg(OverallRaceNumber));
         } else if (Msg == WM_CHANGE_NEXT_RACE) {
-            TakeNextRaceFromMaster(uint16_t(Message->WParam() & 0xFFFF));
-            Say(QStringLiteral("NEXT_RACE %1").arg(OverallRaceNumber));
+            const uint16_t Race = uint16_t(Message->WParam() & 0xFFFF);
+            if (TakeNextRaceFromMaster(Race))
+                Say(QStringLiteral("NEXT_RACE %1").arg(OverallRaceNumber));
+            else
+                Say(QStringLiteral("NEXT_RACE_NOT_NOW %1").arg(Race));
         } else if (Msg == WM_START_RACE) {
             Say(RaceRun());
         } else if (Msg == WM_RECEIVING_FILE)

@@ -772,6 +772,51 @@ TEST_F(MasterSlaveLink, AResultFetchedBackThenEntriesGoToTheSlaveAgain)
     EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
 }
 
+// The slave sends the result as soon as it answered the request; the master's window, busy
+// meanwhile (its events do not run here from the request until the transfer went through or the
+// slave said its start of file again), takes the answer only afterwards. The result is taken all
+// the same, at once.
+TEST_F(MasterSlaveLink, AResultSentWhileTheMastersWindowIsBusyIsTakenAtOnce)
+{
+    std::unique_ptr<TPeer> Slave;
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_NO_FATAL_FAILURE(StartSlaveWithResult(Slave, Race));
+    SetUpAs(MASTER_SLAVE_MASTER, Master);
+    ASSERT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    TScriptedDialogs Dialogs;
+    QUdpSocket Sniffer;
+    ASSERT_TRUE(Sniffer.bind(QHostAddress::AnyIPv4, Port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+
+    RequestRaceResultsFromSlave(QStringLiteral("%1,%2,%3").arg(Race->RndNo).arg(Race->Group).arg(Race->Name));
+    using namespace MasterSlaveText;
+    QList<QByteArray> Heard;
+    const auto Starts = [&Heard] {
+        return std::count_if(Heard.begin(), Heard.end(),
+                             [](const QByteArray& M) { return M.startsWith((Sof + QLatin1Char(',')).toLatin1()); });
+    };
+    QElapsedTimer Held;
+    Held.start();
+    while (!Heard.contains(EofAck.toLatin1()) && Starts() < 2 && Held.elapsed() < WaitLimitMs) {
+        Sniffer.waitForReadyRead(50);
+        Heard << SealedMessages(Sniffer);
+    }
+    ASSERT_TRUE(Heard.contains(EofAck.toLatin1()))
+        << "heard: " << QByteArrayList(Heard).join('|').left(2000).toStdString();
+    EXPECT_EQ(Starts(), 1) << "the slave said its start of file again";
+
+    ASSERT_TRUE(RunUntil([this] { return Recorder.Count(WM_LOAD_SLAVE_FILE) == 1; }));
+    EXPECT_TRUE(RunUntil([] { return !MasterSlaveExchangePending(); }));
+    MasterSlaveLoadSlaveFile();
+    const QString Fetched = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("05") + RaceResultsExt);
+    EXPECT_EQ(ReadCrLfLines(Fetched),
+              ReadCrLfLines(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/eight_cars_round1.dat")));
+    EXPECT_EQ(MasterSlaveReceivingRole(), MASTER_SLAVE_SLAVE);
+    EXPECT_TRUE(Slave->Lines().filter(QStringLiteral("DIALOG")).isEmpty())
+        << Slave->Lines().join(QLatin1Char('|')).toStdString();
+    ExpectEntriesReachTheSlave(*Slave, QStringLiteral("after the recovery"));
+    EXPECT_TRUE(ErrorTexts(Dialogs).isEmpty()) << ErrorTexts(Dialogs).join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MasterSlaveLink, ARaceResultChosenInTheAdjustWindowReachesTheSlave)
 {
     const QString Sent = JoinPath(SaveDirectory, RaceResultsMain + QStringLiteral("03") + RaceResultsExt);
