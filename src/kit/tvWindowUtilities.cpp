@@ -259,6 +259,31 @@ void ToolkitDialogClosed(QWidget* Dialog)
         Back->activateWindow();
 }
 
+// The window manager activated a window that a box or a lock holds (the user clicked it beside
+// the box): it takes no input meanwhile, so the keys go back to the window the record says the
+// user works in (the box), as a window that is locked never takes them from its box.
+void KeysBackFromALockedWindow(QWidget* Window)
+{
+    // Disabled with no box open, a window is the caller's business alone.
+    const bool BoxOpen = ModalShowingBelow(-1, Window) >= 0 || ToolkitModalWindow(Window) != nullptr
+                         || std::any_of(WorkRecord.cbegin(), WorkRecord.cend(), [](const TWorkEntry& Entry) {
+                                return Entry.Box && Entry.Window != nullptr && Entry.Window->isVisible();
+                            });
+    if (OpenToTheUser(Window, nullptr) && (Window->isEnabled() || !BoxOpen))
+        return;
+    QWidget* Holder = TopWorkWindow(nullptr);
+    if (Holder == nullptr || Holder == Window || !Holder->isEnabled())
+        return;
+    // After the activation has been handled everywhere.
+    QTimer::singleShot(0, Holder, [Holder] {
+        if (Holder->isVisible() && Holder->isEnabled() && !Holder->isActiveWindow()
+            && TopWorkWindow(nullptr) == Holder) {
+            Holder->raise();
+            Holder->activateWindow();
+        }
+    });
+}
+
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
 // dialogs.
 class TActivationRecorder : public QObject {
@@ -271,8 +296,10 @@ public:
         auto* Window = static_cast<QWidget*>(Watched);
         if (!Window->isWindow())
             return false;
-        if (Type == QEvent::WindowActivate)
+        if (Type == QEvent::WindowActivate) {
             NoteWorkWindow(Window);
+            KeysBackFromALockedWindow(Window);
+        }
         else if (Window->isModal())
             ToolkitDialogClosed(Window);
         return false;

@@ -45,6 +45,14 @@ void LetEventsRun()
         QCoreApplication::processEvents();
 }
 
+// A base form shown modally, answered inside its loop by the test's responder.
+void ShowModalForm()
+{
+    QPointer<TtvFormScreen> Sorting = ChainTestForm(QStringLiteral("SortBySkillForm"));
+    Sorting->ShowModal();
+    delete Sorting.data();
+}
+
 // The window the window manager keeps Window above.
 QWindow* OwnerOf(const QWidget& Window) { return Window.windowHandle() ? Window.windowHandle()->transientParent() : nullptr; }
 
@@ -127,18 +135,77 @@ TEST_F(BoxChainsTest, TheSecondBoxOfAChainBelongsToTheWindowWorkedIn)
             Waiting->CloseLock();
             break;
         }
-        case ModalForm: {
-            QPointer<TtvFormScreen> Sorting = ChainTestForm(QStringLiteral("SortBySkillForm"));
-            Sorting->ShowModal();
-            delete Sorting.data();
+        case ModalForm:
+            ShowModalForm();
             break;
-        }
         }
         ASSERT_EQ(Owners.size(), 2);
         EXPECT_EQ(Owners[0], Work->windowHandle());
         EXPECT_EQ(Owners[1], Work->windowHandle()) << "the second box went to another window";
         ExpectInputBackWith(Work, Focused);
     }
+}
+
+// A click on a window that a box locks (the window the box was raised from, or the main window
+// beside it) makes the window manager activate that window, which takes no keys meanwhile: the box
+// takes them back at once, so the answer typed next reaches it. Once answered, the window worked in
+// has the input back.
+TEST_F(BoxChainsTest, AClickOnAWindowABoxLocksLeavesTheKeysWithTheBox)
+{
+    enum TBox { Question, Lock, ModalForm };
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    for (const TBox Box : {Question, Lock, ModalForm}) {
+        for (const bool OnMain : {true, false}) {
+            SCOPED_TRACE(int(Box) * 10 + int(OnMain));
+            QWidget* Clicked = OnMain ? static_cast<QWidget*>(Main.data()) : Work.data();
+            // The click's activation, as the window system reports it, then what the box has made
+            // of it.
+            const auto ClickBeside = [&](QWidget& Waiting) {
+                Clicked->windowHandle()->requestActivate();
+                LetEventsRun();
+                EXPECT_EQ(QApplication::activeWindow(), &Waiting) << "the keys stayed with the locked window";
+                EXPECT_EQ(WorkWindow(), &Waiting);
+            };
+            bool Asked = false;
+            const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+                Asked = true;
+                ClickBeside(Window);
+                if (auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window))
+                    Dialog->SetModalResult(mrOk);
+                else if (auto* Form = qobject_cast<TtvFormScreen*>(&Window))
+                    Form->SetModalResult(mrOk);
+            });
+            switch (Box) {
+            case Question:
+                EXPECT_TRUE(PopupAskYesNo(QStringLiteral("Stop Race"), QStringLiteral("Stop the race now?")));
+                break;
+            case Lock: {
+                QPointer<TCustomDialogForm> Waiting = PopupLock(QStringLiteral("Loading Meeting"), false);
+                ASSERT_TRUE(Waiting);
+                LetEventsRun();
+                Asked = true;
+                ClickBeside(*Waiting);
+                Waiting->CloseLock();
+                break;
+            }
+            case ModalForm:
+                ShowModalForm();
+                break;
+            }
+            EXPECT_TRUE(Asked);
+            ExpectInputBackWith(Work, Focused);
+        }
+    }
+    // With no box open, a window its caller has disabled for a while is left alone when clicked:
+    // no other window comes forward.
+    Main->windowHandle()->requestActivate();
+    LetEventsRun();
+    ASSERT_EQ(QApplication::activeWindow(), Main.data());
+    Work->setEnabled(false);
+    Work->windowHandle()->requestActivate();
+    LetEventsRun();
+    EXPECT_EQ(QApplication::activeWindow(), Work.data());
+    Work->setEnabled(true);
 }
 
 // A box raised from inside another (a question asked from a dialog that waits, such as the FTP

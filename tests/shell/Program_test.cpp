@@ -1451,9 +1451,10 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
 }
 
 // A window shown modally stays above the main window it blocks when the user clicks the main
-// window (which takes no input meanwhile): the start-up wizard of a later start, the View page
-// of a first start and the upgrade notes of a new build. Each used to fall behind the main
-// window at that click, and the program looked hung until the user found it.
+// window (which takes no input meanwhile), and keeps the keys: the start-up wizard of a later
+// start, the View page of a first start and the upgrade notes of a new build. Each used to fall
+// behind the main window at that click, and the program looked hung until the user found it;
+// then the window stayed above but the keys went to the main window, which drops them.
 TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClickedBehindIt)
 {
     TManagedDisplay Display(LaptopScreen);
@@ -1506,29 +1507,30 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
         for (const TManagedWindow& Window : Windows)
             ASSERT_TRUE(!IsProgramWindow(Window) || Window.Title.startsWith(MainFormCaption) || !Window.Frame.contains(Spot))
                 << Window.Title.toStdString();
+        const QString MainId = WindowTitled(Windows, MainFormCaption)->Id;
+        const QString PressedBefore = Display.LastPressIn(MainId);
         Display.Click(Spot);
-        // The window manager has taken the click once it has made the main window active; on a
-        // loaded machine the program may answer the click later still, so the stacking is
-        // waited for too (top-most first: the modal window above the main window), and a
-        // window that never comes back above fails after the wait.
-        const auto ModalAbove = [&Title](const QList<TManagedWindow>& Found) {
+        // The window manager makes the main window active before the program takes the click
+        // (its press time then moves on), and the program may answer later still on a loaded
+        // machine: so the press is waited for, then the modal window above the main window
+        // (top-most first) and active again; one that never is fails after the wait.
+        const auto ModalAboveWithTheKeys = [&](const QList<TManagedWindow>& Found) {
             const TManagedWindow* Modal = WindowTitled(Found, Title);
             const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
-            return Modal && Main && Modal < Main;
+            return Modal && Main && Modal < Main && Display.ActiveWindow() == Modal->Id;
         };
-        bool Clicked = false;
+        bool Pressed = false;
         ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-            const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
-            Clicked = Clicked || (Main && Display.ActiveWindow() == Main->Id);
-            return Clicked && ModalAbove(Found);
+            Pressed = Pressed || Display.LastPressIn(MainId) != PressedBefore;
+            return Pressed && ModalAboveWithTheKeys(Found);
         }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
-        EXPECT_TRUE(ModalAbove(Windows));
+        EXPECT_TRUE(ModalAboveWithTheKeys(Windows));
     }
 }
 
 // A results window opened from Adjust Race Results stands above that dialog; once it is closed
-// the dialog, still waiting, stands above the main window again, and stays there at a click on
-// the main window (it used to stay hidden behind the main window, which ignores clicks).
+// the dialog, still waiting, stands above the main window again, and stays there with the keys at
+// a click on the main window (it used to stay hidden behind the main window, which ignores clicks).
 TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWindowAfterAResultsWindow)
 {
     TManagedDisplay Display(LaptopScreen);
@@ -1581,10 +1583,14 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     }, Windows)) << Errors();
     EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
     const QRect Main = WindowTitled(Windows, MainFormCaption)->Frame;
+    const QString MainId = WindowTitled(Windows, MainFormCaption)->Id;
+    const QString PressedBefore = Display.LastPressIn(MainId);
     Display.Click(QPoint(Main.left() + 40, Main.bottom() - 100));
+    bool Pressed = false;
     ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        const TManagedWindow* Clicked = WindowTitled(Found, MainFormCaption);
-        return Clicked && Display.ActiveWindow() == Clicked->Id && WindowTitled(Found, Adjust);
+        Pressed = Pressed || Display.LastPressIn(MainId) != PressedBefore;
+        const TManagedWindow* Waiting = WindowTitled(Found, Adjust);
+        return Pressed && Waiting && Display.ActiveWindow() == Waiting->Id;
     }, Windows)) << Errors();
     EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
 }

@@ -124,6 +124,12 @@ QString TManagedDisplay::ActiveWindow() const
     return Id.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}))).captured(1);
 }
 
+QString TManagedDisplay::LastPressIn(const QString& Window) const
+{
+    static const QRegularExpression Time(QStringLiteral("_NET_WM_USER_TIME\\(CARDINAL\\) = ([0-9]+)"));
+    return Time.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-id", Window, "_NET_WM_USER_TIME"}))).captured(1);
+}
+
 QProcessEnvironment TManagedDisplay::Environment() const
 {
     QProcessEnvironment Env = ToolEnvironmentIn(FOwn.path());

@@ -58,6 +58,9 @@ public:
     void DoubleClick(const QPoint& Point) const;
     // Keys pressed together ("alt+F4") as a user's hand presses them, into the active window.
     void PressKeys(const QString& Keys) const;
+    // The time of the last press the program took in Window, as it tells the window manager
+    // (_NET_WM_USER_TIME); empty before the first.
+    QString LastPressIn(const QString& Window) const;
 
 private:
     // One try at starting the server and the manager; false, with what went wrong in Trouble,
