@@ -449,10 +449,7 @@ TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockComesOverTheWindowWor
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-    const TKeptValue<bool> AfterRace(LivePreferences->TransponderQuickStartRace);
-    LivePreferences->TransponderQuickStartRace = true;
+    const TQuickTestOnTheClock QuickTest;
     ASSERT_NO_FATAL_FAILURE(OpenSettingsOverview());
     QuickTestStartTime = NowDateTime().addSecs(-1);
     MainForm->StartClock();

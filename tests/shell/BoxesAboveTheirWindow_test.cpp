@@ -255,10 +255,7 @@ TEST_F(BoxesAboveTheirWindowTest, TheQuickTransponderTestOpensInFrontButNeverOve
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-    const TKeptValue<bool> AfterRace(LivePreferences->TransponderQuickStartRace);
-    LivePreferences->TransponderQuickStartRace = true;
+    const TQuickTestOnTheClock QuickTest;
     ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("MeetingQuicktransponders")));
     ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible(); }));
     EXPECT_TRUE(InFront(TransponderForm)) << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());

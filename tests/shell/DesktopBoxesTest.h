@@ -14,6 +14,8 @@
 #include "decoder/TransponderTestForm.h"
 #include "meeting/MeetingEntries.h"
 #include "model/GlobalData.h"
+#include "model/Preferences.h"
+#include "model/RaceCodes.h"
 #include "output/PrintPreviewForm.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
@@ -129,6 +131,21 @@ inline bool ClickMenuCommandOnThisDisplay(QAction* Command)
         }
     return false;
 }
+
+// The transponder decoder as the race input, the quick test set to open on the clock: both put
+// back when the keeper goes.
+class TQuickTestOnTheClock {
+public:
+    TQuickTestOnTheClock()
+    {
+        LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+        LivePreferences->TransponderQuickStartRace = true;
+    }
+
+private:
+    const TKeptValue<QChar> FMethod{LivePreferences->RaceInputMethod};
+    const TKeptValue<bool> FQuickStart{LivePreferences->TransponderQuickStartRace};
+};
 
 // What was seen of a box (or a window shown modally) while it waited for its answer.
 struct TBoxSeen {

@@ -56,33 +56,24 @@ protected:
     }
 
     // The window made again, so that it reads the layout the test has written. As at the start,
-    // what its making left waiting is done before it shows.
-    void Open()
+    // what its making left waiting is done before it shows; AsAtAStart, the settings are applied
+    // to it and its tool bars laid out again first, as the start does.
+    void Open(bool AsAtAStart = false)
     {
         delete MainForm.data();
         CreateForm(MainForm, false, false, false);
         ASSERT_TRUE(MainForm);
+        if (AsAtAStart) {
+            MainForm->UpdateMainScreen();
+            MainForm->RestoreToolBars();
+        }
         QCoreApplication::processEvents();
         MainForm->move(0, 0);
         MainForm->show();
         QCoreApplication::processEvents();
         ToolBarConfigPopupComponent = Bar();
     }
-    // The window made as the start makes it: the settings applied to it and its tool bars laid out
-    // again before it shows.
-    void OpenAsAtAStart()
-    {
-        delete MainForm.data();
-        CreateForm(MainForm, false, false, false);
-        ASSERT_TRUE(MainForm);
-        MainForm->UpdateMainScreen();
-        MainForm->RestoreToolBars();
-        QCoreApplication::processEvents();
-        MainForm->move(0, 0);
-        MainForm->show();
-        QCoreApplication::processEvents();
-        ToolBarConfigPopupComponent = Bar();
-    }
+    void OpenAsAtAStart() { Open(true); }
     TtvToolbar* Bar() const { return MainForm->findChild<TtvToolbar*>(MainButtonToolBarName); }
     TtvToolbar* Pool() const { return qobject_cast<TtvToolbar*>(GetToolButtonPool()); }
     QAction* Button(const char* Name) const { return MainForm->Item(QString::fromLatin1(Name)); }

@@ -86,12 +86,11 @@ std::shared_ptr<bool> OnceShown(const std::function<QWidget*()>& Find, const std
 {
     auto Seen = std::make_shared<bool>(false);
     auto* Poll = new QTimer(qApp);
-    auto* Timer = new QElapsedTimer;
-    Timer->start();
-    QObject::connect(Poll, &QTimer::destroyed, [Timer] { delete Timer; });
+    QElapsedTimer Timer;
+    Timer.start();
     QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Timer, Find, Action, Seen] {
         QWidget* Window = Find();
-        if ((Window == nullptr || !Window->isVisible()) && Timer->elapsed() < WindowWaitMs)
+        if ((Window == nullptr || !Window->isVisible()) && Timer.elapsed() < WindowWaitMs)
             return;
         Poll->stop();
         Poll->deleteLater();

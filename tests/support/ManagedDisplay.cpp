@@ -30,6 +30,22 @@ QByteArray RunDisplayTool(const QProcessEnvironment& Environment, const QString&
     return Process.readAllStandardOutput();
 }
 
+// xdotool's words for Clicks of the left button at Point, a hand's pace apart.
+QStringList ClickArguments(const QPoint& Point, int Clicks)
+{
+    QStringList Arguments{QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()), QStringLiteral("click")};
+    if (Clicks > 1)
+        Arguments << QStringLiteral("--repeat") << QString::number(Clicks) << QStringLiteral("--delay") << QStringLiteral("80");
+    return Arguments << QStringLiteral("1");
+}
+
+// The window id an xprop answer names ("window id # 0x40010e"); empty when none.
+QString WindowIdIn(const QByteArray& Answer)
+{
+    static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
+    return Id.match(QString::fromUtf8(Answer)).captured(1);
+}
+
 // The windows framed by the manager of the display Environment names, top-most first.
 QList<TManagedWindow> FramedWindows(const QProcessEnvironment& Environment)
 {
@@ -120,8 +136,7 @@ QList<TManagedWindow> TManagedDisplay::Windows() const { return FramedWindows(En
 
 QString TManagedDisplay::ActiveWindow() const
 {
-    static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
-    return Id.match(QString::fromUtf8(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}))).captured(1);
+    return WindowIdIn(Tool(QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}));
 }
 
 QString TManagedDisplay::LastPressIn(const QString& Window) const
@@ -142,15 +157,12 @@ bool TManagedDisplay::CanClick() { return !QStandardPaths::findExecutable(QStrin
 
 void TManagedDisplay::Click(const QPoint& Point) const
 {
-    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
-                                     QStringLiteral("click"), QStringLiteral("1")});
+    Tool(QStringLiteral("xdotool"), ClickArguments(Point, 1));
 }
 
 void TManagedDisplay::DoubleClick(const QPoint& Point) const
 {
-    Tool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
-                                     QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"),
-                                     QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")});
+    Tool(QStringLiteral("xdotool"), ClickArguments(Point, 2));
 }
 
 void TManagedDisplay::PressKeys(const QString& Keys) const { Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), Keys}); }
@@ -218,25 +230,17 @@ QList<TManagedWindow> WindowsOnThisDisplay() { return FramedWindows(QProcessEnvi
 
 QString ActiveWindowOnThisDisplay()
 {
-    static const QRegularExpression Id(QStringLiteral("window id # (0x[0-9a-f]+)"));
-    return Id.match(QString::fromUtf8(RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"),
-                                                     {"-root", "_NET_ACTIVE_WINDOW"})))
-        .captured(1);
+    return WindowIdIn(RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"), {"-root", "_NET_ACTIVE_WINDOW"}));
 }
 
 void ClickOnThisDisplay(const QPoint& Point)
 {
-    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), ClickArguments(Point, 1));
 }
 
 void DoubleClickOnThisDisplay(const QPoint& Point)
 {
-    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
-                   {QStringLiteral("mousemove"), QString::number(Point.x()), QString::number(Point.y()),
-                    QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
-                    QStringLiteral("80"), QStringLiteral("1")});
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), ClickArguments(Point, 2));
 }
 
 void PressKeysOnThisDisplay(const QString& Keys)
@@ -308,9 +312,9 @@ QPoint CloseBoxOf(const QWidget* Window)
 
 namespace {
 
-QString PropertyOnThisDisplay(const QStringList& Arguments)
+QByteArray PropertyOnThisDisplay(const QStringList& Arguments)
 {
-    return QString::fromUtf8(RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"), Arguments));
+    return RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xprop"), Arguments);
 }
 
 } // namespace
@@ -319,7 +323,7 @@ QStringList StackingOnThisDisplay()
 {
     static const QRegularExpression Id(QStringLiteral("0x[0-9a-f]+"));
     QStringList Ids;
-    const QString Text = PropertyOnThisDisplay({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString Text = QString::fromUtf8(PropertyOnThisDisplay({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}));
     for (const QRegularExpressionMatch& Match : Id.globalMatch(Text))
         Ids << Match.captured();
     return Ids;
@@ -327,13 +331,12 @@ QStringList StackingOnThisDisplay()
 
 QString TransientForOnThisDisplay(const QString& Id)
 {
-    static const QRegularExpression Owner(QStringLiteral("window id # (0x[0-9a-f]+)"));
-    return Owner.match(PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_TRANSIENT_FOR")})).captured(1);
+    return WindowIdIn(PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_TRANSIENT_FOR")}));
 }
 
 bool IconicOnThisDisplay(const QString& Id)
 {
-    return PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_STATE")}).contains(QStringLiteral("Iconic"));
+    return PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_STATE")}).contains("Iconic");
 }
 
 void MinimiseOnThisDisplay(const QString& Id)
