@@ -459,6 +459,28 @@ TEST_F(UserMessagesPageTest, AMessageLeftWithoutATriggerIsWrittenAndShownAgain)
     }));
 }
 
+// A message text typed and OK clicked at once, the text's edit still holding the focus: what the
+// cell shows is what is written.
+TEST_F(UserMessagesPageTest, ATextTypedIsWrittenByOKBeforeItsCellIsLeft)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    LivePreferences->UserMessages.Clear();
+    ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+        TPreferencesUserMessagesForm* Page = ShownPage(Form);
+        ASSERT_NE(Page, nullptr);
+        ClickGridCell(Page->MessagesStringGrid, 2, 1);
+        auto* Text = Page->HolderPanel()->findChild<TtvEdit*>(QStringLiteral("MessageEdit"));
+        ASSERT_NE(Text, nullptr);
+        ASSERT_TRUE(Text->hasFocus());
+        QTest::keyClicks(Text, QStringLiteral("Fuel Stop"));
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    }));
+    TPreferences Written;
+    Written.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+    EXPECT_EQ(Written.UserMessages.MessageCount(), 1);
+    EXPECT_EQ(Written.UserMessages.Text.GetValue(1), QStringLiteral("Fuel Stop"));
+}
+
 TEST_F(UserMessagesPageTest, PictureOfThePageWithMessagesInTheWindow)
 {
     const QString GrabFolder = qEnvironmentVariable("TARVEX_GRAB_PREFERENCE_PAGES");
