@@ -290,7 +290,7 @@ TEST_F(UserMessagesPageTest, ACellOfTheEmptyLastRowMakesANewMessage)
     auto& Page = Make();
     QWidget* Edit = Editor(Page, 2, 2);
     EXPECT_NE(Edit, nullptr);
-    EXPECT_EQ(UserMessageCount(Messages()), 2);
+    EXPECT_EQ(Messages().MessageCount(), 2);
     EXPECT_EQ(Messages().Key.GetValue(2), QChar(u'N'));
     EXPECT_EQ(Messages().Value.GetValue(2), 1);
     Page.MessagesStringGrid->OnDrawLine(2);
@@ -358,7 +358,7 @@ TEST_F(UserMessagesPageTest, DeletingTheSecondOfThreeMovesTheThirdUp)
     Page.MessagesStringGrid->SetCol(2);
     Page.MessagesStringGrid->SetRow(2);
     Page.MessagesStringGrid->DeleteCurrentLine();
-    EXPECT_EQ(UserMessageCount(Messages()), 2);
+    EXPECT_EQ(Messages().MessageCount(), 2);
     EXPECT_EQ(Messages().Text.GetValue(2), QStringLiteral("Three"));
     EXPECT_EQ(Messages().Key.GetValue(2), QChar(u'T'));
     EXPECT_EQ(Messages().Value.GetValue(2), 5000);
@@ -436,7 +436,7 @@ TEST_F(UserMessagesPageTest, AMessageLeftWithoutATriggerIsWrittenAndShownAgain)
         Grid->SetRow(2);
         Grid->SetRow(3);
         EXPECT_EQ(Grid->RowCount(), 1 + 4);
-        EXPECT_EQ(UserMessageCount(LocalPreferences->UserMessages), 3);
+        EXPECT_EQ(LocalPreferences->UserMessages.MessageCount(), 3);
         Form.OkButton->click();
     }));
     EXPECT_EQ(WrittenMessageLines().mid(0, 5),
