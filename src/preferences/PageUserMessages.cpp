@@ -74,7 +74,7 @@ void TPreferencesUserMessagesForm::PageCreated()
     };
     MessagesStringGrid->OnDeleteLine = [this](int Row) { DeleteLine(Row); };
 
-    MessagesStringGrid->SetInitialAutoRows(UserMessageCount(Prefs().UserMessages) + 1);
+    MessagesStringGrid->SetInitialAutoRows(Prefs().UserMessages.MessageCount() + 1);
     QStringList Headings;
     for (int Col = 0; Col < 5; ++Col) {
         Headings << QString::fromLatin1(MessageColumns[Col].Heading);
@@ -86,7 +86,7 @@ void TPreferencesUserMessagesForm::PageCreated()
 
 void TPreferencesUserMessagesForm::DrawLine(int Row)
 {
-    const int Count = UserMessageCount(Prefs().UserMessages);
+    const int Count = Prefs().UserMessages.MessageCount();
     if (Count == 0)
         return;
     if (Row > Count) {
@@ -100,7 +100,7 @@ void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
 {
     LeaveCellEditors();
     TResizeUserMessages& Messages = Prefs().UserMessages;
-    if (Row > UserMessageCount(Messages))
+    if (Row > Messages.MessageCount())
         CreateUserMessage(Messages, Row);
     if (Row < 1 || Row >= MessagesStringGrid->RowCount())
         return;

@@ -40,8 +40,6 @@ QString RaceRowText(int Row)
 
 }  // namespace
 
-int UserMessageCount(const TResizeUserMessages& Messages) { return Messages.MessageCount(); }
-
 QString UserMessageTriggerText(QChar Key)
 {
     return GetDescriptionByKey(UserMessageTriggers, int(UserMessageTriggers.size()) - 1, Key);

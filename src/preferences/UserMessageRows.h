@@ -18,8 +18,6 @@ class TResizeUserMessages;
 // The seven triggers in the order offered (1 to 7; position 0 unused).
 extern const std::array<TDescriptions, 8> UserMessageTriggers;
 
-// The number of messages: every message the key column holds, "None" ones included.
-int UserMessageCount(const TResizeUserMessages& Messages);
 
 // The text of trigger Key ("None" ...); empty for a letter that is none.
 QString UserMessageTriggerText(QChar Key);

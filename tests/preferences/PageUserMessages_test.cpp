@@ -290,7 +290,7 @@ TEST_F(UserMessagesPageTest, ACellOfTheEmptyLastRowMakesANewMessage)
     auto& Page = Make();
     QWidget* Edit = Editor(Page, 2, 2);
     EXPECT_NE(Edit, nullptr);
-    EXPECT_EQ(UserMessageCount(Messages()), 2);
+    EXPECT_EQ(Messages().MessageCount(), 2);
     EXPECT_EQ(Messages().Key.GetValue(2), QChar(u'N'));
     EXPECT_EQ(Messages().Value.GetValue(2), 1);
     Page.MessagesStringGrid->OnDrawLine(2);
@@ -358,7 +358,7 @@ TEST_F(UserMessagesPageTest, DeletingTheSecondOfThreeMovesTheThirdUp)
     Page.MessagesStringGrid->SetCol(2);
     Page.MessagesStringGrid->SetRow(2);
     Page.MessagesStringGrid->DeleteCurrentLine();
-    EXPECT_EQ(UserMessageCount(Messages()), 2);
+    EXPECT_EQ(Messages().MessageCount(), 2);
     EXPECT_EQ(Messages().Text.GetValue(2), QStringLiteral("Three"));
     EXPECT_EQ(Messages().Key.GetValue(2), QChar(u'T'));
     EXPECT_EQ(Messages().Value.GetValue(2), 5000);
@@ -436,7 +436,7 @@ TEST_F(UserMessagesPageTest, AMessageLeftWithoutATriggerIsWrittenAndShownAgain)
         Grid->SetRow(2);
         Grid->SetRow(3);
         EXPECT_EQ(Grid->RowCount(), 1 + 4);
-        EXPECT_EQ(UserMessageCount(LocalPreferences->UserMessages), 3);
+        EXPECT_EQ(LocalPreferences->UserMessages.MessageCount(), 3);
         Form.OkButton->click();
     }));
     EXPECT_EQ(WrittenMessageLines().mid(0, 5),
@@ -457,6 +457,28 @@ TEST_F(UserMessagesPageTest, AMessageLeftWithoutATriggerIsWrittenAndShownAgain)
         EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("Hello Test"));
         EXPECT_EQ(Grid->Cells(0, 3), QStringLiteral("None"));
     }));
+}
+
+// A message text typed and OK clicked at once, the text's edit still holding the focus: what the
+// cell shows is what is written.
+TEST_F(UserMessagesPageTest, ATextTypedIsWrittenByOKBeforeItsCellIsLeft)
+{
+    const TScopedSeam<const TPrefPageTable*> ProgramPages(PreferencePageTable, &BuiltPreferencePages());
+    LivePreferences->UserMessages.Clear();
+    ASSERT_TRUE(RunWindow(QStringLiteral("User messages"), [&](TPreferencesForm& Form) {
+        TPreferencesUserMessagesForm* Page = ShownPage(Form);
+        ASSERT_NE(Page, nullptr);
+        ClickGridCell(Page->MessagesStringGrid, 2, 1);
+        auto* Text = Page->HolderPanel()->findChild<TtvEdit*>(QStringLiteral("MessageEdit"));
+        ASSERT_NE(Text, nullptr);
+        ASSERT_TRUE(Text->hasFocus());
+        QTest::keyClicks(Text, QStringLiteral("Fuel Stop"));
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    }));
+    TPreferences Written;
+    Written.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+    EXPECT_EQ(Written.UserMessages.MessageCount(), 1);
+    EXPECT_EQ(Written.UserMessages.Text.GetValue(1), QStringLiteral("Fuel Stop"));
 }
 
 TEST_F(UserMessagesPageTest, PictureOfThePageWithMessagesInTheWindow)

@@ -12,6 +12,7 @@
 #include "model/DatabaseTables.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "model/PreferenceFile.h"
 #include "model/Preferences.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/FrequencyListForm.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -86,38 +88,13 @@ protected:
         LivePreferences->SelectedDataBase = 1;
     }
 
-    static TSetupMeetingsForm* OpenScreen()
-    {
-        ShowMeetingsScreen(false, false);
-        return SetupMeetingsForm.data();
-    }
-
-    template <class T>
-    static T* Control(const char* Name)
-    {
-        T* Found = SetupMeetingsForm ? SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
-        EXPECT_NE(Found, nullptr) << Name;
-        return Found;
-    }
-
-    // A click on a button of the screen's tool bar.
-    static void PressToolButton(const char* Name)
-    {
-        auto* Bar = Control<QToolBar>("SetupMeetingsToolBar");
-        ASSERT_NE(Bar, nullptr);
-        QWidget* Button = Bar->widgetForAction(Control<QAction>(Name));
-        ASSERT_NE(Button, nullptr) << Name;
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
-
     static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     // The value the current preference set's file holds for Key: the line after its comment.
     static QString SavedSetting(const QString& Key)
     {
-        const QString File =
-            JoinPath(PreferenceFilesFolder, PreferencesMain + NumberToFileCode(CurrentPreferenceNumber) + PreferencesExt);
-        const QStringList Lines = QString::fromLatin1(ReadFileBytes(File)).split(QStringLiteral("\r\n"));
+        const QStringList Lines =
+            QString::fromLatin1(ReadFileBytes(PreferenceFileName(uint16_t(CurrentPreferenceNumber)))).split(QStringLiteral("\r\n"));
         for (qsizetype Line = 0; Line + 1 < Lines.size(); ++Line)
             if (Lines[Line].trimmed() == QLatin1Char(';') + Key)
                 return Lines[Line + 1];
@@ -137,7 +114,7 @@ TEST_F(SetupScreenKeepsTest, DockedRightTheScreenStaysOnTheScreenAndOpensSoAgain
     LivePreferences->DockRaceDatabaseLeft = true;
     ASSERT_TRUE(SavePreferences());
     ASSERT_EQ(SavedSetting(QStringLiteral("DockRaceDatabaseLeft")), QStringLiteral("TRUE"));
-    TSetupMeetingsForm* Form = OpenScreen();
+    TSetupMeetingsForm* Form = Open();
     ASSERT_NE(Form, nullptr);
     ASSERT_FALSE(SettledFrameOf(Form).isEmpty());
     const QRect Screen = Form->screen()->availableGeometry();
@@ -165,7 +142,7 @@ TEST_F(SetupScreenKeepsTest, DockedRightTheScreenStaysOnTheScreenAndOpensSoAgain
     EXPECT_FALSE(LivePreferences->DockRaceDatabaseLeft);
     EXPECT_EQ(SavedSetting(QStringLiteral("DockRaceDatabaseLeft")), QStringLiteral("FALSE"));
 
-    Form = OpenScreen();
+    Form = Open();
     ASSERT_NE(Form, nullptr);
     EXPECT_TRUE(Form->RaceDatabaseDockedRight());
     EXPECT_EQ(Control<QLabel>("DockDBPanelLabel")->text(), QStringLiteral("Dock Left"));
@@ -190,7 +167,7 @@ TEST_F(SetupScreenKeepsTest, ClosingTakesTheFrequencyListAndChecksThePrintDestin
     ClubMeeting();
     LivePreferences->OptionsFrequencies = true;
     SetupPageIndex = SetupDriversPage;
-    ASSERT_NE(OpenScreen(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     QTest::mouseClick(Control<QPushButton>("ListSameFrequenciesButton"), Qt::LeftButton);
     const QPointer<TDisplayAllFreqsForm> List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
     ASSERT_TRUE(List);
@@ -221,7 +198,7 @@ TEST_F(SetupScreenKeepsTest, NewIntoAFolderHoldingAMeetingIsRefused)
     const QString Entries = EntriesFileName(SaveDirectory);
     const QByteArray Before = ReadFileBytes(Entries);
     const QString Folder = SaveDirectory;
-    ASSERT_NE(OpenScreen(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     // The chooser opened on the meeting results root, the meeting's own folder named as new.
     QTimer::singleShot(0, [] {
         ASSERT_TRUE(WhatDirectoryForm);
@@ -254,7 +231,7 @@ TEST_F(SetupScreenKeepsTest, PreparedAgainWhileOpenTheScreenKeepsItsChanges)
 {
     ClubMeeting();
     ASSERT_TRUE(SaveEntries(false, SaveDirectory));
-    ASSERT_NE(OpenScreen(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     auto* Heats = Control<TtvEdit>("NumHeatsEdit");
     Heats->setText(QStringLiteral("1"));
     Heats->Close();
@@ -263,7 +240,7 @@ TEST_F(SetupScreenKeepsTest, PreparedAgainWhileOpenTheScreenKeepsItsChanges)
     QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
     ASSERT_TRUE(SetupMeetingsForm);
 
-    EXPECT_EQ(OpenScreen(), SetupMeetingsForm.data());
+    EXPECT_EQ(Open(), SetupMeetingsForm.data());
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
     QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
@@ -280,12 +257,18 @@ TEST_F(SetupScreenKeepsTest, PreparedAgainWhileOpenTheScreenKeepsItsChanges)
 TEST_F(SetupScreenKeepsTest, AControlledPracticesNameSurvivesATemplateLoadAndASave)
 {
     const QString OldTemplates = Templates;
+    const QChar OldCase = GetCaseConversion();
+    // Put back however the checks below end.
+    const auto PutBack = qScopeGuard([OldTemplates, OldCase] {
+        SetCaseConversion(OldCase);
+        Templates = OldTemplates;
+        KeptTemplateName.clear();
+    });
     Templates = VersionDataArea + QStringLiteral("/Templates");
     QDir().mkpath(Templates);
-    const QChar OldCase = GetCaseConversion();
     SetCaseConversion(QLatin1Char('P'));
     ClubMeeting();
-    ASSERT_NE(OpenScreen(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);
     const QString Practice = RaceData->Name.GetValue(1);
     ASSERT_TRUE(Practice.startsWith(QStringLiteral("Controlled Practice "), Qt::CaseInsensitive)) << qPrintable(Practice);
@@ -327,10 +310,6 @@ TEST_F(SetupScreenKeepsTest, AControlledPracticesNameSurvivesATemplateLoadAndASa
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));
     EXPECT_EQ(RaceData->Name.GetValue(1), Practice);
     EXPECT_EQ(RaceData->Name.GetValue(2), QStringLiteral("Stock"));
-
-    SetCaseConversion(OldCase);
-    Templates = OldTemplates;
-    KeptTemplateName.clear();
 }
 
 // A grid method chosen for the row's heats counts at once: "Setup "PreCalc" Grids" is offered
@@ -341,7 +320,7 @@ TEST_F(SetupScreenKeepsTest, APreCalculatedGridMethodOffersItsGridsAtOnce)
     LivePreferences->OptionsPreCalcGrids = true;
     for (int Row = 1; Row <= 3; ++Row)
         RaceData->GridMethodHeats.SetValue(Row, QLatin1Char('R'));
-    TSetupMeetingsForm* Form = OpenScreen();
+    TSetupMeetingsForm* Form = Open();
     ASSERT_NE(Form, nullptr);
     QApplication::setActiveWindow(Form);
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
@@ -383,7 +362,7 @@ TEST_F(SetupScreenKeepsTest, TheControlledPracticeNoticeIsReadWhereThePageIsSeen
     P.OptionsDatabase = P.OptionsID1 = P.OptionsID2 = P.OptionsID3 = P.OptionsClub = P.OptionsFrequencies = P.OptionsSkill =
         P.OptionsTransponders = P.OptionsDriverPScore = P.OptionsQuickDriverEntry = P.AutoCalcUse = true;
     P.RaceInputMethod = QLatin1Char('4');
-    TSetupMeetingsForm* Form = OpenScreen();
+    TSetupMeetingsForm* Form = Open();
     ASSERT_NE(Form, nullptr);
     Form->resize(1354, 700);
     QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);

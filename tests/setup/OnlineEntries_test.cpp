@@ -8,11 +8,9 @@
 #include "setup/OnlineEntriesTest.h"
 #include "support/TestSupport.h"
 
-#include <QAction>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QToolBar>
 #include <QLocale>
 
 
@@ -444,9 +442,7 @@ TEST_F(OnlineImportTest, ImportedEntriesStayChangesOfTheScreenUntilSavedOrDroppe
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
 
     // Saved, then a reimport: its drivers count afresh, and Yes to the question drops only them.
-    auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
-    ASSERT_NE(Bar, nullptr);
-    QTest::mouseClick(Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("SaveButton"))), Qt::LeftButton);
+    PressToolButton("SaveButton");
     ASSERT_FALSE(SetupMeetingsForm->GetFormHasChanged());
     WriteEntries(Touring(1, 4));
     Import(true);

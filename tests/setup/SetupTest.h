@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTest>
+#include <QToolBar>
 
 class TSetupTest : public TDataAreaTest {
 protected:
@@ -108,13 +110,24 @@ protected:
         return SetupMeetingsForm.data();
     }
 
-    // The setup screen's control named Name; a failure when it has none.
+    // The setup screen's control named Name; null, and a failure, when the screen is not open or
+    // has none.
     template <class T>
     static T* Control(const char* Name)
     {
-        T* Found = SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name));
+        T* Found = SetupMeetingsForm ? SetupMeetingsForm->findChild<T*>(QString::fromLatin1(Name)) : nullptr;
         EXPECT_NE(Found, nullptr) << Name;
         return Found;
+    }
+
+    // A click on the button of the screen's tool bar that stands for the command Name.
+    static void PressToolButton(const char* Name)
+    {
+        auto* Bar = Control<QToolBar>("SetupMeetingsToolBar");
+        ASSERT_NE(Bar, nullptr);
+        QWidget* Button = Bar->widgetForAction(Control<QAction>(Name));
+        ASSERT_NE(Button, nullptr) << Name;
+        QTest::mouseClick(Button, Qt::LeftButton);
     }
 
     // A right click on cell Col, Row of Grid, as the mouse gives it; the menu it popped up.

@@ -22,7 +22,6 @@
 #include "race/RunRaceForm.h"
 #include "setup/MeetingsScreen.h"
 #include "support/RecordingPrintJob.h"
-#include "support/ScopedMeetingRoutines.h"
 
 #include "MainWindowTest.h"
 
@@ -42,16 +41,13 @@ namespace {
 
 enum class TPracticeStart { ToolBar, Countdown };
 
-class ControlledPracticeTest : public TMainWindowTest, public ::testing::WithParamInterface<TPracticeStart> {
+class ControlledPracticeTest : public TMeetingMainWindowTest, public ::testing::WithParamInterface<TPracticeStart> {
 protected:
     void SetUp() override
     {
-        TMainWindowTest::SetUp();
+        TMeetingMainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        // The meeting layer's routines, as the boot installs them.
-        MeetingRoutines.emplace();
-        Dialogs.emplace();
         Dialogs->SetDefaultAnswer(TDialogAnswer::Yes());
         // The practice is printed to a text file and its classes sorted by it; the laps are keyed.
         TPreferences& P = *LivePreferences;
@@ -63,7 +59,6 @@ protected:
         P.SavePracticeSessionsEvery = 2;
         P.PracticeSortLapsNo = 2;
         P.PracticeBestLapsConsecutive = true;
-        P.UseStartupWizard = false;
         // Every dialog that waits (the order the sort made) is read and closed with its OK.
         Modal.emplace(ModalWindowResponder, [this](QWidget& Window) {
             auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
@@ -74,9 +69,7 @@ protected:
                     SortedOrder << Order->item(Row, 0)->text() + QLatin1Char('=') + Order->item(Row, 1)->text();
             QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
         });
-        MainForm->setEnabled(true);
-        MainForm->show();
-        QApplication::setActiveWindow(MainForm.data());
+        ShowMainWindow();
     }
     void TearDown() override
     {
@@ -89,9 +82,7 @@ protected:
         ResetRaceState();
         RaceRunningState = RUNNING_NOTHING;
         Modal.reset();
-        Dialogs.reset();
-        MeetingRoutines.reset();
-        TMainWindowTest::TearDown();
+        TMeetingMainWindowTest::TearDown();
     }
 
     // The test meeting from the Help menu, then "Setup Meet": a new practice of My First Class A
@@ -169,10 +160,8 @@ protected:
     static QString TextOf(const QString& FileName) { return QString::fromLatin1(ReadFileBytes(FileName)); }
 
     const TScopedTestClock Clock{QDateTime(QDate(2026, 5, 2), QTime(10, 0))};
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
     // The printouts are written as the program writes them.
     const TScopedRealPrintSystem RealPrinting;
-    std::optional<TScriptedDialogs> Dialogs;
     std::optional<TScopedSeam<TModalWindowResponder>> Modal;
     QStringList Waited, SortedOrder;
     QString PracticeName;

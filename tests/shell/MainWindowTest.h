@@ -14,8 +14,8 @@
 #include "setup/MeetingsScreen.h"
 #include "setup/TestMeeting.h"
 #include "shell/NextRaceDetailsForm.h"
-#include "setup/MeetingsScreen.h"
 #include "support/ManagedDisplay.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
 #include "MainFormTestAccess.h"
@@ -23,12 +23,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <optional>
 
 // The switches of a session that the main window's commands turn (the back doors' warnings and
 // grid speed, the mobile layout): a test clicking them leaves them as it found them.
@@ -109,6 +111,40 @@ protected:
 
     TRecordingSpeechEngine* Engine = nullptr;
     const TKeptSessionSwitches Switches;
+};
+
+// The main window over the meeting layer's routines as the boot installs them and scripted
+// dialogs, without the startup wizard; the setup screen, the dialogs and the routines go at the
+// end of each case.
+class TMeetingMainWindowTest : public TMainWindowTest {
+protected:
+    void SetUp() override
+    {
+        TMainWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        MeetingRoutines.emplace();
+        Dialogs.emplace();
+        LivePreferences->UseStartupWizard = false;
+    }
+    void TearDown() override
+    {
+        delete SetupMeetingsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Dialogs.reset();
+        MeetingRoutines.reset();
+        TMainWindowTest::TearDown();
+    }
+    // The main window shown, enabled and active, as the boot leaves it once it is ready.
+    void ShowMainWindow()
+    {
+        MainForm->setEnabled(true);
+        MainForm->show();
+        QApplication::setActiveWindow(MainForm.data());
+    }
+
+    std::optional<TScopedMeetingRoutines> MeetingRoutines;
+    std::optional<TScriptedDialogs> Dialogs;
 };
 
 // The main window over a layout file of its own, shown as the boot leaves it once it is ready, on

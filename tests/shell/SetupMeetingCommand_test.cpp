@@ -11,7 +11,6 @@
 #include "model/Preferences.h"
 #include "setup/MeetingsScreen.h"
 #include "setup/RaceRows.h"
-#include "support/ScopedMeetingRoutines.h"
 
 #include "MainWindowTest.h"
 
@@ -21,20 +20,16 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include <optional>
 
 namespace {
 
-class SetupMeetingCommandTest : public TMainWindowTest {
+class SetupMeetingCommandTest : public TMeetingMainWindowTest {
 protected:
     void SetUp() override
     {
-        TMainWindowTest::SetUp();
+        TMeetingMainWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        MeetingRoutines.emplace();
-        Dialogs.emplace();
-        LivePreferences->UseStartupWizard = false;
         // "Stock" A and B with two drivers each, saved in the meeting's folder.
         const char* Names[2][2] = {{"Ann Baker", "Bob Carter"}, {"Cy Dunn", "Di Evans"}};
         for (int Row = 1; Row <= 2; ++Row) {
@@ -51,17 +46,7 @@ protected:
         OverallRaceNumber = 1;
         QDir().mkpath(SaveDirectory);
         ASSERT_TRUE(SaveEntries(false, SaveDirectory));
-        MainForm->setEnabled(true);
-        MainForm->show();
-        QApplication::setActiveWindow(MainForm.data());
-    }
-    void TearDown() override
-    {
-        delete SetupMeetingsForm.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Dialogs.reset();
-        MeetingRoutines.reset();
-        TMainWindowTest::TearDown();
+        ShowMainWindow();
     }
 
     // "Setup Meet" on the main window's tool bar, the main window brought forward first.
@@ -85,9 +70,6 @@ protected:
     }
 
     static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
-    std::optional<TScriptedDialogs> Dialogs;
 };
 
 // A class renamed, Setup Meeting pressed again on the main window, then OK: the entries file is
