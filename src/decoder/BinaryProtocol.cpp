@@ -385,6 +385,10 @@ QList<TResendAnswer> ResendAnswers;
 void KeepResendAnswer(const TResendAnswer& Answer)
 {
     QMutexLocker Locker(&ResendAnswersLock);
+    // Nothing takes them but a resumed race: answers a decoder sends unasked must not fill the
+    // memory over a day. The newest are kept, the ones a request waits for.
+    if (ResendAnswers.size() >= RESEND_ANSWERS_KEPT)
+        ResendAnswers.removeFirst();
     ResendAnswers.append(Answer);
 }
 

@@ -486,6 +486,23 @@ TEST_F(BinaryProtocolTest, AResendAnswerIsKeptForTheRace)
     EXPECT_FALSE(ReadResendAnswer(PassingPacket(TPassing()), Answer));
 }
 
+// A decoder that sends answers nobody asked for, with no resumed race to take them: only the
+// newest are kept, so they cannot fill the memory.
+TEST_F(BinaryProtocolTest, UnaskedResendAnswersKeepOnlyTheNewest)
+{
+    TakeResendAnswers();
+    const int Sent = int(RESEND_ANSWERS_KEPT) * 3;
+    for (int i = 1; i <= Sent; ++i) {
+        AppendTransponderInput(EncodePacket(Packet(RECORD_RESEND, Field(0x01, 4, i) + Field(0x02, 4, i) + Field(0x81, 4, 1301))));
+        PollAll(ApplyBinaryRules);
+    }
+    const QList<TResendAnswer> Kept = TakeResendAnswers();
+    ASSERT_EQ(Kept.size(), RESEND_ANSWERS_KEPT);
+    EXPECT_EQ(Kept.first().First, uint32_t(Sent - RESEND_ANSWERS_KEPT + 1));
+    EXPECT_EQ(Kept.last().First, uint32_t(Sent));
+    EXPECT_TRUE(TakeResendAnswers().isEmpty());
+}
+
 TEST_F(BinaryProtocolTest, PassingsMarkTheirSequenceWhenResendIsOn)
 {
     UseAMBrcResend = true;
