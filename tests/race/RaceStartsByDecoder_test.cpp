@@ -574,10 +574,11 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
     // laps is over with the last.
     const int64_t CrossingsAt[] = {2000, 22000, 42000};
     std::vector<std::pair<int, int>> Sessions;
+    // Held from here: a session may begin on the tick that takes the last crossing of the one before.
+    Decoder->HoldClockRequests();
     for (int Asked = 2; Sessions.size() < 2 * StartsCars; ++Asked) {
         SCOPED_TRACE(testing::Message() << "session " << Sessions.size() + 1);
         // The session before runs out; the next one readies the link and waits.
-        Decoder->HoldClockRequests();
         for (int i = 0; i < 4000 && RaceWaitKind() != TRaceWaitKind::DecoderStart && RaceRunningState == RUNNING_RACE;
              ++i)
             Tick();
@@ -592,6 +593,7 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
             Tick();
         AnswerAndEndTheWait();
         ASSERT_FALSE(HasFatalFailure());
+        Decoder->HoldClockRequests();
         EXPECT_EQ(RaceStartTime, SessionStart);
         const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
         EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
