@@ -356,9 +356,10 @@ bool ReadResendAnswer(const QByteArray& Packet, TResendAnswer& Answer)
     for (qsizetype p = PACKET_FIELDS_OFFSET; p + 1 < Last;) {
         const uint8_t Tag = ByteAt(Packet, p);
         const int Length = ByteAt(Packet, p + 1);
-        // Each value must end before the packet's end byte.
-        if (p + 1 + 4 < Last) {
-            const uint32_t Value = static_cast<uint32_t>(ReadLE(Packet, p + 2, 4));
+        // Each value is read at its own width, up to four bytes, and must end before the
+        // packet's end byte.
+        if (Length >= 1 && Length <= 4 && p + 1 + Length < Last) {
+            const uint32_t Value = static_cast<uint32_t>(ReadLE(Packet, p + 2, Length));
             if (Tag == 0x01) {
                 Read.First = Value;
                 HasFirst = true;
@@ -385,6 +386,10 @@ QList<TResendAnswer> ResendAnswers;
 void KeepResendAnswer(const TResendAnswer& Answer)
 {
     QMutexLocker Locker(&ResendAnswersLock);
+    // Nothing takes them but a resumed race: answers a decoder sends unasked must not fill the
+    // memory over a day. The newest are kept, the ones a request waits for.
+    if (ResendAnswers.size() >= RESEND_ANSWERS_KEPT)
+        ResendAnswers.removeFirst();
     ResendAnswers.append(Answer);
 }
 

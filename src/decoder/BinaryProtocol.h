@@ -114,7 +114,9 @@ struct TResendAnswer {
 };
 // Reads such an answer out of an unescaped packet; false for any other record or one cut short.
 bool ReadResendAnswer(const QByteArray& Packet, TResendAnswer& Answer);
-// The reader thread keeps each answer it reads; the race takes them on its tick (oldest first).
+// The reader thread keeps each answer it reads, the newest RESEND_ANSWERS_KEPT at most; the race
+// takes them on its tick (oldest first).
+constexpr qsizetype RESEND_ANSWERS_KEPT = 64;
 void KeepResendAnswer(const TResendAnswer& Answer);
 QList<TResendAnswer> TakeResendAnswers();
 

@@ -103,10 +103,10 @@ void AbandonStartTransponders();
 // Why the last start failed, as its message says; empty after one that did not.
 QString StartTranspondersFailure();
 // A new start places each network decoder's zero at the moment it asked for the main decoder's
-// clock, from that decoder's own answer placed by when it arrived. How far before the placed zero a passing made after it may be timed, in milliseconds. An answer
-// placed by its arrival sets a zero early if anything (the decoder read its clock before it
-// answered), so this is the stamps' own millisecond whatever the round trip; 0 when no zero was
-// placed.
+// clock, from that decoder's own answer placed by when it arrived. This is how far before the
+// placed zero a passing made after it may be timed, in milliseconds. An answer placed by its
+// arrival sets a zero early if anything (the decoder read its clock before it answered), so this
+// is the stamps' own millisecond whatever the round trip; 0 when no zero was placed.
 int32_t DecoderZeroUncertaintyMs();
 // Moves the zeros a new start placed to RaceStart, the race's stored start, so that the race clock
 // and the passings share one zero and a resumed race finds the same base from that start; each

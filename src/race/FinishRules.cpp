@@ -411,13 +411,13 @@ void RunRaceCheckOver(uint16_t Force, int Stage)
             FinishRaceNow();
             return;
         }
-    }
-    if (RaceRun.RaceFinishing && !Awaiting) {
-        if (P.ForceFinishInterval != 0)
-            ForceFinishIdleCars(P);
-        CheckAllFinished(Race);
-        if (P.MaximumLastLap != 0)
-            CheckLastLapLimit(P, Race);
+        if (RaceRun.RaceFinishing) {
+            if (P.ForceFinishInterval != 0)
+                ForceFinishIdleCars(P);
+            CheckAllFinished(Race);
+            if (P.MaximumLastLap != 0)
+                CheckLastLapLimit(P, Race);
+        }
     }
     if (RaceRun.RaceOverState != RACE_ALL_FINISHED && Force == 0)
         return;

@@ -428,10 +428,6 @@ int RestoreResumedLaps()
     return Restored;
 }
 
-} // namespace
-
-namespace {
-
 const QString WaitingForResentText = QStringLiteral("Waiting for the passings sent again...");
 const QString ResentAllInText = QStringLiteral("Passings missed while Tarvex was stopped: all received.");
 const QString ResentMissingText = QStringLiteral("Passings missed while Tarvex was stopped, not received: ");

@@ -451,7 +451,8 @@ TEST_F(BinaryProtocolTest, OnePollTakesOneFrame)
 }
 
 // A decoder's answer to a request for its passings again is kept for the race, not put in the
-// ring; one cut short (a value reaching the end byte) or missing a number is no answer.
+// ring; each value read at its own width. One cut short (a value reaching the end byte) or
+// missing a number is no answer.
 TEST_F(BinaryProtocolTest, AResendAnswerIsKeptForTheRace)
 {
     TakeResendAnswers();
@@ -463,6 +464,7 @@ TEST_F(BinaryProtocolTest, AResendAnswerIsKeptForTheRace)
     const TCase Cases[] = {
         {"whole", Field(0x01, 4, 37) + Field(0x02, 4, 70) + Field(0x81, 4, 1301), true},
         {"holding none", Field(0x81, 4, 1301) + Field(0x02, 4, 36) + Field(0x01, 4, 37), true},
+        {"first two bytes wide", Field(0x01, 2, 37) + Field(0x02, 4, 70) + Field(0x81, 4, 1301), true},
         {"no newest", Field(0x01, 4, 37) + Field(0x81, 4, 1301), false},
         {"newest one byte short", Field(0x01, 4, 37) + HexBytes("02 04 46 00 00"), false},
     };
@@ -484,6 +486,23 @@ TEST_F(BinaryProtocolTest, AResendAnswerIsKeptForTheRace)
     // A passing is no answer.
     TResendAnswer Answer;
     EXPECT_FALSE(ReadResendAnswer(PassingPacket(TPassing()), Answer));
+}
+
+// A decoder that sends answers nobody asked for, with no resumed race to take them: only the
+// newest are kept, so they cannot fill the memory.
+TEST_F(BinaryProtocolTest, UnaskedResendAnswersKeepOnlyTheNewest)
+{
+    TakeResendAnswers();
+    const int Sent = int(RESEND_ANSWERS_KEPT) * 3;
+    for (int i = 1; i <= Sent; ++i) {
+        AppendTransponderInput(EncodePacket(Packet(RECORD_RESEND, Field(0x01, 4, i) + Field(0x02, 4, i) + Field(0x81, 4, 1301))));
+        PollAll(ApplyBinaryRules);
+    }
+    const QList<TResendAnswer> Kept = TakeResendAnswers();
+    ASSERT_EQ(Kept.size(), RESEND_ANSWERS_KEPT);
+    EXPECT_EQ(Kept.first().First, uint32_t(Sent - RESEND_ANSWERS_KEPT + 1));
+    EXPECT_EQ(Kept.last().First, uint32_t(Sent));
+    EXPECT_TRUE(TakeResendAnswers().isEmpty());
 }
 
 TEST_F(BinaryProtocolTest, PassingsMarkTheirSequenceWhenResendIsOn)

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -548,8 +549,8 @@ TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheSta
 }
 
 // A Super Pole race: each session readies the decoder again from the session's own start. A
-// decoder that answers 300 ms late still has its zero at that start, and a crossing of the
-// session's car is timed from it.
+// decoder that answers 300 ms late still has its zero at that start, and every crossing of the
+// session's car is timed from it: each car's warm-up and qualifier, to the race's close.
 TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLateTheAnswer)
 {
     RaceData->SuperPole.SetValue(1, true);
@@ -569,34 +570,62 @@ TEST_F(RaceStartsByDecoderTest, ASuperPoleSessionsDecoderZeroIsItsStartHoweverLa
     ASSERT_TRUE(CurrentRunRace->SuperPole);
     ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_GROUP_WARMUP);
 
-    // The group warm-up runs out; the first individual session readies the link and waits.
+    // The session's car crosses at these times into it: a warm-up takes each, a qualifier of two
+    // laps is over with the last.
+    const int64_t CrossingsAt[] = {2000, 22000, 42000};
+    std::vector<std::pair<int, int>> Sessions;
+    // Held from here: a session may begin on the tick that takes the last crossing of the one before.
     Decoder->HoldClockRequests();
-    for (int i = 0; i < 4000 && RaceWaitKind() != TRaceWaitKind::DecoderStart; ++i)
-        Tick();
-    ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
-    ASSERT_EQ(RaceRun.SuperPoleStage, SUPER_POLE_INDIVIDUAL_WARMUP);
-    const TTimeStamp SessionStart = RaceStartTime;
-    const int Car = RaceRun.SuperPoleCar;
-    ASSERT_GT(Car, 0);
-    ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->ClockRequests() == 2; }, DecoderAnswerLimitMs));
-    for (int i = 0; i < 300 / StartsTickMs; ++i)
-        Tick();
-    AnswerAndEndTheWait();
-    ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(RaceStartTime, SessionStart);
-    const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
-    EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
-        << "the decoder's zero is the session's start";
+    for (int Asked = 2; Sessions.size() < 2 * StartsCars; ++Asked) {
+        SCOPED_TRACE(testing::Message() << "session " << Sessions.size() + 1);
+        // The session before runs out; the next one readies the link and waits.
+        for (int i = 0; i < 4000 && RaceWaitKind() != TRaceWaitKind::DecoderStart && RaceRunningState == RUNNING_RACE;
+             ++i)
+            Tick();
+        ASSERT_EQ(RaceWaitKind(), TRaceWaitKind::DecoderStart);
+        const TTimeStamp SessionStart = RaceStartTime;
+        const int Car = RaceRun.SuperPoleCar;
+        ASSERT_GT(Car, 0);
+        Sessions.push_back({Car, RaceRun.SuperPoleStage});
+        const bool Qualifier = RaceRun.SuperPoleStage == SUPER_POLE_QUALIFIER;
+        ASSERT_TRUE(ProcessEventsUntil([this, Asked] { return Decoder->ClockRequests() == Asked; }, DecoderAnswerLimitMs));
+        for (int i = 0; i < 300 / StartsTickMs; ++i)
+            Tick();
+        AnswerAndEndTheWait();
+        ASSERT_FALSE(HasFatalFailure());
+        Decoder->HoldClockRequests();
+        EXPECT_EQ(RaceStartTime, SessionStart);
+        const int64_t SessionAt = TimeStampDiff(Started, SessionStart);
+        EXPECT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock) + SessionAt * 1000)
+            << "the decoder's zero is the session's start";
 
-    // The session's car crosses two seconds into it.
-    const int32_t Lines = CurrentRunRace->NoPush;
-    Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + Car),
-                               StartsDecoderClock + uint64_t(SessionAt + 2000) * 1000, ++Sequence));
-    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
-    Tick();
-    ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1);
-    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(Lines + 1), 2000);
-    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(Lines + 1), Car);
+        for (const int64_t At : CrossingsAt) {
+            while (TimeStampDiff(SessionStart, TimeStampNow()) + StartsTickMs <= At)
+                Tick();
+            const int32_t Lines = CurrentRunRace->NoPush;
+            Decoder->Send(PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + Car),
+                                       StartsDecoderClock + uint64_t(SessionAt + At) * 1000, ++Sequence));
+            ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+            Tick();
+            // A qualifier's last lap ends it: the next session clears the history.
+            if (Qualifier && At == CrossingsAt[2])
+                break;
+            ASSERT_EQ(CurrentRunRace->NoPush, Lines + 1) << "crossing at " << At;
+            EXPECT_EQ(CurrentRunRace->History.Time.GetValue(Lines + 1), At);
+            EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(Lines + 1), Car);
+        }
+        // A qualifier's laps run on the car's own clock from its first crossing.
+        if (Qualifier) {
+            EXPECT_EQ(HeldTimes(Cars(), Car, 1), std::vector<int32_t>({20000, 40000}));
+            EXPECT_EQ(Cars().Finished.GetValue(Car), QLatin1Char('O'));
+        }
+    }
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    // Each car had its warm-up, then its qualifier, the last car of the grid first.
+    const std::vector<std::pair<int, int>> Expected = {
+        {3, SUPER_POLE_INDIVIDUAL_WARMUP}, {3, SUPER_POLE_QUALIFIER}, {2, SUPER_POLE_INDIVIDUAL_WARMUP},
+        {2, SUPER_POLE_QUALIFIER},         {1, SUPER_POLE_INDIVIDUAL_WARMUP}, {1, SUPER_POLE_QUALIFIER}};
+    EXPECT_EQ(Sessions, Expected);
 }
 
 // As a desktop shows them: the operator's click and keys come through the window system.
