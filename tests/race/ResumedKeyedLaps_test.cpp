@@ -40,8 +40,8 @@ struct TKeyedCrossing {
     int64_t At;
 };
 
-// Six cars keyed in on the real race window; a ten-minute race with interim copies, as set by
-// default; the clock stands still until the test moves it.
+// A field of six, three of its cars keyed in on the real race window; a ten-minute race with
+// interim copies, as set by default; the clock stands still until the test moves it.
 class ResumedKeyedLapsTest : public TRaceRunTest, public testing::WithParamInterface<TKeyedResumeCase> {
 protected:
     void SetUp() override
