@@ -147,6 +147,14 @@ TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_
     }
 }
 
+TIniFile TIniFile::Anew(const QString& FileName)
+{
+    // A file without a name reads nothing.
+    TIniFile Ini{QString()};
+    Ini.FFileName = FileName;
+    return Ini;
+}
+
 void TIniFile::Load(const QByteArray& Bytes)
 {
     // A NUL byte never belongs to an INI text: the file is damaged or is something else.
