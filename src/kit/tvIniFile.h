@@ -14,6 +14,8 @@
 
 class TIniFile {
 public:
+    // A file of any size; a name that stands for no regular file (a device, a FIFO) is refused
+    // as below.
     explicit TIniFile(const QString& FileName);
     // A file that can hold no more than MostBytes bytes (a kept choice, a small state): a larger
     // file, or a name that stands for no regular file (a device, a FIFO), is refused before it is

@@ -242,6 +242,13 @@ TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
     }
     EXPECT_EQ(QFileInfo(FileName()).size(), qint64(2) << 30);
     EXPECT_TRUE(QFileInfo(Path("zero.ini")).isSymLink());
+    // Read without a bound, a device or a FIFO is refused all the same: its read would never
+    // end, and a FIFO with no writer would not even open.
+    for (const auto& [Name, Why] : {Cases[1], Cases[2]}) {
+        const TIniFile Ini(Name);
+        EXPECT_TRUE(Ini.ReadFailed()) << Name.toStdString();
+        EXPECT_EQ(Ini.ReadRefused(), Why);
+    }
 
     // What is no INI text is told too.
     WriteFileBytes(Path("damaged.ini"), QByteArray("[A]\r\n\0\0", 7));
