@@ -6,7 +6,6 @@
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <SimpleIni.h>
 
@@ -117,24 +116,9 @@ bool ParseIniInteger(const QString& Text, int& Value)
     return true;
 }
 
-TIniFile::TIniFile(const QString& FileName) : FData(std::make_unique<TData>()), FFileName(FileName)
-{
-    QFile File(FileName);
-    if (FileName.isEmpty() || !File.exists())
-        return;
-    if (!File.open(QIODevice::ReadOnly)) {
-        FReadFailed = true;
-        FReadRefused = QStringLiteral("cannot be opened (") + File.errorString() + QLatin1Char(')');
-        return;
-    }
-    const QByteArray Bytes = File.readAll();
-    if (File.error() != QFileDevice::NoError) {
-        FReadFailed = true;
-        FReadRefused = QStringLiteral("cannot be read (") + File.errorString() + QLatin1Char(')');
-        return;
-    }
-    Load(Bytes);
-}
+// Of any size, as the program's own files are; a name that stands for no regular file is
+// still refused, as its read may never end.
+TIniFile::TIniFile(const QString& FileName) : TIniFile(FileName, std::numeric_limits<qint64>::max() - 1) {}
 
 TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_unique<TData>()), FFileName(FileName)
 {
@@ -145,6 +129,14 @@ TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_
         FReadFailed = true;
         FReadRefused = File.Refused;
     }
+}
+
+TIniFile TIniFile::Anew(const QString& FileName)
+{
+    // A file without a name reads nothing.
+    TIniFile Ini{QString()};
+    Ini.FFileName = FileName;
+    return Ini;
 }
 
 void TIniFile::Load(const QByteArray& Bytes)

@@ -14,11 +14,16 @@
 
 class TIniFile {
 public:
+    // A file of any size; a name that stands for no regular file (a device, a FIFO) is refused
+    // as below.
     explicit TIniFile(const QString& FileName);
     // A file that can hold no more than MostBytes bytes (a kept choice, a small state): a larger
     // file, or a name that stands for no regular file (a device, a FIFO), is refused before it is
     // read (ReadFileBounded), reads as the defaults and tells why in ReadRefused.
     TIniFile(const QString& FileName, qint64 MostBytes);
+    // A file to be written anew whole: nothing under the name is read, and UpdateFile puts the
+    // new text in the place of whatever stands there (a file of any size, a link to a device).
+    static TIniFile Anew(const QString& FileName);
     ~TIniFile();
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;

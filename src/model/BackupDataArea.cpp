@@ -204,14 +204,15 @@ void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
 void KeepCopyInBackupDataArea(const QString& File)
 {
     LogEnter(BackupDataAreaCopyName + QStringLiteral(", kept, ") + File);
-    QString Target = BackupAreaInUse() ? BackupDataAreaPath(File) : QString();
-    if (Target.isEmpty() || !QFileInfo(File).isFile()) {
+    const QString First = BackupAreaInUse() ? BackupDataAreaPath(File) : QString();
+    if (First.isEmpty() || !QFileInfo(File).isFile()) {
         LogExit(BackupDataAreaCopyName);
         return;
     }
     // The copies kept before stay: this one takes the first name still free.
+    QString Target = First;
     for (int Number = 2; QFileInfo::exists(Target); ++Number)
-        Target = NumberedBackupName(BackupDataAreaPath(File), Number);
+        Target = NumberedBackupName(First, Number);
     CopyIntoBackupDataArea(File, Target);
     LogExit(BackupDataAreaCopyName);
 }

@@ -32,11 +32,17 @@ bool AreStateLetters(const QString& Line)
 // hundred kilobytes. A larger file is none this program wrote, and is not read.
 constexpr qint64 MostCrashStateBytes = 1024 * 1024;
 
+// A damaged file may hold a mebibyte of bad lines: the first ones are told, the rest counted.
+constexpr qsizetype MostRefusalsTold = 20;
+
 // What a refused line or file of the crash state is told as in the log, kept until the log is
 // open (the file is read before it is).
 void RefuseCrashStateLine(TCrashState& State, const QString& What)
 {
-    State.Refused << What;
+    if (State.Refused.size() < MostRefusalsTold)
+        State.Refused << What;
+    else
+        ++State.RefusedUntold;
 }
 
 // The next line read as a whole number from Lowest to Highest into Value; a line that is not,
@@ -228,6 +234,8 @@ TCrashState ReadCrashState(const QString& FileName, bool Consume)
             }
         }
     }
+    if (State.RefusedUntold > 0)
+        State.Refused << QStringLiteral("%1 more lines refused or passed over").arg(State.RefusedUntold);
     if (Consume)
         QFile::remove(FileName);
     return State;

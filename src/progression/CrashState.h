@@ -38,8 +38,10 @@ struct TCrashState {
     TKeptRandomGrid RandomGrid;      // the last random grid drawn, with "E"
     bool Damaged = false;          // something in the file did not read
     // Each line (or the whole file) refused or passed over while it was read, and why, quoted at
-    // a bounded length: told in the log by LogCrashStateRefusals once the log is open.
+    // a bounded length: told in the log by LogCrashStateRefusals once the log is open. Only the
+    // first few are kept; the last item then counts the others (RefusedUntold).
     QStringList Refused;
+    int RefusedUntold = 0;
 };
 
 // Reads the crash-state file FileName and, with Consume, deletes it. A missing file gives no
@@ -48,7 +50,7 @@ struct TCrashState {
 // is a file whose first line is not state letters; one whose race lines do not read keeps its
 // other letters but not "R", since a race cannot be resumed without its start. A random grid
 // with more places than any race has cars or a place past them, and a rolling start's clock
-// start no race can have, are left out. Every refusal is kept in Refused.
+// start no race can have, are left out. The refusals are kept in Refused.
 TCrashState ReadCrashState(const QString& FileName, bool Consume = true);
 
 // Writes what ReadCrashState refused of State into the log, a line for each.

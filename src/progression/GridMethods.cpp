@@ -101,8 +101,6 @@ constexpr int PreCalcHeats4[PreCalcPatterns][4] = {{4, 9, 8, 1}, {9, 6, 3, 4}, {
 
 } // namespace
 
-bool RandomGridFitsRace(const QList<int>& Places, int Cars) { return RandomGridMisfit(Places, Cars).isEmpty(); }
-
 QString RandomGridMisfit(const QList<int>& Places, int Cars)
 {
     if (Places.size() > Cars)

@@ -44,11 +44,10 @@ void KeepRandomGridDrawn(int Cars);
 void TakeUpRandomGrid(const TKeptRandomGrid& Grid);
 // True once, for the first display of a grid taken up (TakeUpRandomGrid).
 bool TakeRandomGridTakenUp();
-// True when Places fits a grid of Cars places: no more places than cars, none past the last.
-// Places of 0 or below and repeated places are settled as the grid is packed.
-bool RandomGridFitsRace(const QList<int>& Places, int Cars);
 // Why Places does not fit a grid of Cars places, for the log ("12 places do not fit a grid of
-// 10", "a place of 65535 does not fit a grid of 10"); empty when it fits.
+// 10", "a place of 65535 does not fit a grid of 10"); empty when it fits: no more places than
+// cars, none past the last. Places of 0 or below and repeated places are settled as the grid is
+// packed.
 QString RandomGridMisfit(const QList<int>& Places, int Cars);
 // A grid taken up and not shown yet that does not fit the grid race's Cars places is refused
 // and logged: forgotten, so that the grid is drawn anew. False when it was refused.

@@ -10,7 +10,6 @@
 #include "model/DataLinesAndTexts.h"
 
 #include <QFile>
-#include <optional>
 
 namespace {
 
@@ -38,22 +37,15 @@ void RecordNextRaceChoice(uint16_t OverallRace)
     const int Row = OverallRaces->RacePointer.GetValue(OverallRace);
     if (Row == 0)
         return;
-    const QString FileName = NextRaceChoiceFileName(SaveDirectory);
     try {
-        // The choice is written anew whole; a file in its place that is refused (a device, one
-        // of any size) is not read first but taken away, so that the new choice can be kept.
-        std::optional<TIniFile> Ini(std::in_place, FileName, MostChoiceFileBytes);
-        if (!Ini->ReadRefused().isEmpty()) {
-            LogText(ChoiceLog, QStringLiteral("replaced, the file in its place was refused: ") + Ini->ReadRefused());
-            QFile::remove(FileName);
-            Ini.emplace(FileName, MostChoiceFileBytes);
-        }
-        Ini->Clear();
-        Ini->WriteInteger(ChoiceSection, QStringLiteral("OverallRace"), OverallRace);
-        Ini->WriteString(ChoiceSection, QStringLiteral("Class"), RaceData->Name.GetValue(Row).trimmed());
-        Ini->WriteString(ChoiceSection, QStringLiteral("Group"), QString(RaceData->Group.GetValue(Row)));
-        Ini->WriteInteger(ChoiceSection, QStringLiteral("Round"), OverallRaces->RoundNo.GetValue(OverallRace));
-        Ini->UpdateFile();
+        // Written anew whole: what stood under the name (a refused file too) is neither read nor
+        // kept.
+        TIniFile Ini = TIniFile::Anew(NextRaceChoiceFileName(SaveDirectory));
+        Ini.WriteInteger(ChoiceSection, QStringLiteral("OverallRace"), OverallRace);
+        Ini.WriteString(ChoiceSection, QStringLiteral("Class"), RaceData->Name.GetValue(Row).trimmed());
+        Ini.WriteString(ChoiceSection, QStringLiteral("Group"), QString(RaceData->Group.GetValue(Row)));
+        Ini.WriteInteger(ChoiceSection, QStringLiteral("Round"), OverallRaces->RoundNo.GetValue(OverallRace));
+        Ini.UpdateFile();
         LogText(ChoiceLog, QStringLiteral("kept: OverallRaceNumber=%1").arg(OverallRace));
     } catch (const EInOutError& Error) {
         LogText(ChoiceLog, QStringLiteral("not kept: ") + Error.Message());

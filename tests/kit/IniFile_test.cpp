@@ -242,8 +242,41 @@ TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
     }
     EXPECT_EQ(QFileInfo(FileName()).size(), qint64(2) << 30);
     EXPECT_TRUE(QFileInfo(Path("zero.ini")).isSymLink());
+    // Read without a bound, a device or a FIFO is refused all the same: its read would never
+    // end, and a FIFO with no writer would not even open.
+    for (const auto& [Name, Why] : {Cases[1], Cases[2]}) {
+        const TIniFile Ini(Name);
+        EXPECT_TRUE(Ini.ReadFailed()) << Name.toStdString();
+        EXPECT_EQ(Ini.ReadRefused(), Why);
+    }
 
     // What is no INI text is told too.
     WriteFileBytes(Path("damaged.ini"), QByteArray("[A]\r\n\0\0", 7));
     EXPECT_EQ(TIniFile(Path("damaged.ini"), 64).ReadRefused(), QStringLiteral("not an INI text"));
+}
+
+// A file written anew reads nothing of what stands under its name, whatever it is (a FIFO would
+// hold a read up, a file of gigabytes fill the memory), and its text takes that place whole.
+TEST_F(IniFileTest, AFileWrittenAnewReadsNothingAndTakesThePlaceOfWhatStoodThere)
+{
+    const QString Fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QString Large = Path("large.ini");
+    WriteFileBytes(Large, "[NextRace]\r\nRound=2\r\n");
+    {
+        QFile File(Large);
+        ASSERT_TRUE(File.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.ini")));
+    ASSERT_TRUE(QFile::link(Fifo, Path("fifo.ini")));
+    for (const QString& Name : {Large, Path("zero.ini"), Path("fifo.ini")}) {
+        SCOPED_TRACE(Name.toStdString());
+        TIniFile Ini = TIniFile::Anew(Name);
+        EXPECT_FALSE(Ini.ReadFailed());
+        EXPECT_EQ(Ini.ReadInteger("NextRace", "Round", -1), -1);
+        Ini.WriteInteger("NextRace", "OverallRace", 3);
+        Ini.UpdateFile();
+        EXPECT_EQ(ReadFileBytes(Name), QByteArray("[NextRace]\r\nOverallRace=3\r\n"));
+    }
+    EXPECT_TRUE(QFileInfo(Fifo).exists());
 }

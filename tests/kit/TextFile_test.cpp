@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -142,6 +143,19 @@ TEST_F(TextFileTest, ABoundedReadTakesOnlyARegularFileWithinItsBound)
         EXPECT_FALSE(Refused.Read) << Name.toStdString();
         EXPECT_TRUE(Refused.Bytes.isEmpty());
         EXPECT_EQ(Refused.Refused, Why) << Name.toStdString();
+    }
+
+    // A file that holds more than its size said when it was looked at (as one that grew since,
+    // or a file of the system whose size reads 0) is read no further than one byte past the
+    // bound, then refused.
+    const QString Status = QStringLiteral("/proc/self/status");
+    if (QFileInfo(Status).isFile() && QFileInfo(Status).size() == 0) {
+        const TBoundedFile Grown = ReadFileBounded(Status, 9);
+        EXPECT_TRUE(Grown.Present);
+        EXPECT_FALSE(Grown.Read);
+        EXPECT_TRUE(Grown.Bytes.isEmpty());
+        EXPECT_EQ(Grown.Refused, QStringLiteral("grew past the 9 bytes it can hold while it was read"));
+        EXPECT_TRUE(ReadFileBounded(Status, 1024 * 1024).Bytes.startsWith("Name:"));
     }
 
     // A file its owner may not read is refused with the system's reason, unless read as root.

@@ -574,17 +574,22 @@ TEST_F(TMeetingLoadTest, AKeptNextRaceFileNoChoiceCouldBeIsRefusedAndTheMeetingL
         EXPECT_FALSE(Logged.contains(QString(81, u'X')));
     }
 
-    // The master names race 2 while /dev/zero stands in the file's place: the choice is kept in a
-    // file of its own and found again at the reload.
-    QFile::remove(Choice);
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Choice));
-    TakeNextRaceFromMaster(2);
-    ASSERT_EQ(OverallRaceNumber, 2);
-    EXPECT_FALSE(QFileInfo(Choice).isSymLink());
-    EXPECT_LT(QFileInfo(Choice).size(), 200);
-    OverallRaceNumber = 1;
-    LoadMeetingData(true);
-    EXPECT_EQ(OverallRaceNumber, 2);
+    // The master names race 2 while a refused file (two gigabytes, a link to /dev/zero or a FIFO)
+    // stands in the file's place: the choice is kept in a file of its own and found again at the
+    // reload; the link's target stays as it was.
+    for (const size_t c : {0, 2, 3}) {
+        SCOPED_TRACE(Cases[c].Name);
+        QFile::remove(Choice);
+        Cases[c].Make();
+        TakeNextRaceFromMaster(2);
+        ASSERT_EQ(OverallRaceNumber, 2);
+        EXPECT_FALSE(QFileInfo(Choice).isSymLink());
+        EXPECT_LT(QFileInfo(Choice).size(), 200);
+        OverallRaceNumber = 1;
+        LoadMeetingData(true);
+        EXPECT_EQ(OverallRaceNumber, 2);
+    }
+    EXPECT_TRUE(QFileInfo(Fifo).exists());
 }
 
 TEST_F(TMeetingLoadTest, ReloadingAfterTheLastRaceConcludesTheMeeting)

@@ -290,6 +290,23 @@ TEST_F(CrashStateTest, EachLineRefusedWhileReadIsLoggedWithWhatWasRefused)
         EXPECT_FALSE(QFile::exists(FileName()));
     }
 
+    // A mebibyte of bad lines: the first ones are told, the others counted in one line.
+    QByteArray Many = Race;
+    for (int i = 0; i < 90000; ++i)
+        Many += "Lights=on\r\n";
+    Many += "RollingStart=13445\r\n";
+    WriteFileBytes(FileName(), Many);
+    {
+        TCrashState State;
+        const QString Log = LoggedReading(State);
+        EXPECT_EQ(Log.count(QStringLiteral("ReadCrashState       : line not known, passed over: \"Lights=on\"")), 20);
+        EXPECT_TRUE(Log.contains(QStringLiteral("ReadCrashState       : 89980 more lines refused or passed over")))
+            << Log.right(600).toStdString();
+        EXPECT_EQ(State.Refused.size(), 21);
+        EXPECT_EQ(State.Letters, QStringLiteral("ER"));
+        EXPECT_EQ(State.RollingStartMs, 13445);
+    }
+
     // A file that reads whole leaves the log alone.
     WriteFileBytes(FileName(), Race + "DecoderZero=500,0\r\nRollingStart=13445\r\nRandomGrid=BUGGY,A,R,2,1\r\n");
     TCrashState State;

@@ -419,7 +419,7 @@ TEST_F(GridMethodsTest, ADamagedRandomGridOfTheCrashStateIsDrawnAnewWithEveryDri
         EXPECT_TRUE(Lines[1].startsWith("RandomGrid=BUGGY,A,R,"));
         EXPECT_LT(Lines[1].size(), 100);
         const TCrashState Again = ReadCrashState(CrashStateFileName());
-        EXPECT_TRUE(RandomGridFitsRace(Again.RandomGrid.Places, Cars)) << Lines[1].toStdString();
+        EXPECT_EQ(RandomGridMisfit(Again.RandomGrid.Places, Cars).toStdString(), "") << Lines[1].toStdString();
     }
     RaceData->MaximumCarsInRaceByClass.SetValue(1, 0);
     LivePreferences->GridPacked = false;

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -192,7 +193,7 @@ TEST_F(RaceResultFileTest, InterimCopyTakesTheNextNumberWithoutBecomingTheLastRe
 TEST_F(RaceResultFileTest, AnInterimCopysRollingStartHasTheCrashStatesBound)
 {
     SetUpSmallRace();
-    const std::shared_ptr<void> PutBack(nullptr, [](void*) { RaceClockStartAfterDecoderZeroMs = 0; });
+    const auto PutBack = qScopeGuard([] { RaceClockStartAfterDecoderZeroMs = 0; });
     RaceClockStartAfterDecoderZeroMs = 13445;
     QString FileName;
     ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_INTERIM), FileName));

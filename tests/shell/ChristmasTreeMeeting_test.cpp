@@ -4,6 +4,7 @@
 
 #include "FinalsMeetingTest.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -52,12 +53,14 @@ protected:
             {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {4, Final}, {3, Final}, {2, Final}, {1, Final}, {5, Final}});
     }
 
-    // Runs the next race with its drivers finishing in the order of their slots, the winner
-    // Laps laps; notes every driver's laps.
-    void RunNextRaceInSlotOrder(int Laps)
+    // Runs the next race with its drivers finishing in the order of their slots (Backwards: the
+    // last slot first), the winner Laps laps; notes every driver's laps.
+    void RunNextRaceInSlotOrder(int Laps, bool Backwards = false)
     {
         const int Row = OverallRaces->RacePointer.GetValue(OverallRaceNumber);
-        const QStringList Order = EnteredNames(Row);
+        QStringList Order = EnteredNames(Row);
+        if (Backwards)
+            std::reverse(Order.begin(), Order.end());
         for (int i = 0; i < Order.size(); ++i)
             LapsDriven[Order[i].toStdString()] += Laps - i;
         RunNextRace(Order, Laps);
@@ -78,10 +81,13 @@ TEST_F(ChristmasTreeMeetingTest, OnlyTheMainsDriversScoreTheirLapsOfTheMeeting)
     // The best two of the heats straight into the main, the rest dealt to the lower finals.
     ASSERT_EQ(Entered(1), Drivers({13, 9}));
     ASSERT_EQ(Entered(4), Drivers({8, 4}));
-    RunNextRaceInSlotOrder(20);  // D: 8 and 4 up into B
-    RunNextRaceInSlotOrder(18);  // C
-    RunNextRaceInSlotOrder(16);  // B: the best two of each semi-final up into the main
-    ASSERT_EQ(Entered(1), Drivers({13, 9, 5, 15, 14, 10}));
+    // The finals finish the last slot first, so that those promoted are told by their results,
+    // not by where they stand: the drivers promoted from D win B and go on up into the main.
+    RunNextRaceInSlotOrder(20, true);  // D: 4 and 8 up into B
+    ASSERT_EQ(Entered(2), Drivers({14, 10, 1, 11, 2, 12, 4, 8}));
+    RunNextRaceInSlotOrder(18, true);  // C: 3 and 7 up into the main
+    RunNextRaceInSlotOrder(16, true);  // B: 8 and 4 up into the main
+    ASSERT_EQ(Entered(1), Drivers({13, 9, 3, 7, 8, 4}));
     RunNextRaceInSlotOrder(7);  // the main
     ASSERT_EQ(OverallRaces->RacePointer.GetValue(OverallRaceNumber), 5);
     for (const TDialogRequest& Request : Dialogs.Requests())

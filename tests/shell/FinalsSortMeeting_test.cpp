@@ -4,6 +4,8 @@
 
 #include "FinalsMeetingTest.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString BumpUpClass = QStringLiteral("Buggy");
@@ -93,16 +95,20 @@ TEST_F(FinalsSortMeetingTest, BumpUpFinalsHoldNoMoreThanTheirGroupsTake)
         EXPECT_NE(Request.Kind, TDialogKind::Error) << Request.Text.toStdString();
 
     // The finals from the lowest up, each final's best two promoted into the last places the
-    // final above holds.
+    // final above holds. Each final finishes the last slot first, so that those promoted are
+    // told by their results, not by where they stand: 1 and 2 win every final and go up to A.
     RunNextRace(Ranked({41, 42}), 10);
     for (int Row = 4; Row >= 2; --Row) {
-        const QStringList Up = EnteredNames(Row).mid(0, 2);
-        RunNextRace(EnteredNames(Row), 20 - Row);
-        EXPECT_EQ(RaceEntries->Name.GetValue(Row - 1, 3).toStdString(), Up[0].toStdString());
-        EXPECT_EQ(RaceEntries->Name.GetValue(Row - 1, 4).toStdString(), Up[1].toStdString());
-        EXPECT_EQ(RaceEntries->Promoted.GetValue(Row - 1, 4), 1);
+        SCOPED_TRACE(Row);
+        QStringList Order = EnteredNames(Row);
+        std::reverse(Order.begin(), Order.end());
+        RunNextRace(Order, 20 - Row);
+        for (int Slot = 3; Slot <= 4; ++Slot) {
+            EXPECT_EQ(RaceEntries->Name.GetValue(Row - 1, Slot).toStdString(), Order[Slot - 3].toStdString());
+            EXPECT_EQ(RaceEntries->Promoted.GetValue(Row - 1, Slot), 1);
+        }
     }
-    EXPECT_EQ(Entered(1), Drivers({8, 7, 6, 5}));
+    EXPECT_EQ(Entered(1), Drivers({8, 7, 1, 2}));
     EXPECT_EQ(SlotsBeyondTheRow(BumpUpClass).join(u' ').toStdString(), "");
 
     // Read again as a restart reads them: nothing to discard.
