@@ -833,40 +833,26 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
 
 namespace {
 
-// Each line of the interim copy FileName handed to Read; none when it does not open.
-void ReadInterimCopyLines(const QString& FileName, const std::function<void(const QString&)>& Read)
-{
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return;
-    while (!File.atEnd())
-        Read(QString::fromLatin1(File.readLine()));
-}
-
 const QString InterimCopyLog = QStringLiteral("InterimCopy");
 
 } // namespace
 
 // A value no race can have is refused as the crash state refuses it, and told: it would be
 // taken up by the resumed race and written back into the crash state.
-int32_t InterimRollingStartMs(const QString& FileName)
+TInterimKeptValues InterimKeptValues(const QString& FileName)
 {
-    int32_t Ms = 0;
-    ReadInterimCopyLines(FileName, [&Ms](const QString& Line) {
-        if (QString Refused; !ReadRollingStartLine(Line, Ms, &Refused) && !Refused.isEmpty())
+    TInterimKeptValues Kept;
+    QFile File(FileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return Kept;
+    while (!File.atEnd()) {
+        const QString Line = QString::fromLatin1(File.readLine());
+        if (QString Refused; !ReadRollingStartLine(Line, Kept.RollingStartMs, &Refused) && !Refused.isEmpty())
             LogText(InterimCopyLog, Refused);
-    });
-    return Ms;
-}
-
-TKeptDecoderZero InterimDecoderZero(const QString& FileName)
-{
-    TKeptDecoderZero Zero;
-    ReadInterimCopyLines(FileName, [&Zero](const QString& Line) {
-        if (QString Refused; !ReadDecoderZeroLine(Line, Zero, &Refused) && !Refused.isEmpty())
+        if (QString Refused; !ReadDecoderZeroLine(Line, Kept.DecoderZero, &Refused) && !Refused.isEmpty())
             LogText(InterimCopyLog, Refused);
-    });
-    return Zero;
+    }
+    return Kept;
 }
 
 QStringList SetResultFilesAside(const QString& Folder)

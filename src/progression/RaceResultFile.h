@@ -47,13 +47,16 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
 // car's laps, final time and best lap worked out; false when the file cannot be opened or a line
 // or value is missing or wrong (what was read before stays in the race).
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace);
-// The decoders' zero an interim copy keeps after its last line (none in a copy of a race timed
-// without a network decoder, or written by an older program).
-TKeptDecoderZero InterimDecoderZero(const QString& FileName);
-// How long after the decoders' zero a rolling start's clock started, as an interim copy keeps it
-// after its last line; 0 when it keeps none (another start, a clock not started yet, an older
-// program's copy).
-int32_t InterimRollingStartMs(const QString& FileName);
+// What an interim copy keeps after its last line, read in one pass.
+struct TInterimKeptValues {
+    // The decoders' zero (none in a copy of a race timed without a network decoder, or written by
+    // an older program).
+    TKeptDecoderZero DecoderZero;
+    // How long after the decoders' zero a rolling start's clock started; 0 when it keeps none
+    // (another start, a clock not started yet, an older program's copy).
+    int32_t RollingStartMs = 0;
+};
+TInterimKeptValues InterimKeptValues(const QString& FileName);
 
 // Sets every race result file and interim copy of meeting folder Folder aside: a result under
 // its name with ".BRS", an interim copy under its whole name followed by ".BRS" (its number may be

@@ -383,10 +383,11 @@ int RestoreResumedLaps()
         return 0;
     }
     // The copy is written at every lap, after a pause too: its zero is the latest the race had.
-    if (const TKeptDecoderZero Zero = InterimDecoderZero(FileName); Zero.Kept)
-        KeptDecoderZero = Zero;
-    if (const int32_t Rolling = InterimRollingStartMs(FileName); Rolling > 0)
-        KeptRollingStartMs = Rolling;
+    const TInterimKeptValues Kept = InterimKeptValues(FileName);
+    if (Kept.DecoderZero.Kept)
+        KeptDecoderZero = Kept.DecoderZero;
+    if (Kept.RollingStartMs > 0)
+        KeptRollingStartMs = Kept.RollingStartMs;
     const TResizeRunRaceDriver& S = *Stored->Drivers[0];
     TResizeRunRaceDriver& D = *Race.Drivers[0];
     const std::vector<int> CarOf = ResumedCarsOfBlocks(*Stored, Race);

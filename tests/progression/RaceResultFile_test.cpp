@@ -199,7 +199,7 @@ TEST_F(RaceResultFileTest, AnInterimCopysRollingStartHasTheCrashStatesBound)
     ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_INTERIM), FileName));
     QStringList Lines = ReadCrLfLines(FileName);
     ASSERT_EQ(Lines.last(), QStringLiteral("RollingStart=13445"));
-    EXPECT_EQ(InterimRollingStartMs(FileName), 13445);
+    EXPECT_EQ(InterimKeptValues(FileName).RollingStartMs, 13445);
 
     struct TCase {
         QString Value;
@@ -223,7 +223,7 @@ TEST_F(RaceResultFileTest, AnInterimCopysRollingStartHasTheCrashStatesBound)
         const QString Log = Path(QStringLiteral("interim.log"));
         QFile::remove(Log);
         LoggingInitialise(Log);
-        EXPECT_EQ(InterimRollingStartMs(FileName), Case.Read);
+        EXPECT_EQ(InterimKeptValues(FileName).RollingStartMs, Case.Read);
         LoggingClose(QStringLiteral("read"));
         const QString Logged = QString::fromLatin1(ReadFileBytes(GetLogFileName()));
         if (Case.Why.isEmpty())
