@@ -9,6 +9,7 @@
 #include "model/WorkingTables.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
+#include "output/PrintPreviewForm.h"
 #include "output/PrintSettings.h"
 #include "platform/Printers.h"
 #include "results/ResultsServices.h"
@@ -22,6 +23,8 @@
 #include <QFile>
 #include <QImage>
 #include <QPrinter>
+#include <QPushButton>
+#include <QTest>
 #include <QProcess>
 #include "output/ColumnWidths.h"
 
@@ -423,6 +426,22 @@ TEST_F(RaceResultsPrintTest, ThePreviewAndThePrinterShowEveryLineThePdfShows)
             continue;
         EXPECT_LT(LastInkColumn(Printed), Printed.width() - 3);
         EXPECT_GT(LastInkColumn(Printed), Printed.width() / 2);
+    }
+    if (qEnvironmentVariableIsSet("TARVEX_GRAB_PREVIEW_WINDOW")) {
+        std::shared_ptr<TPrintCanvas> Shown;
+        {
+            const TScopedSeam Opener(PrintPreviewOpener, std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>(
+                                                             [&](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Shown = Canvas; }));
+            LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+            PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
+        }
+        QWidget* Window = ShowPrintPreview(Shown, QStringLiteral("Race Results"));
+        QTest::qWait(800);
+        Window->grab().save(qEnvironmentVariable("TARVEX_GRAB_PREVIEW_WINDOW") + QStringLiteral("/window_reduced.png"));
+        Window->findChild<QPushButton*>(QStringLiteral("IncreaseFontButton"))->click();
+        QTest::qWait(500);
+        Window->grab().save(qEnvironmentVariable("TARVEX_GRAB_PREVIEW_WINDOW") + QStringLiteral("/window_enlarged.png"));
+        delete Window;
     }
     if (qEnvironmentVariableIsSet("TARVEX_KEEP_PICTURES"))
         for (const QString& Name : QDir(Path(QString())).entryList({QStringLiteral("*.png")}, QDir::Files))
