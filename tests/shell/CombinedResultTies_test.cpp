@@ -62,6 +62,33 @@ protected:
         TFinalsMeetingTest::TearDown();
     }
 
+    // The next race run with no lap for anyone, as the race screen saves it, its results closed
+    // through the main window.
+    void RunNextRaceWithoutLaps()
+    {
+        const int Overall = OverallRaceNumber;
+        const int Row = OverallRaces->RacePointer.GetValue(Overall);
+        RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(9, 0).addSecs(600 * Overall)));
+        CurrentRaceTime = 300000;
+        TResizeRunRace& Race = *CurrentRunRace;
+        Race.Clear();
+        Race.FinalsStart = 1;
+        TResizeRunRaceDriver& Results = *Race.Drivers[0];
+        for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car) {
+            const QString Name = RaceEntries->Name.GetValue(Row, Car).trimmed();
+            if (Name.isEmpty())
+                continue;
+            Results.Name.SetValue(Car, Name);
+            Results.RaceTimes.SetValue(Car, 1, -1000);
+        }
+        QString FileName;
+        ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+        RaceRunningState = RUNNING_RESULTS_CLOSED;
+        ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
+        QCoreApplication::sendPostedEvents(MainForm.data());
+        ASSERT_EQ(OverallRaceNumber, Overall + 1);
+    }
+
     // The tie messages shown since From.
     QStringList TieBoxes(qsizetype From) const
     {
@@ -145,6 +172,27 @@ TEST_F(CombinedResultTiesTest, EachCalculationTellsItsTiesOnceAsOneGroup)
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(TieBoxes(From).size(), 0);
+}
+
+// Both heat rounds run, only group A's first heat with laps: the sort for the finals ranks the
+// class by its combined result once and tells the 25 drivers still without a lap once.
+TEST_F(CombinedResultTiesTest, TheSortForTheFinalsTellsItsTiesOnce)
+{
+    MainForm->setEnabled(true);
+    MainForm->show();
+    RunNextRace(Ranked({1, 2, 3, 4, 5, 6, 7}), 12);
+    for (int Race = 2; Race <= 7; ++Race) {
+        RunNextRaceWithoutLaps();
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    const qsizetype From = Dialogs.Requests().size();
+    RunNextRaceWithoutLaps();
+    ASSERT_FALSE(HasFatalFailure());
+    const QStringList Boxes = TieBoxes(From);
+    ASSERT_FALSE(Boxes.isEmpty()) << Dialogs.Texts().mid(From).join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(Boxes.size(), 2) << Dialogs.Texts().mid(From).join(QLatin1Char('\n')).left(2000).toStdString();
+    for (const QString& Box : Boxes)
+        ExpectOneGroupOfTheDriversWithoutResult(Box, 8);
 }
 
 }  // namespace

@@ -52,6 +52,8 @@ protected:
         SetupRaceByRaceData();
         MeetingDataLoaded = true;
         OverallRaceNumber = 1;
+        // The screen opens at the first race row, whatever row an earlier case left it at.
+        ScreenRaceNumber = 1;
         QDir().mkpath(SaveDirectory);
         ASSERT_TRUE(SaveEntries(false, SaveDirectory));
         ShowMainWindow();
