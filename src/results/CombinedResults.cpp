@@ -341,7 +341,7 @@ bool SkippedForPointScore(const TResizeTempDriver& List, int Slot, int PointScor
     return D.DisqFromDPS.GetValue(Slot, 1) || IsDPSDisqualified(PointScore, D.ID1.GetValue(Slot, 1), D.ID2.GetValue(Slot, 1));
 }
 
-// The drivers a calculation left tied, by their slots in its list: drivers tied with each other,
+// The drivers a ranking left tied, by their slots in its list: drivers tied with each other,
 // directly or through another, form one group.
 class TUnresolvedTies {
 public:
@@ -354,9 +354,8 @@ public:
         if (RootA != RootB)
             FParent[std::max(RootA, RootB)] = std::min(RootA, RootB);
     }
-    bool IsEmpty() const { return FNames.empty(); }
     // "between " and the names of a group, a line a group, groups and names in slot order.
-    QString Text() const
+    QStringList Lines() const
     {
         std::map<int, QStringList> Groups;
         for (const auto& [Slot, Name] : FNames)
@@ -364,7 +363,7 @@ public:
         QStringList Lines;
         for (const auto& [First, Names] : Groups)
             Lines << QStringLiteral("between ") + Names.join(QLatin1Char(','));
-        return Lines.join(QStringLiteral("\r\n"));
+        return Lines;
     }
 
 private:
@@ -379,11 +378,12 @@ private:
     std::map<int, QString> FNames;
 };
 
-// The calculation under way gathers its ties here; none between calculations.
-TUnresolvedTies* CalculationTies = nullptr;
+// The calculation under way gathers the groups of its rankings' ties here; none between
+// calculations.
+QStringList* CalculationTies = nullptr;
 
 // One calculation: the outermost (a combined result, or a ranking made on its own) gathers the
-// ties of every ranking within it and tells them once, in one message.
+// ties of every ranking within it, a group once, and tells them once, in one message.
 class TTieCalculation {
 public:
     TTieCalculation() : FOwner(CalculationTies == nullptr)
@@ -399,15 +399,22 @@ public:
     TTieCalculation(const TTieCalculation&) = delete;
     TTieCalculation& operator=(const TTieCalculation&) = delete;
 
+    // A ranking's groups of tied drivers, each group not yet gathered.
+    static void Gather(const TUnresolvedTies& Ranking)
+    {
+        for (const QString& Group : Ranking.Lines())
+            if (!CalculationTies->contains(Group))
+                *CalculationTies << Group;
+    }
     void Tell(bool Quiet) const
     {
-        if (FOwner && !Quiet && !FTies.IsEmpty())
-            DisplayDialog(UnresolvedTieMessage, DialogMessages[UnresolvedTieMessage] + FTies.Text());
+        if (FOwner && !Quiet && !FTies.isEmpty())
+            DisplayDialog(UnresolvedTieMessage, DialogMessages[UnresolvedTieMessage] + FTies.join(QStringLiteral("\r\n")));
     }
 
 private:
     bool FOwner;
-    TUnresolvedTies FTies;
+    QStringList FTies;
 };
 
 bool CombineAndRank(uint16_t Round, QChar Source, uint16_t Race, bool IncludeAll, TResizeMatchDriverInfo& Match,
@@ -464,6 +471,7 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     SortColumns(Source, CombineMethodOf(Source), Match, Copy, true);
     R.Copy = &Copy;
     const TTieCalculation Ties;
+    TUnresolvedTies RankingTies;
 
     auto Total = [&](int Slot) { return R.Distance ? List.AggnTotLaps.GetValue(Slot) : List.AggnTotPts.GetValue(Slot); };
     auto Time = [&](int Slot) { return R.Distance ? List.AggnTotTime.GetValue(Slot) : 0.0; };
@@ -489,7 +497,7 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
                 const int Result = TieBreak(R, v, Best);
                 Beats = Result > 0;
                 if (Result == 0 && TotalV > 0)
-                    CalculationTies->Add(Best, List.DriverData.Name.GetValue(Best, 1), v, List.DriverData.Name.GetValue(v, 1));
+                    RankingTies.Add(Best, List.DriverData.Name.GetValue(Best, 1), v, List.DriverData.Name.GetValue(v, 1));
             }
             if (Beats) {
                 Best = v;
@@ -506,6 +514,7 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     for (int Slot = 1; Slot <= Drivers; ++Slot)
         if (List.DriverData.RacePosition.GetValue(Slot, 1) < 0)
             List.DriverData.RacePosition.SetValue(Slot, 1, -(PlacedCount + ++Unplaced));
+    TTieCalculation::Gather(RankingTies);
     Ties.Tell(Quiet);
 }
 
