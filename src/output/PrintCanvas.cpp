@@ -14,6 +14,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -99,6 +100,19 @@ Qt::PenStyle PenStyleOf(int Style)
     default: return Qt::SolidLine;
     }
 }
+
+// The page width the drawing takes for a scope; the layout's width back after it.
+class TDrawingWidth {
+public:
+    TDrawingWidth(int& PageWidth, int Width) : FPageWidth(PageWidth), FLayoutWidth(std::exchange(PageWidth, Width)) {}
+    ~TDrawingWidth() { FPageWidth = FLayoutWidth; }
+    TDrawingWidth(const TDrawingWidth&) = delete;
+    TDrawingWidth& operator=(const TDrawingWidth&) = delete;
+
+private:
+    int& FPageWidth;
+    int FLayoutWidth;
+};
 
 }  // namespace
 
@@ -538,9 +552,15 @@ void TPrintCanvas::Replay(QPainter& Painter, int From, int To, bool StopAtPageEn
     FPainter = nullptr;
 }
 
+int TPrintCanvas::DrawingWidth() const
+{
+    return std::max(FPageWidth, FMaxLineX + std::max(0, FSettings.IndentScreenOutput));
+}
+
 QImage TPrintCanvas::RenderPage(int Page)
 {
     LogText(QStringLiteral("PreviewPrintout"), QString::number(Page));
+    const TDrawingWidth Width(FPageWidth, DrawingWidth());
     QImage Image(std::max(1, FPageWidth), std::max(1, FOutputHeight), QImage::Format_RGB32);
     Image.setDotsPerMeterX(int(std::lround(CanvasPixelsPerInch / MetresPerInch)));
     Image.setDotsPerMeterY(int(std::lround(CanvasPixelsPerInch / MetresPerInch)));
@@ -585,14 +605,11 @@ bool TPrintCanvas::WritePdf(const QString& FileName, const QString& Title, QStri
         Writer.setCreator(QStringLiteral("Tarvex"));
         // Pages as wide as the widest line with the same blank at its right as at the left, so
         // that the last column never touches the edge; as high as the layout's page.
-        const int Width = std::max(1, FMaxLineX + std::max(0, FSettings.IndentScreenOutput));
-        Writer.setPageSize(QPageSize(QSizeF(Width, FOutputHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        const TDrawingWidth Width(FPageWidth, std::max(1, FMaxLineX + std::max(0, FSettings.IndentScreenOutput)));
+        Writer.setPageSize(QPageSize(QSizeF(FPageWidth, FOutputHeight), QPageSize::Point, QString(), QPageSize::ExactMatch));
         Writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        const int LayoutWidth = FPageWidth;
-        FPageWidth = Width;
         QPainter Painter;
         if (!Painter.begin(&Writer)) {
-            FPageWidth = LayoutWidth;
             Error = QStringLiteral("the PDF file could not be begun");
             return false;
         }
@@ -603,7 +620,6 @@ bool TPrintCanvas::WritePdf(const QString& FileName, const QString& Title, QStri
         Replay(Painter, 0, int(FData.size()) - 1, false);
         FDevice = nullptr;
         Painter.end();
-        FPageWidth = LayoutWidth;
     }
     if (!QFile::exists(FileName)) {
         Error = QStringLiteral("the PDF file was not written");
@@ -619,6 +635,11 @@ void TPrintCanvas::SendToDevice(QPagedPaintDevice& Device)
         throw std::runtime_error("the printer could not be begun");
     FUsingPrinter = true;
     FDevice = &Device;
+    // A line wider than the paper: the pages are drawn smaller, so that it is printed whole.
+    const int Paper = FPageWidth;
+    const TDrawingWidth Width(FPageWidth, DrawingWidth());
+    if (FPageWidth > Paper)
+        Painter.scale(double(Paper) / FPageWidth, double(Paper) / FPageWidth);
     ResetForDrawing();
     Replay(Painter, 0, int(FData.size()) - 1, false);
     FPainter = &Painter;

@@ -71,13 +71,18 @@ public:
     void SetLogo(const QImage& Logo) { FLogo = Logo; }
     const QImage& Logo() const { return FLogo; }
 
-    // Drawing. Page (from 1) on a white page picture; past the last page an empty page.
+    // The width the pages are drawn at: the page's, or, when a line runs past it, the widest
+    // line's with the same blank at its right as at its left, as the PDF pages take it.
+    int DrawingWidth() const;
+    // Drawing. Page (from 1) on a white page picture as wide as DrawingWidth; past the last page
+    // an empty page.
     QImage RenderPage(int Page);
     // The whole report as one picture, as wide as the widest line and as high as the last line.
     QImage RenderJpeg();
     // The PDF pages into FileName; false with Error when the file could not be written.
     bool WritePdf(const QString& FileName, const QString& Title, QString& Error);
-    // Every page on Device (a printer), page ends starting new device pages.
+    // Every page on Device (a printer), page ends starting new device pages; pages wider than
+    // the paper (DrawingWidth) drawn smaller to fit it.
     void SendToDevice(QPagedPaintDevice& Device);
 
 private:

@@ -122,7 +122,7 @@ void TPrintPreviewForm::SetPages(std::shared_ptr<TPrintCanvas> Canvas, const QSt
     FCanvas = std::move(Canvas);
     FHeading = Heading;
     setWindowTitle(Heading + QStringLiteral(" (Preview)"));
-    resize(FCanvas->PageWidth() + WindowExtraWidth, WindowHeight);
+    resize(FCanvas->DrawingWidth() + WindowExtraWidth, WindowHeight);
     HeadingPanel->adjustSize();
     FPreviewRatio = std::max(0.05, double(WindowHeight - HeadingPanel->sizeHint().height() - RatioAllowance)
                                        / std::max(1, FCanvas->OutputHeight()));

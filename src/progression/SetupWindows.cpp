@@ -1,6 +1,8 @@
 #include "progression/SetupWindows.h"
 
 #include "kit/tvBoundaryRecorder.h"
+#include "kit/tvLog.h"
+#include "model/GlobalData.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/MeetingsScreen.h"
 
@@ -28,4 +30,12 @@ void SetupRaceDataIfRaceRunning(bool RaceRunning)
     RecordBoundaryCall(QStringLiteral("SetupRaceDataIfRaceRunning"), RaceRunning);
     if (SetupMeetingsForm && SetupMeetingsForm->isVisible())
         SetupMeetingsForm->SetupRaceDataIfRaceRunning(RaceRunning);
+}
+
+void KeepNextRaceOnSetupScreen()
+{
+    if (!SetupMeetingsForm)
+        return;
+    KeptOverallRaceNumber = OverallRaceNumber;
+    LogTextNumber(QStringLiteral("KeepNextRaceOnSetupScreen"), QStringLiteral("OverallRaceNumber="), OverallRaceNumber);
 }

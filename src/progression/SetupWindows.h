@@ -24,3 +24,8 @@ TSetupWindowsState SetupWindowsState();
 // Puts the open meeting setup screen into its restricted state while a race runs (true), or
 // takes it out of it (false).
 void SetupRaceDataIfRaceRunning(bool RaceRunning);
+
+// The meeting moved on to the race at OverallRaceNumber after a race ended: the open meeting
+// setup screen keeps that race as the next race, the one its Cancel puts back, since the race
+// that was next when it opened has been run.
+void KeepNextRaceOnSetupScreen();

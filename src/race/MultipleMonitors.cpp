@@ -155,7 +155,7 @@ TMonitorResults MonitorResultRows(TResizeRunRace& Race, const TPreferences& P)
             Row[1] = Cars.Name.GetValue(Car);
             Row[2] = QString::number(Cars.LapsDone.GetValue(Car));
             Row[3] = FormatDuration(Cars.FinalTime.GetValue(Car), QLatin1Char('S'));
-            Row[4] = GetDriverCommentString(Race, uint16_t(Car), false, false, true);
+            Row[4] = GetDriverCommentString(Race, uint16_t(Car), true, false, true);
             RunRaceDisplayLapTime(1, int32_t(Cars.BestLap.GetValue(Car)), P.DistanceInput, Row[5], P.SpeedDisplay,
                                   Race.LapDist);
             Row[6] = QLocale(QLocale::English).toString(Cars.Consistency0.GetValue(Car), 'f', 1);

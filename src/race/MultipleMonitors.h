@@ -60,7 +60,7 @@ QStringList FurtherMonitorNextRaceLabels(const TNextRaceDetails& Details, bool S
 
 // A results grid of a further main screen: header, headings, the sample texts that size the
 // columns, which columns are switched on, and a row a place (row v the first car at place v;
-// an empty row where no car holds it).
+// an empty row where no car holds it), each with the comment the printed results give it.
 struct TMonitorResults {
     QString Header;
     QStringList Headings;

@@ -14,10 +14,10 @@
 #include "results/ResultsServices.h"
 #include "results/StoredResults.h"
 
-#include <QList>
-#include <QPair>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -27,8 +27,8 @@ constexpr double NoResultTime = 999999.0;
 // A column wiped for a tie-break: no laps and a time behind every real one.
 constexpr double WipedTime = 999998.0;
 constexpr int32_t NotStartedPoints = 100000;
-// Tie pairs reported once within one ranking.
-constexpr int RememberedTiePairs = 10;
+// The message that tells a calculation's unresolved ties.
+constexpr uint16_t UnresolvedTieMessage = 38;
 
 const QString PositionsLogName = QStringLiteral("GetAggregatePositions");
 
@@ -341,6 +341,85 @@ bool SkippedForPointScore(const TResizeTempDriver& List, int Slot, int PointScor
     return D.DisqFromDPS.GetValue(Slot, 1) || IsDPSDisqualified(PointScore, D.ID1.GetValue(Slot, 1), D.ID2.GetValue(Slot, 1));
 }
 
+// The drivers a ranking left tied, by their slots in its list: drivers tied with each other,
+// directly or through another, form one group.
+class TUnresolvedTies {
+public:
+    void Add(int a, const QString& NameA, int b, const QString& NameB)
+    {
+        FNames.emplace(a, NameA);
+        FNames.emplace(b, NameB);
+        const int RootA = Root(a);
+        const int RootB = Root(b);
+        if (RootA != RootB)
+            FParent[std::max(RootA, RootB)] = std::min(RootA, RootB);
+    }
+    // "between " and the names of a group, a line a group, groups and names in slot order.
+    QStringList Lines() const
+    {
+        std::map<int, QStringList> Groups;
+        for (const auto& [Slot, Name] : FNames)
+            Groups[Root(Slot)] << Name;
+        QStringList Lines;
+        for (const auto& [First, Names] : Groups)
+            Lines << QStringLiteral("between ") + Names.join(QLatin1Char(','));
+        return Lines;
+    }
+
+private:
+    int Root(int Slot) const
+    {
+        for (auto Up = FParent.find(Slot); Up != FParent.end(); Up = FParent.find(Slot))
+            Slot = Up->second;
+        return Slot;
+    }
+
+    std::map<int, int> FParent;
+    std::map<int, QString> FNames;
+};
+
+// The calculation under way gathers the groups of its rankings' ties here; none between
+// calculations.
+QStringList* CalculationTies = nullptr;
+
+// One calculation: the outermost (a combined result, or a ranking made on its own) gathers the
+// ties of every ranking within it, a group once, and tells them once, in one message.
+class TTieCalculation {
+public:
+    TTieCalculation() : FOwner(CalculationTies == nullptr)
+    {
+        if (FOwner)
+            CalculationTies = &FTies;
+    }
+    ~TTieCalculation()
+    {
+        if (FOwner)
+            CalculationTies = nullptr;
+    }
+    TTieCalculation(const TTieCalculation&) = delete;
+    TTieCalculation& operator=(const TTieCalculation&) = delete;
+
+    // A ranking's groups of tied drivers, each group not yet gathered.
+    static void Gather(const TUnresolvedTies& Ranking)
+    {
+        for (const QString& Group : Ranking.Lines())
+            if (!CalculationTies->contains(Group))
+                *CalculationTies << Group;
+    }
+    void Tell(bool Quiet) const
+    {
+        if (FOwner && !Quiet && !FTies.isEmpty())
+            DisplayDialog(UnresolvedTieMessage, DialogMessages[UnresolvedTieMessage] + FTies.join(QStringLiteral("\r\n")));
+    }
+
+private:
+    bool FOwner;
+    QStringList FTies;
+};
+
+bool CombineAndRank(uint16_t Round, QChar Source, uint16_t Race, bool IncludeAll, TResizeMatchDriverInfo& Match,
+                    TResizeTempDriver& List, uint16_t Kind, bool Quiet, int PointScore, bool ExcludeSuperPole);
+
 }  // namespace
 
 uint16_t GetNumberOfDropped(QChar Kind, int Rounds, uint16_t Race)
@@ -391,13 +470,14 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     }
     SortColumns(Source, CombineMethodOf(Source), Match, Copy, true);
     R.Copy = &Copy;
+    const TTieCalculation Ties;
+    TUnresolvedTies RankingTies;
 
     auto Total = [&](int Slot) { return R.Distance ? List.AggnTotLaps.GetValue(Slot) : List.AggnTotPts.GetValue(Slot); };
     auto Time = [&](int Slot) { return R.Distance ? List.AggnTotTime.GetValue(Slot) : 0.0; };
 
     for (int Slot = 1; Slot <= Drivers; ++Slot)
         List.DriverData.RacePosition.SetValue(Slot, 1, -1);
-    QList<QPair<int, int>> Reported;
     std::vector<bool> Placed(size_t(Drivers) + 1, false);
     int PlacedCount = 0;
     for (int m = 1; m <= Drivers; ++m) {
@@ -416,15 +496,8 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
             } else if (!R.Distance || std::abs(Time(v) - BestTime) < TieTolerance) {
                 const int Result = TieBreak(R, v, Best);
                 Beats = Result > 0;
-                const QPair<int, int> Pair(std::min(v, Best), std::max(v, Best));
-                if (Result == 0 && TotalV > 0 && !Reported.contains(Pair)) {
-                    if (Reported.size() < RememberedTiePairs)
-                        Reported << Pair;
-                    if (!Quiet)
-                        DisplayDialog(38, DialogMessages[38] + QStringLiteral("between ") +
-                                              List.DriverData.Name.GetValue(Best, 1) + QLatin1Char(',') +
-                                              List.DriverData.Name.GetValue(v, 1));
-                }
+                if (Result == 0 && TotalV > 0)
+                    RankingTies.Add(Best, List.DriverData.Name.GetValue(Best, 1), v, List.DriverData.Name.GetValue(v, 1));
             }
             if (Beats) {
                 Best = v;
@@ -441,10 +514,25 @@ void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScor
     for (int Slot = 1; Slot <= Drivers; ++Slot)
         if (List.DriverData.RacePosition.GetValue(Slot, 1) < 0)
             List.DriverData.RacePosition.SetValue(Slot, 1, -(PlacedCount + ++Unplaced));
+    TTieCalculation::Gather(RankingTies);
+    Ties.Tell(Quiet);
 }
 
 bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool IncludeAll, TResizeMatchDriverInfo& Match,
                        TResizeTempDriver& List, uint16_t Kind, bool Quiet, int PointScore, bool ExcludeSuperPole)
+{
+    // The ties of every ranking the calculation makes are told once, when its ranking stands.
+    const TTieCalculation Ties;
+    const bool Ranked = CombineAndRank(Round, Source, Race, IncludeAll, Match, List, Kind, Quiet, PointScore, ExcludeSuperPole);
+    if (Ranked)
+        Ties.Tell(Quiet);
+    return Ranked;
+}
+
+namespace {
+
+bool CombineAndRank(uint16_t Round, QChar Source, uint16_t Race, bool IncludeAll, TResizeMatchDriverInfo& Match,
+                    TResizeTempDriver& List, uint16_t Kind, bool Quiet, int PointScore, bool ExcludeSuperPole)
 {
     const QString LogName = QStringLiteral("GetCombinedResult");
     RecordBoundaryCall(LogName, Round, Source, Race, IncludeAll, Kind, Quiet, PointScore, ExcludeSuperPole);
@@ -585,3 +673,5 @@ bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool Include
     GetCombinedPositions(Source, CombineMethod, Minimum, PointScore, Excluded, Quiet, List, Match);
     return true;
 }
+
+}  // namespace

@@ -15,12 +15,14 @@ class TResizeTempDriver;
 // IncludeAll: heats with QualIncludeAll; legs with the heats. Kind: 0 gather and combine, 1 gather
 // only (false), 2 use List as given and score only the current round. PointScore: a driver point
 // score whose disqualified drivers are skipped (0 none). False when no ranking was made; after
-// too few rounds to count both lists are emptied.
+// too few rounds to count both lists are emptied. The drivers its rankings leave tied with a total
+// above 0 are told once, unless Quiet: one message 38 naming each group of drivers tied together.
 bool GetCombinedResult(uint16_t Round, QChar Source, uint16_t Race, bool IncludeAll, TResizeMatchDriverInfo& Match,
                        TResizeTempDriver& List, uint16_t Kind, bool Quiet, int PointScore, bool ExcludeSuperPole);
 
 // Ranks the slots by AggnTotLaps then AggnTotTime (Method 'D') or by AggnTotPts; a driver is
-// placed only when his total is above Minimum; Excluded the rounds the sort leaves out.
+// placed only when his total is above Minimum; Excluded the rounds the sort leaves out. Called on
+// its own, it tells its ties as a combined result does; within one, that result tells them.
 void GetCombinedPositions(QChar Source, QChar Method, int Minimum, int PointScore, int Excluded, bool Quiet,
                           TResizeTempDriver& List, TResizeMatchDriverInfo& Match);
 

@@ -46,7 +46,8 @@ inline constexpr int SetupRunningOrderPage = 2;
 // or an entry sets them.
 extern uint16_t ScreenRaceNumber;
 extern uint16_t ScreenDriverNumber;
-// OverallRaceNumber when the screen was made; Cancel and the closing go back to it.
+// OverallRaceNumber when the screen was made, or the race the meeting moved on to when a race
+// ended while it was open; Cancel and the closing go back to it.
 extern uint16_t KeptOverallRaceNumber;
 // Set by OK just before it closes the screen: the closing is then allowed.
 extern bool SetupClosingByOk;

@@ -59,6 +59,7 @@
 #include "progression/NextRaceGrid.h"
 #include "progression/PreRaceChecks.h"
 #include "progression/ReminderMessages.h"
+#include "progression/SetupWindows.h"
 #include "printouts/UserDefinedReportsForm.h"
 #include "printouts/WhatPrintResultsForm.h"
 #include "race/CloseRace.h"
@@ -1638,6 +1639,7 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     RaceMinutesRun += double(CurrentRaceTime) / 60.0 / 1000.0;
     ++MeetingRaces;
     OverallRaceNumber = uint16_t(GetNextRaceNumber());
+    KeepNextRaceOnSetupScreen();
     UpdateCurrentResults(false);
     UpdateTransponderEmulation(false);
     LogText(ResultsClosedLog, QStringLiteral("OverallRaceNumber=") + QString::number(OverallRaceNumber));

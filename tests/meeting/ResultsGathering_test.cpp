@@ -585,6 +585,20 @@ TEST_F(ResultsGatheringTest, DistanceTotalsWithinHalfAMillisecondTieAndAreReport
     EXPECT_EQ(Place(1), 2);
 }
 
+// Two sets of drivers tied among themselves, five drivers in all: one message, each set on a line
+// of its own with each of its drivers named once.
+TEST_F(ResultsGatheringTest, TiesOfOneRankingAreToldInOneMessageAGroupALine)
+{
+    AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {});
+    LivePreferences->TieMethodHeats = QLatin1Char('O');
+    FillTotals(List, Match, {{QStringLiteral("Ann"), 20, 3000000}, {QStringLiteral("Bob"), 15, 3000000},
+                             {QStringLiteral("Cy"), 20, 3000000}, {QStringLiteral("Di"), 15, 3000000},
+                             {QStringLiteral("Eve"), 20, 3000000}});
+    GetCombinedPositions(QLatin1Char('H'), QLatin1Char('D'), 0, 0, 0, false, List, Match);
+    EXPECT_EQ(Notes(), QStringList{DialogMessages[38] + QStringLiteral("between Ann,Cy,Eve\r\nbetween Bob,Di")});
+    EXPECT_EQ((std::vector<int>{Place(1), Place(3), Place(5), Place(2), Place(4)}), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(ResultsGatheringTest, EqualRoundPointsOnFirstColumnTieBreakUseTheRoundsOwnFirstColumn)
 {
     AddRow(1, QStringLiteral("Buggy"), QLatin1Char('A'), {});

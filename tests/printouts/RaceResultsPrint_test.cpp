@@ -7,15 +7,24 @@
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "model/WorkingTables.h"
+#include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
+#include "output/PrintPreviewForm.h"
+#include "output/PrintSettings.h"
+#include "platform/Printers.h"
 #include "results/ResultsServices.h"
 #include "support/RecordingPrintJob.h"
+#include "support/PdfPictures.h"
 #include "support/PrintedItems.h"
 
 #include "model/MeetingStateTest.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTest>
 #include <QProcess>
 #include "output/ColumnWidths.h"
 
@@ -305,6 +314,138 @@ TEST_F(RaceResultsPrintTest, TextCsvAndPdfFilesHoldTheRows)
         EXPECT_TRUE(Read.contains(Want)) << Want.toStdString() << "\n" << Read.toStdString();
     if (qEnvironmentVariableIsSet("TARVEX_KEEP_PDF"))
         QFile::copy(Pdf, qEnvironmentVariable("TARVEX_KEEP_PDF"));
+}
+
+// The right-most column of Picture with ink of a text; -1 for a blank picture. Rows mostly ink
+// (a band or a rule across the page) hold no text and are passed over.
+int LastInkColumn(const QImage& Picture)
+{
+    int Last = -1;
+    for (int y = 0; y < Picture.height(); ++y) {
+        int Ink = 0;
+        int Right = -1;
+        for (int x = 0; x < Picture.width(); ++x)
+            if (QColor(Picture.pixel(x, y)).lightness() < 200) {
+                ++Ink;
+                Right = x;
+            }
+        if (Ink * 2 < Picture.width())
+            Last = std::max(Last, Right);
+    }
+    return Last;
+}
+
+// The texts the stored items write on a page (no bands, drawn lines, hints nor empty items).
+QStringList ShownTexts(const QStringList& Data)
+{
+    QStringList Texts;
+    for (const QString& Item : Data) {
+        const int Position = Item.section(PrintItemSeparator, 1, 1).toInt();
+        const QString Text = Item.section(PrintItemSeparator, 2);
+        const bool Written = Position <= PRINT_NEW_LINE || Position == PRINT_RIGHT || Position == PRINT_CENTRE;
+        if (Written && !QString(Text).remove(QChar(0)).trimmed().isEmpty() && !Text.startsWith(QStringLiteral("-----")))
+            Texts << Text;
+    }
+    return Texts;
+}
+
+// A results row whose comment runs past the page: the preview picture and the printer's paper
+// show every line the PDF of the same job shows, whatever the page in force (the printer's, or a
+// custom page half as wide). Nothing is drawn against the picture's or the paper's right edge.
+TEST_F(RaceResultsPrintTest, ThePreviewAndThePrinterShowEveryLineThePdfShows)
+{
+    TScopedRealPrintSystem Real;
+    TPrinterPage Printer;
+    if (!PrinterPageSize(QString(), Printer))
+        GTEST_SKIP() << "no page size is known here";
+    const TPrintSettings Old = PrintSettingsSnapshot();
+    struct TPutBack {
+        TPrintSettings Settings;
+        ~TPutBack() { SetPrintSettings(Settings); }
+    } const PutBack{Old};
+    const TKeptValue<QString> Reports(MeetingReportsDirectory);
+    // The winner's long name and the comments of the two cars that stopped early.
+    Race.Drivers[0]->Name.SetValue(1, QStringLiteral("Alice Brown-Featherstonehaugh of Lower Marsh Club"));
+    LivePreferences->PrintResultsDNF = true;
+    LivePreferences->PrintResultsTextDNF = QStringLiteral("Did not Finish");
+    for (const int CustomWidth : {0, Printer.Width / 2}) {
+        SCOPED_TRACE(CustomWidth);
+        TPrintSettings Settings = Old;
+        Settings.CustomPageWidth = uint16_t(CustomWidth);
+        SetPrintSettings(Settings);
+        QStringList PdfData;
+        MeetingReportsDirectory = Path(QStringLiteral("Reports%1").arg(CustomWidth));
+        QDir().mkpath(MeetingReportsDirectory);
+        {
+            const TScopedSeam Closed(PrintSystemCloseHook, TPrintCloseHook([&](TPrintSystem& Job) {
+                                         if (Job.Canvas() != nullptr)
+                                             PdfData = Job.Canvas()->Data();
+                                     }));
+            LivePreferences->PrinterDestinationAll = QStringLiteral("Q");
+            PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
+        }
+        std::shared_ptr<TPrintCanvas> Preview;
+        {
+            const TScopedSeam Opener(PrintPreviewOpener, std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>(
+                                                             [&](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Preview = Canvas; }));
+            LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+            PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
+        }
+        ASSERT_NE(Preview, nullptr);
+        // The same lines in both.
+        const QStringList Shown = ShownTexts(Preview->Data());
+        ASSERT_FALSE(PdfData.isEmpty());
+        for (const QString& Text : ShownTexts(PdfData))
+            EXPECT_TRUE(Shown.contains(Text)) << Text.toStdString();
+        EXPECT_EQ(Shown.filter(QStringLiteral("Did not Finish")).size(), 2);
+        // The picture holds the widest line, with a blank at its right.
+        const QImage Page = Preview->RenderPage(1);
+        const int Paper = Preview->PageWidth();
+        EXPECT_GT(Preview->MaxLineX(), Paper) << "the rows run past the page";
+        EXPECT_GE(Page.width(), Preview->MaxLineX());
+        EXPECT_LT(LastInkColumn(Page), Page.width() - 3);
+        Page.save(Path(QStringLiteral("preview%1.png").arg(CustomWidth)));
+        const QStringList Pdfs = QDir(Path(QStringLiteral("Reports%1").arg(CustomWidth))).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        ASSERT_EQ(Pdfs.size(), 1);
+        RenderPdfFirstPage(QDir(Path(QStringLiteral("Reports%1").arg(CustomWidth))).filePath(Pdfs.first()),
+                           Path(QStringLiteral("pdf%1").arg(CustomWidth)), 96);
+
+        // On the printer's paper (a printer that writes PDF), the whole line is drawn on the page.
+        QPrinter Paged(QPrinter::HighResolution);
+        Paged.setOutputFormat(QPrinter::PdfFormat);
+        Paged.setOutputFileName(Path(QStringLiteral("printed%1.pdf").arg(CustomWidth)));
+        Paged.setFullPage(true);
+        Paged.setResolution(CanvasPixelsPerInch);
+        Paged.setPageSize(QPageSize(QSizeF(double(Paper) / CanvasPixelsPerInch, double(Preview->OutputHeight()) / CanvasPixelsPerInch),
+                                    QPageSize::Inch, QString(), QPageSize::ExactMatch));
+        Paged.setPageMargins(QMarginsF(0, 0, 0, 0));
+        Preview->SendToDevice(Paged);
+        const QImage Printed = RenderPdfFirstPage(Path(QStringLiteral("printed%1.pdf").arg(CustomWidth)),
+                                                  Path(QStringLiteral("printed%1").arg(CustomWidth)), 72);
+        if (Printed.isNull())
+            continue;
+        EXPECT_LT(LastInkColumn(Printed), Printed.width() - 3);
+        EXPECT_GT(LastInkColumn(Printed), Printed.width() / 2);
+    }
+    if (qEnvironmentVariableIsSet("TARVEX_GRAB_PREVIEW_WINDOW")) {
+        std::shared_ptr<TPrintCanvas> Shown;
+        {
+            const TScopedSeam Opener(PrintPreviewOpener, std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>(
+                                                             [&](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Shown = Canvas; }));
+            LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+            PrintResults(Race, nullptr, nullptr, QLatin1Char('P'));
+        }
+        QWidget* Window = ShowPrintPreview(Shown, QStringLiteral("Race Results"));
+        QTest::qWait(800);
+        Window->grab().save(qEnvironmentVariable("TARVEX_GRAB_PREVIEW_WINDOW") + QStringLiteral("/window_reduced.png"));
+        Window->findChild<QPushButton*>(QStringLiteral("IncreaseFontButton"))->click();
+        QTest::qWait(500);
+        Window->grab().save(qEnvironmentVariable("TARVEX_GRAB_PREVIEW_WINDOW") + QStringLiteral("/window_enlarged.png"));
+        delete Window;
+    }
+    if (qEnvironmentVariableIsSet("TARVEX_KEEP_PICTURES"))
+        for (const QString& Name : QDir(Path(QString())).entryList({QStringLiteral("*.png")}, QDir::Files))
+            QFile::copy(Path(Name), qEnvironmentVariable("TARVEX_KEEP_PICTURES") + QLatin1Char('/') + Name);
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include "kit/tvClock.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTextFile.h"
+#include "meeting/MeetingResultsServices.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
 #include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
+#include "progression/RaceResultFile.h"
+#include "results/ResultsServices.h"
+#include "results/TrackRecords.h"
 #include "results/StoredResults.h"
 #include "race/CloseRace.h"
 #include "race/LiveOutputs.h"
@@ -555,6 +559,59 @@ TEST_F(MultipleMonitorsTest, StoredResultsFillTheResultsGridsAndABadFileLeavesTh
     DisplayMultipleMonitorsResults(3, true);
     EXPECT_TRUE(Screen.ResultsHeader(true).startsWith("Results: Truck"));
     EXPECT_TRUE(Names.contains(Grid.Cells(1, 1)));
+}
+
+// The results grid of a further monitor gives each driver the comment his printed results give
+// him, never the item the results are called out with: the holders of the track record the
+// record's printed text, a black-flagged car the black flag's.
+TEST_F(MultipleMonitorsTest, TheResultsGridShowsThePrintedCommentsNotTheCalledOnes)
+{
+    const TScopedSeam<TResultsServices> Services(ResultsServices, MeetingLayerResultsServices());
+    const TKeptValue<bool> Records(TrackRecordsLoaded);
+    TPreferences& P = *LivePreferences;
+    P.MultipleMonitorsResultsComments = true;
+    P.PrintResultsTR = true;
+    P.PrintResultsTextTR = QStringLiteral("New Track Record");
+    P.CallResultsTR = true;
+    P.WavRaceResultsTR.UseSpeech = true;
+    P.WavRaceResultsTR.SpeechText = QStringLiteral("a new track record for");
+    P.WavRaceResultsTR.FileName = QStringLiteral("TrackRecord.wav");
+    P.PrintResultsTextBlackFlag = QStringLiteral("Black Flagged");
+    P.PrintResultsDNF = false;
+    P.CallResultsDNF = false;
+    ApplySwitches(true, false);
+    // Ann 3 laps in 60 s, the class's track record to the time; Bob 3 laps in 44.5 s; Cy none.
+    const QString File = WriteDriverRace(1, QStringLiteral("Buggy"), {QStringLiteral("Ann"), QStringLiteral("Bob"), QStringLiteral("Cy")});
+    std::unique_ptr<TResizeRunRace> Race;
+    ASSERT_TRUE(LoadRaceResult(Race, File, false, false));
+    ASSERT_EQ(Race->Drivers[0]->LapsDone.GetValue(1), 3);
+    TrackRecordClasses->SetValue(1, QStringLiteral("Buggy"));
+    TrackRecordDurations->SetValue(1, Race->Rtime);
+    TrackRecordLayouts->SetValue(1, Race->Layout);
+    TrackRecordLaps->SetValue(1, 3);
+    TrackRecordTimes->SetValue(1, Race->Drivers[0]->FinalTime.GetValue(1));
+    TrackRecordsLoaded = true;
+    TtvStringGrid& Grid = *MultipleMonitorsNormalMainScreen->ResultsGrid(true);
+    const auto Comments = [&Grid] {
+        QMap<QString, QString> ByName;
+        for (int Row = 1; Row < Grid.RowCount(); ++Row)
+            ByName[Grid.Cells(1, Row)] = Grid.Cells(4, Row).trimmed();
+        return ByName;
+    };
+
+    // The stored race, as the closing of its results shows it.
+    DisplayMultipleMonitorsResults(1, true);
+    EXPECT_GT(Grid.ColWidths(4), 0);
+    EXPECT_EQ(Comments(), (QMap<QString, QString>{{QStringLiteral("Ann"), QStringLiteral("New Track Record")},
+                                                  {QStringLiteral("Bob"), QStringLiteral("New Track Record")},
+                                                  {QStringLiteral("Cy"), QString()}}));
+
+    // A race whose Bob was black-flagged (a flag the race holds, not its file).
+    Race->Drivers[0]->CarWithDriver.SetValue(2, QLatin1Char('B'));
+    ShowResultsOnFurtherMainScreen(false, MonitorResults(*Race, P), true);
+    EXPECT_EQ(Comments(), (QMap<QString, QString>{{QStringLiteral("Ann"), QStringLiteral("New Track Record")},
+                                                  {QStringLiteral("Bob"), QStringLiteral("Black Flagged")},
+                                                  {QStringLiteral("Cy"), QString()}}));
 }
 
 TEST_F(MultipleMonitorsTest, ACorrectedStoredRaceIsShownAgainOnlyWhereItIsShown)
