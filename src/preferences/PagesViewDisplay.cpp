@@ -452,7 +452,7 @@ void TPreferencesViewForm::ViewBoxClick()
 void TPreferencesViewForm::CopyBackUnbound()
 {
     SettleViewSelections(Prefs());
-    if (GetFormHasChanged())
+    if (ChangedEditedSet())
         PreferencesViewChanged = true;
 }
 
@@ -760,7 +760,7 @@ void TPreferencesFontForm::FontSizeChange()
 void TPreferencesFontForm::CopyBackUnbound()
 {
     Prefs().ProgramFont.Size = FontSizeCopy;
-    if (FChanged || GetFormHasChanged())
+    if (ChangedEditedSet(FChanged))
         PreferencesFontsChanged = true;
 }
 

@@ -309,7 +309,7 @@ QWidget* TPreferencePageForm::FindComponent(const QString& Name) const
 void TPreferencePageForm::FormClose(TCloseAction& Action)
 {
     CopyBackUnbound();
-    if (GetFormHasChanged())
+    if (ChangedEditedSet())
         PreferencesPageChanged = true;
     Action = caFree;
 }

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -450,6 +451,42 @@ TEST_F(ViewDisplayPagesTest, AProgramPickedWithSearchAndTypedOnIsKeptAsTyped)
     }));
     EXPECT_EQ(LivePreferences->AfterRaceExternalProgramName, QStringLiteral("/opt/Scoreboard/update-now"));
     SetCaseConversion(OldCase);
+}
+
+// Whichever page was shown when the window closed with OK, the next opening of the whole window
+// shows it again: a page of a group, a page the view settings may hide, the first and the last
+// node; after a change or none, with the search index built on the opening or read.
+TEST_F(ViewDisplayPagesTest, TheNextOpeningShowsThePageLastShownWhicheverItIs)
+{
+    SetAllViewFields(*LivePreferences);
+    for (const bool Changed : {true, false}) {
+        for (const int PageId : {186, 232, 2, 231, 196, 254}) {
+            SCOPED_TRACE(QStringLiteral("page %1%2").arg(PageId).arg(Changed ? " changed" : "").toStdString());
+            EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+                QApplication::setActiveWindow(&Form);
+                QTreeWidgetItem* Node = NodeOfPage(Form, PageId);
+                ASSERT_NE(Node, nullptr);
+                Form.PrefTreeView->scrollToItem(Node);
+                QTest::mouseClick(Form.PrefTreeView->viewport(), Qt::LeftButton, {}, Form.PrefTreeView->visualItemRect(Node).center());
+                ASSERT_EQ(CurrentPageId, PageId);
+                if (Changed) {
+                    // The description counts as a change of the set as well as any page's.
+                    QTest::mouseClick(Form.DescriptionEdit, Qt::LeftButton);
+                    Form.DescriptionEdit->selectAll();
+                    QTest::keyClicks(Form.DescriptionEdit, QStringLiteral("Set %1").arg(PageId));
+                }
+                QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+            }));
+            if (Changed)
+                EXPECT_EQ(LivePreferences->Description, QStringLiteral("Set %1").arg(PageId));
+            EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+                EXPECT_EQ(CurrentPageId, PageId);
+                ASSERT_NE(Form.CurrentPreferencesTabForm(), nullptr);
+                EXPECT_EQ(Form.CurrentPreferencesTabForm()->PageId(), PageId);
+                EXPECT_EQ(TPreferencesForm::NodePageId(Form.PrefTreeView->currentItem()), PageId);
+            }));
+        }
+    }
 }
 
 TEST_F(ViewDisplayPagesTest, GeneralDisplayDeletesAnExcludedNameByRow)
