@@ -89,7 +89,14 @@ void TtvComboBoxHistory::SetVariableAdr(QString* Value)
     FVariableAdr = Value;
     setEditText(*Value);
     FEntryValue = *Value;
+    FSyncedValue = *Value;
     AddToHistory(*Value, true);
+}
+
+void TtvComboBoxHistory::FollowVariable()
+{
+    if (FVariableAdr && *FVariableAdr != FSyncedValue)
+        SetVariableAdr(FVariableAdr);
 }
 
 void TtvComboBoxHistory::focusOutEvent(QFocusEvent* Event)
@@ -109,6 +116,7 @@ void TtvComboBoxHistory::Close(QObject*)
     if (FVariableAdr) {
         ConvertCase(Text);
         *FVariableAdr = Text;
+        FSyncedValue = Text;
     }
     setEditText(Text);
 }

@@ -25,6 +25,10 @@ public:
     // Binds the box to Value (nullptr changes nothing) and puts its text first in the list.
     void SetVariableAdr(QString* Value);
     QString* VariableAdr() const { return FVariableAdr; }
+    // Shows the bound variable again when it no longer holds what the box last showed or stored
+    // there (something other than the box replaced it), so that leaving the box cannot write the
+    // old text back over it. A text being typed over a variable nobody else changed stays.
+    void FollowVariable();
 
     // Puts a non-blank Text first (AtTop) or last in the list, dropping an entry that differs
     // from it only in letter case and, beyond the limit, the last one; the box shows Text.
@@ -51,5 +55,7 @@ private:
 
     QString* FVariableAdr = nullptr;
     QString FEntryValue;
+    // What the variable held when the box last showed it or stored into it.
+    QString FSyncedValue;
     bool FCreated = false;
 };

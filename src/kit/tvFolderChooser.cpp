@@ -79,7 +79,7 @@ QString SubFolderBelow(const QString& Parent, const QString& TypedName)
     Name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (Name.isEmpty())
         return QString();
-    ConvertCase(Name);
+    // A folder's name is taken as typed: the letter case of names is not forced on it.
     const QString Base = AbsoluteFolder(Parent);
     const QString Folder = QDir::cleanPath(Base + QLatin1Char('/') + Name);
     const QString Prefix = Base == u"/" ? Base : Base + QLatin1Char('/');

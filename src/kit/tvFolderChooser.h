@@ -111,6 +111,6 @@ bool GetDirectory(const QString& Heading, QString& Folder, const QString& NewNam
 
 // The volume root that holds Path (or its nearest existing parent).
 QString FolderDrive(const QString& Path);
-// The folder a typed sub-folder name gives below Parent ("\" taken as "/", ConvertCase
-// applied), or the empty text when the name is empty or leads out of Parent.
+// The folder a typed sub-folder name gives below Parent ("\" taken as "/", the name's letter
+// case kept as typed), or the empty text when the name is empty or leads out of Parent.
 QString SubFolderBelow(const QString& Parent, const QString& TypedName);

@@ -79,7 +79,8 @@ TPrefPageSpec ExportingResultsPage()
             {PrefLabel(QStringLiteral("Sending HTML files to LAN")).Named(QStringLiteral("LANGroupLabel")),
              PrefCheck(PF(HTMLviaLANUse), QStringLiteral("Use HTML via LAN")),
              PrefEdit(PF(HTMLviaLANDirectory),
-                      QStringLiteral("Create HTML via LAN output files in this (network) directory:")),
+                      QStringLiteral("Create HTML via LAN output files in this (network) directory:"))
+                 .KeepingCase(),
              PrefEdit(PF(HTMLviaLANRaceResend),
                       QStringLiteral("If sending current race, practice, Dual Monitor, re-send to server every")),
              PrefEdit(PF(HTMLviaLANRaceRefresh),
@@ -101,18 +102,18 @@ TPrefPageSpec ExportingResultsPage()
              PrefCombo(PF(HTMLIndividualDriver), QStringLiteral("Individual Driver Results"), AlwaysNever()),
              PrefLink(QStringLiteral("Dual Monitor settings"), MultipleMonitorsPageId).Named(QStringLiteral("JumpDualMonitorLabel")),
              PrefLabel(QStringLiteral("Create Web Files")).Named(QStringLiteral("WebFilesGroupLabel")),
-             PrefEdit(PF(HTMLCreateWebFilesAddress), QStringLiteral("Server FTP address")),
-             PrefEdit(PF(HTMLCreateWebFilesUsername), QStringLiteral("Server FTP username")),
-             PrefEdit(PF(HTMLCreateWebFilesPassword), QStringLiteral("Server FTP password")),
-             PrefEdit(PF(HTMLCreateWebFilesFolder), QStringLiteral("\"Global\" server directory")),
+             PrefEdit(PF(HTMLCreateWebFilesAddress), QStringLiteral("Server FTP address")).KeepingCase(),
+             PrefEdit(PF(HTMLCreateWebFilesUsername), QStringLiteral("Server FTP username")).KeepingCase(),
+             PrefEdit(PF(HTMLCreateWebFilesPassword), QStringLiteral("Server FTP password")).KeepingCase(),
+             PrefEdit(PF(HTMLCreateWebFilesFolder), QStringLiteral("\"Global\" server directory")).KeepingCase(),
              PrefLabel(QStringLiteral("Upload to MyLaps: the service's address is set in ") + MyLapsAddressSettingText)
                  .Named(QStringLiteral("MyLapsAddressLabel")),
              PrefLabel(QStringLiteral("Send HTML via Email to drivers")).Named(QStringLiteral("EmailGroupLabel")),
              PrefCheck(PF(HTMLviaEmailSendEmails), QStringLiteral("Use HTML via Email")),
-             PrefEdit(PF(HTMLviaEmailSMTPAddress), QStringLiteral("SMTP server address")),
-             PrefEdit(PF(HTMLviaEmailSMTPReplyTo), QStringLiteral("SMTP Username (Reply to address)")),
+             PrefEdit(PF(HTMLviaEmailSMTPAddress), QStringLiteral("SMTP server address")).KeepingCase(),
+             PrefEdit(PF(HTMLviaEmailSMTPReplyTo), QStringLiteral("SMTP Username (Reply to address)")).KeepingCase(),
              PrefCheck(PF(HTMLviaEmailSMTPAuthenticate), QStringLiteral("SMTP requires authentication")),
-             PrefEdit(PF(HTMLviaEmailSMTPPassword), QStringLiteral("SMTP Password (if authentication req)")),
+             PrefEdit(PF(HTMLviaEmailSMTPPassword), QStringLiteral("SMTP Password (if authentication req)")).KeepingCase(),
              PrefLabel(QStringLiteral("Race Monitor")).Named(QStringLiteral("RaceMonitorGroupLabel")),
              PrefCheck(PF(RaceMonitor), QStringLiteral("Use Race Monitor"))},
             [](const TPrefPageSpec& Spec) { return new TPreferencesHTMLviaLANForm(Spec); }};
@@ -183,11 +184,6 @@ void TPreferencesHTMLviaLANForm::PageCreated()
             Label->setObjectName(Name + QStringLiteral("UnitLabel"));
             PlaceBeside(Edit, Label);
         }
-    }
-    // Addresses, user names, folders and passwords are taken exactly as typed.
-    for (QWidget* Widget : TableControls()) {
-        if (auto* Edit = qobject_cast<TtvEdit*>(Widget))
-            Edit->SetDoNotUseCaseConversion(true);
     }
     for (const QString& Name : PasswordEdits) {
         if (auto* Edit = qobject_cast<QLineEdit*>(FindControl(Name)))

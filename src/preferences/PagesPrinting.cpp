@@ -474,9 +474,6 @@ void TPreferencesPrinterHTMLForm::PageCreated()
     FontGrid->addWidget(ShadingColourPanel, 4, 1);
     connect(ShadingColourButton, &QPushButton::clicked, this, [this] { ShadingColourButtonClick(); });
     Column->addWidget(Fonts);
-    // A URL's path is case-sensitive: the headings' link is taken exactly as typed.
-    if (auto* Edit = qobject_cast<TtvEdit*>(FindControl(QStringLiteral("HTMLHeadingURL"))))
-        Edit->SetDoNotUseCaseConversion(true);
 
     Column->addWidget(new QLabel(QStringLiteral("Menu of the web pages (to delete an item, use the right-click menu)"), Panel));
     WebFileMenuStringGrid = MakePageGrid(Panel, QStringLiteral("WebFileMenuStringGrid"), 2, 1, 0);
@@ -613,7 +610,7 @@ TPrefPageTable PrintingPreferencePages()
         {WebFilesPageId,
          QStringLiteral("Printing - Web Files"),
          {PrefCheck(HTMLPrintHeadings, QStringLiteral("Print headings on web pages")),
-          PrefEdit(HTMLHeadingURL, QStringLiteral("Link of the headings (URL)")),
+          PrefEdit(HTMLHeadingURL, QStringLiteral("Link of the headings (URL)")).KeepingCase(),
           PrefCheck(PrinterHTMLShadeSecondRows, QStringLiteral("Shade every second row"))},
          [](const TPrefPageSpec& Spec) { return new TPreferencesPrinterHTMLForm(Spec); }},
     };

@@ -214,8 +214,9 @@ TPrefPageSpec PrintingAutoPage()
              PrefLink(QStringLiteral("Auto produce Meeting Summary settings"), 180),
              PrefLink(QStringLiteral("Mains/Finals Sort settings"), 110),
              PrefEdit(PF(AfterRaceExternalProgramName), QStringLiteral("After each race, run program"))
-                 .Named(QStringLiteral("ExternalProgramEdit")),
-             PrefEdit(PF(AfterRaceExternalProgramParam), QStringLiteral("with parameters")),
+                 .Named(QStringLiteral("ExternalProgramEdit"))
+                 .KeepingCase(),
+             PrefEdit(PF(AfterRaceExternalProgramParam), QStringLiteral("with parameters")).KeepingCase(),
              PrefCheck(PF(PrintSecondGridListings), QStringLiteral("Print grid listings on the second printer too")),
              PrefCheck(PF(PrintSecondRaceResults), QStringLiteral("Print race results on the second printer too")),
              PrefCombo(PF(PrintSecondPrinter), QStringLiteral("Second printer"), {}).ListedByPage()
@@ -451,7 +452,7 @@ void TPreferencesViewForm::ViewBoxClick()
 void TPreferencesViewForm::CopyBackUnbound()
 {
     SettleViewSelections(Prefs());
-    if (GetFormHasChanged())
+    if (ChangedEditedSet())
         PreferencesViewChanged = true;
 }
 
@@ -759,7 +760,7 @@ void TPreferencesFontForm::FontSizeChange()
 void TPreferencesFontForm::CopyBackUnbound()
 {
     Prefs().ProgramFont.Size = FontSizeCopy;
-    if (FChanged || GetFormHasChanged())
+    if (ChangedEditedSet(FChanged))
         PreferencesFontsChanged = true;
 }
 

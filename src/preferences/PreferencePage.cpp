@@ -45,6 +45,7 @@ TtvEdit* MakeEdit(const TPrefControl& Spec, QWidget* Parent)
     Edit->SetVariableType(Spec.VariableType());
     Edit->SetMinValue(Spec.MinValue);
     Edit->SetMaxValue(Spec.MaxValue);
+    Edit->SetDoNotUseCaseConversion(Spec.KeepCase);
     if (Spec.Field->ValueType == TPrefValueType::Real) {
         // Ten significant digits, as the record's real kinds are written: fewer would show 12.34
         // as 12.
@@ -308,7 +309,7 @@ QWidget* TPreferencePageForm::FindComponent(const QString& Name) const
 void TPreferencePageForm::FormClose(TCloseAction& Action)
 {
     CopyBackUnbound();
-    if (GetFormHasChanged())
+    if (ChangedEditedSet())
         PreferencesPageChanged = true;
     Action = caFree;
 }

@@ -86,6 +86,10 @@ public:
     // Whether the page reports changes, as the window asks it: its bound controls changed a value,
     // or the page itself marked a change. A page with values of its own may say more.
     virtual bool PageReportsChanges() const { return GetFormHasChanged(); }
+    // Whether the page changed the set being edited (its bound controls, or OwnChange of a value
+    // it keeps itself): a page of the View Copy window or of Multi Edit's work window changes
+    // another set, saved or dropped on its own, and never counts for the edited one.
+    bool ChangedEditedSet(bool OwnChange = false) const { return !UserBoolean() && (OwnChange || GetFormHasChanged()); }
 
     // Binds every control of the table again to the record, as the page's creation did.
     void BindControls();

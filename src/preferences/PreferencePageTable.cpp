@@ -200,6 +200,8 @@ TPrefControl TPrefControl::Named(const QString& ComponentName) const
     return With(*this, &TPrefControl::Name, ComponentName);
 }
 
+TPrefControl TPrefControl::KeepingCase() const { return With(*this, &TPrefControl::KeepCase, true); }
+
 TPrefControl TPrefControl::ListedByPage() const { return With(*this, &TPrefControl::ItemsFromPage, true); }
 
 TtvVariableType TPrefControl::VariableType() const

@@ -61,6 +61,9 @@ struct TPrefControl {
     uint8_t LinkTarget = 0;
     // The component's name; empty: made from the field (with its indices) or the caption.
     QString Name;
+    // An edit whose text is kept exactly as typed, never put into the letter case of names: a
+    // path, a file or program name, a command line, an address, a user name or a password.
+    bool KeepCase = false;
 
     // Modifiers, for writing a table row by row.
     TPrefControl At(int I1, int I2 = -1, int I3 = -1) const;
@@ -70,6 +73,7 @@ struct TPrefControl {
     TPrefControl FromZero() const;
     TPrefControl ListedByPage() const;
     TPrefControl Named(const QString& ComponentName) const;
+    TPrefControl KeepingCase() const;
 
     // The binding kind the control is given before Setup, so that Setup's TV_DEFAULT_VALUE keeps it.
     TtvVariableType VariableType() const;

@@ -423,7 +423,8 @@ void TPreferencesForm::BuildTree(const TPreferences& Prefs)
         const int Index = AbsoluteIndex(NodeOfPage(CurrentPageId));
         SelectedPageNode = uint16_t(Index >= 0 ? Index + 1 : 1);
     }
-    if (SelectedPageNode >= NodeCount())
+    // The node kept is counted from 1: the last node of the tree is as good as any other.
+    if (SelectedPageNode < 1 || SelectedPageNode > NodeCount())
         SelectedPageNode = 1;
     QApplication::restoreOverrideCursor();
 }
@@ -962,8 +963,6 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
     PreferCheckButtons();
 
     Form.PrefTreeView->expandAll();
-    if (SelectedPageNode >= Form.NodeCount())
-        SelectedPageNode = 1;
     if (!RequestedPageCaption.trimmed().isEmpty()) {
         for (int Index = 0; Index < Form.NodeCount(); ++Index) {
             if (Form.NodeAt(Index)->text(0) == RequestedPageCaption) {

@@ -42,6 +42,8 @@ TCustomDialogForm* MakeSaveTemplateDialog()
     List->setGeometry(MeetingTemplateDialogMargin, Dialog->TopOfUserArea + MeetingTemplateDialogMargin, Width, MeetingTemplateDialogListHeight);
     auto* Edit = new TtvEdit(Dialog);
     Edit->setObjectName(EditName);
+    // The name becomes the template's folder name: it is kept as typed.
+    Edit->SetDoNotUseCaseConversion(true);
     Edit->Setup(TtvBinding(KeptTemplateName), TV_LONG_STRING);
     Edit->setGeometry(MeetingTemplateDialogMargin, List->geometry().bottom() + 1 + MeetingTemplateDialogMargin, Width, Edit->sizeHint().height());
     // A click in the list takes that template's name.

@@ -1072,6 +1072,8 @@ void TSetupMeetingsForm::ShowMeetingIdentity()
     // With no meeting loaded the folder and description of the last one looked at are no meeting's.
     if (MeetingDataLoaded) {
         DirectoryLabel->setText(QStringLiteral(" in ") + SaveDirectory);
+        // A template, a copy or a reload may have replaced the description under the box.
+        MeetingDescriptionComboBox->FollowVariable();
         return;
     }
     DirectoryLabel->clear();

@@ -65,7 +65,7 @@ protected:
     QString FOldCurrent;
 };
 
-TEST_F(FolderChooserTest, ANewMeetingFolderIsMadeBelowTheSelectedFolderInProperCase)
+TEST_F(FolderChooserTest, ANewMeetingFolderIsMadeBelowTheSelectedFolderAsTyped)
 {
     QString Folder = VersionDataArea;
     bool OkEnabled = false;
@@ -90,7 +90,8 @@ TEST_F(FolderChooserTest, ANewMeetingFolderIsMadeBelowTheSelectedFolderInProperC
     EXPECT_EQ(StartedAt, QDir::cleanPath(SaveResultsRoot));
     EXPECT_EQ(Panel, StartedAt);
     ASSERT_TRUE(Chosen);
-    EXPECT_EQ(Folder, Canonical(SaveResultsRoot + "/Summer Cup"));
+    // The letter case of names (proper case here) is not forced on a folder's name.
+    EXPECT_EQ(Folder, Canonical(SaveResultsRoot + "/summer cup"));
     EXPECT_TRUE(QDir::isAbsolutePath(Folder));
     EXPECT_TRUE(QFileInfo(Folder).isDir());
 }
@@ -153,9 +154,9 @@ TEST_F(FolderChooserTest, TypedNamesStayBelowTheSelectedFolderOrAreRefused)
         {"..\\outside", ""},
         {"..", ""},
         {"round/..", ""},
-        {"final day/heats", "Final Day/Heats"},
-        {"slow\\fast", "Slow/Fast"},
-        {"a/../practice", "Practice"},
+        {"final day/heats", "final day/heats"},
+        {"slow\\fast", "slow/fast"},
+        {"a/../practice", "practice"},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Typed.toStdString());
@@ -183,10 +184,10 @@ TEST_F(FolderChooserTest, AFolderThatCannotBeMadeIsReported)
     // A file stands where the new folder's parent should be.
     WriteFileBytes(SaveResultsRoot + QStringLiteral("/Blocked"), "not a folder");
     QString Folder = SaveResultsRoot;
-    EXPECT_FALSE(Choose(Folder, QStringLiteral("blocked/inner"), QStringLiteral("F"), Ok));
+    EXPECT_FALSE(Choose(Folder, QStringLiteral("Blocked/inner"), QStringLiteral("F"), Ok));
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
     EXPECT_EQ(Dialogs.Requests().first().Text,
-              "Unable to use directory: " + QDir::cleanPath(SaveResultsRoot) + "/Blocked/Inner");
+              "Unable to use directory: " + QDir::cleanPath(SaveResultsRoot) + "/Blocked/inner");
     EXPECT_EQ(Folder, SaveResultsRoot);
 }
 
@@ -235,14 +236,15 @@ TEST_F(FolderChooserTest, TheNoneButtonChoosesNoFolder)
     EXPECT_FALSE(TreeEnabled);
 }
 
-TEST(SubFolderBelowTest, ProperCaseAndSeparators)
+TEST(SubFolderBelowTest, TypedCaseAndSeparators)
 {
     const QChar Old = GetCaseConversion();
     SetCaseConversion(QLatin1Char('P'));
-    EXPECT_EQ(SubFolderBelow("/data", "club day"), "/data/Club Day");
-    EXPECT_EQ(SubFolderBelow("/", "tmp\\x"), "/Tmp/X");
+    EXPECT_EQ(SubFolderBelow("/data", "club day"), "/data/club day");
+    EXPECT_EQ(SubFolderBelow("/data", "CLUB Day"), "/data/CLUB Day");
+    EXPECT_EQ(SubFolderBelow("/", "tmp\\x"), "/tmp/x");
     EXPECT_EQ(SubFolderBelow("/data", "   "), "");
-    EXPECT_EQ(SubFolderBelow("/data", "/etc/passwd"), "/data/Etc/Passwd");
+    EXPECT_EQ(SubFolderBelow("/data", "/etc/passwd"), "/data/etc/passwd");
     EXPECT_EQ(SubFolderBelow("/data", "../data2"), "");
     SetCaseConversion(Old);
 }

@@ -8,6 +8,8 @@
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "model/EntriesTables.h"
+#include "model/InstallationFolders.h"
+#include "output/PrintSettings.h"
 #include "model/Preferences.h"
 #include "platform/Printers.h"
 #include "preferences/PagesViewDisplay.h"
@@ -27,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -342,6 +346,147 @@ TEST_F(ViewDisplayPagesTest, AutomaticPrintingOffersNoneThenThePrintersAndSearch
         Form.OkButtonClick();
     }));
     EXPECT_EQ(LivePreferences->AfterRaceExternalProgramName, QStringLiteral("/opt/scoreboard/update"));
+}
+
+// Paths, a program and its command line, addresses, user names and passwords are kept exactly as
+// typed on every page that holds them, whatever the letter case of names; other texts still take
+// it.
+TEST_F(ViewDisplayPagesTest, PathsAddressesUserNamesAndPasswordsAreKeptAsTyped)
+{
+    struct TTyped {
+        const char* Page;
+        const char* Control;
+        const TPrefFieldRef* Field;
+        QString Text;
+        QString Stored;
+        // The check box that enables the edit, ticked first.
+        const char* Enabling = nullptr;
+    };
+    // The web pages' folder, in the test's own area: OK writes the index page there.
+    const QString WebFolder = Path(QStringLiteral("club results/live"));
+    const TTyped Cases[] = {
+        {"Automatic", "ExternalProgramEdit", &PF(AfterRaceExternalProgramName), QStringLiteral("/usr/bin/touch"), {}},
+        {"Automatic", "AfterRaceExternalProgramParam", &PF(AfterRaceExternalProgramParam), QStringLiteral("-c /tmp/x.txt"), {}},
+        {"Web Files", "HTMLHeadingURL", &PF(HTMLHeadingURL), QStringLiteral("https://club.example/Results"), {}},
+        {"Exporting Results", "HTMLviaLANDirectory", &PF(HTMLviaLANDirectory), WebFolder, {}, "HTMLviaLANUse"},
+        {"Exporting Results", "HTMLCreateWebFilesAddress", &PF(HTMLCreateWebFilesAddress), QStringLiteral("ftp.club.example"), {}},
+        {"Exporting Results", "HTMLCreateWebFilesUsername", &PF(HTMLCreateWebFilesUsername), QStringLiteral("timing desk"), {}},
+        {"Exporting Results", "HTMLCreateWebFilesPassword", &PF(HTMLCreateWebFilesPassword), QStringLiteral("secret pw"), {}},
+        {"Exporting Results", "HTMLCreateWebFilesFolder", &PF(HTMLCreateWebFilesFolder), QStringLiteral("public_html/results"), {}},
+        {"Exporting Results", "HTMLviaEmailSMTPAddress", &PF(HTMLviaEmailSMTPAddress), QStringLiteral("smtp.club.example"), {}},
+        {"Exporting Results", "HTMLviaEmailSMTPReplyTo", &PF(HTMLviaEmailSMTPReplyTo), QStringLiteral("results@club.example"), {}},
+        {"Exporting Results", "HTMLviaEmailSMTPPassword", &PF(HTMLviaEmailSMTPPassword), QStringLiteral("mail pw"), {}},
+        // A name for the reports is a name: it takes the letter case of names.
+        {"Report Settings", "PrintResultsTextDNF", &PF(PrintResultsTextDNF), QStringLiteral("did not finish"),
+         QStringLiteral("Did Not Finish")},
+    };
+    LivePreferences->CaseConversion = QLatin1Char('P');
+    const QChar OldCase = GetCaseConversion();
+    SetCaseConversion(QLatin1Char('P'));
+    LivePreferences->OptionsHTMLviaLAN = true;
+    // The index page of the web pages' folder is made in their own temporary folder: the test's
+    // own here.
+    const QString OldLANTemp = HTMLviaLANTemp;
+    const QString OldLANFolder = HTMLviaLANFolder;
+    const auto PutBack = qScopeGuard([OldLANTemp, OldLANFolder] {
+        HTMLviaLANTemp = OldLANTemp;
+        HTMLviaLANFolder = OldLANFolder;
+    });
+    HTMLviaLANTemp = Path(QStringLiteral("lan temp"));
+    HTMLviaLANFolder = Path(QStringLiteral("lan folder"));
+    LivePreferences->HTMLviaEmailSendEmails = true;
+    LivePreferences->HTMLviaEmailSMTPAuthenticate = true;
+    for (const TTyped& Case : Cases) {
+        SCOPED_TRACE(Case.Control);
+        const QString Expected = Case.Stored.isEmpty() ? Case.Text : Case.Stored;
+        EXPECT_TRUE(RunWindow(QString::fromLatin1(Case.Page), [&](TPreferencesForm& Form) {
+            QApplication::setActiveWindow(&Form);
+            TPreferencePageForm* Shown = Form.CurrentPreferencesTabForm();
+            ASSERT_NE(Shown, nullptr);
+            if (Case.Enabling != nullptr) {
+                auto* Box = qobject_cast<QCheckBox*>(Shown->FindControl(QString::fromLatin1(Case.Enabling)));
+                ASSERT_NE(Box, nullptr);
+                QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(5, Box->height() / 2));
+                ASSERT_TRUE(Box->isChecked());
+            }
+            auto* Edit = qobject_cast<QLineEdit*>(Shown->FindControl(QString::fromLatin1(Case.Control)));
+            ASSERT_NE(Edit, nullptr);
+            ASSERT_TRUE(Edit->isEnabled());
+            QTest::mouseClick(Edit, Qt::LeftButton);
+            Edit->selectAll();
+            TypeText(Edit, Case.Text);
+            // OK takes the focus from the edit, which writes the text back.
+            QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+        }));
+        const TtvBinding Stored = Case.Field->Bind(*LivePreferences, -1, -1, -1);
+        ASSERT_NE(Stored.Target<QString>(), nullptr);
+        EXPECT_EQ(*Stored.Target<QString>(), Expected);
+    }
+    SetCaseConversion(OldCase);
+}
+
+// A program picked with "Search" is shown in its edit; the command line typed on after it, and
+// the edit left, keep the picked name and the typed text as they are.
+TEST_F(ViewDisplayPagesTest, AProgramPickedWithSearchAndTypedOnIsKeptAsTyped)
+{
+    const TScopedSeam<std::function<QString(QWidget*)>> Chooser(
+        ExternalProgramFileChooser, std::function<QString(QWidget*)>([](QWidget*) { return QStringLiteral("/opt/Scoreboard/update"); }));
+    LivePreferences->CaseConversion = QLatin1Char('P');
+    const QChar OldCase = GetCaseConversion();
+    SetCaseConversion(QLatin1Char('P'));
+    EXPECT_TRUE(RunWindow(QStringLiteral("Automatic"), [&](TPreferencesForm& Form) {
+        QApplication::setActiveWindow(&Form);
+        auto* Auto = qobject_cast<TPreferencesPrintingAutoForm*>(Form.CurrentPreferencesTabForm());
+        ASSERT_NE(Auto, nullptr);
+        auto* Search = Auto->HolderPanel()->findChild<QPushButton*>(QStringLiteral("SearchButton"));
+        ASSERT_NE(Search, nullptr);
+        QTest::mouseClick(Search, Qt::LeftButton);
+        auto* Edit = qobject_cast<QLineEdit*>(Auto->FindControl(QStringLiteral("ExternalProgramEdit")));
+        ASSERT_NE(Edit, nullptr);
+        EXPECT_EQ(Edit->text(), QStringLiteral("/opt/Scoreboard/update"));
+        QTest::mouseClick(Edit, Qt::LeftButton);
+        Edit->end(false);
+        TypeText(Edit, QStringLiteral("-now"));
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    }));
+    EXPECT_EQ(LivePreferences->AfterRaceExternalProgramName, QStringLiteral("/opt/Scoreboard/update-now"));
+    SetCaseConversion(OldCase);
+}
+
+// Whichever page was shown when the window closed with OK, the next opening of the whole window
+// shows it again: a page of a group, a page the view settings may hide, the first and the last
+// node; after a change or none, with the search index built on the opening or read.
+TEST_F(ViewDisplayPagesTest, TheNextOpeningShowsThePageLastShownWhicheverItIs)
+{
+    SetAllViewFields(*LivePreferences);
+    for (const bool Changed : {true, false}) {
+        for (const int PageId : {186, 232, 2, 231, 196, 254}) {
+            SCOPED_TRACE(QStringLiteral("page %1%2").arg(PageId).arg(Changed ? " changed" : "").toStdString());
+            EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+                QApplication::setActiveWindow(&Form);
+                QTreeWidgetItem* Node = NodeOfPage(Form, PageId);
+                ASSERT_NE(Node, nullptr);
+                Form.PrefTreeView->scrollToItem(Node);
+                QTest::mouseClick(Form.PrefTreeView->viewport(), Qt::LeftButton, {}, Form.PrefTreeView->visualItemRect(Node).center());
+                ASSERT_EQ(CurrentPageId, PageId);
+                if (Changed) {
+                    // The description counts as a change of the set as well as any page's.
+                    QTest::mouseClick(Form.DescriptionEdit, Qt::LeftButton);
+                    Form.DescriptionEdit->selectAll();
+                    QTest::keyClicks(Form.DescriptionEdit, QStringLiteral("Set %1").arg(PageId));
+                }
+                QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+            }));
+            if (Changed)
+                EXPECT_EQ(LivePreferences->Description, QStringLiteral("Set %1").arg(PageId));
+            EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+                EXPECT_EQ(CurrentPageId, PageId);
+                ASSERT_NE(Form.CurrentPreferencesTabForm(), nullptr);
+                EXPECT_EQ(Form.CurrentPreferencesTabForm()->PageId(), PageId);
+                EXPECT_EQ(TPreferencesForm::NodePageId(Form.PrefTreeView->currentItem()), PageId);
+            }));
+        }
+    }
 }
 
 TEST_F(ViewDisplayPagesTest, GeneralDisplayDeletesAnExcludedNameByRow)

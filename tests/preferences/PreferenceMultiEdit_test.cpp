@@ -23,6 +23,9 @@
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -393,6 +396,62 @@ TEST_F(PreferenceMultiEdit, BothWaysBetweenSetsMadeWithNewAndCopy)
     EXPECT_EQ(TextOf(6), QStringLiteral("Record!"));
     for (const QString& Text : Dialogs.Texts())
         EXPECT_FALSE(Text.startsWith(QStringLiteral("Could not")) || Text.startsWith(QStringLiteral("Failed"))) << qPrintable(Text);
+}
+
+// After Save, a click into an edit without typing and a Multi Edit into another set change nothing
+// of the set being edited: choosing another current set then asks only whether to change it.
+TEST_F(PreferenceMultiEdit, AClickAndAMultiEditAfterSaveLeaveNothingUnsaved)
+{
+    const auto Tool = [](TPreferencesForm& Form, const char* Name) {
+        QAction* Action = Form.PreferencesToolbar->findChild<QAction*>(QString::fromLatin1(Name));
+        EXPECT_NE(Action, nullptr) << Name;
+        return Action != nullptr ? Form.PreferencesToolbar->widgetForAction(Action) : nullptr;
+    };
+    // The value copied differs from the other set's, so that the copy changes that set.
+    LivePreferences->DatabaseFeeToPaste = 12.5;
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("This will change the currently used Pref to:\r\n02 Set 2"));
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Form.show();
+        QApplication::setActiveWindow(&Form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+        QTreeWidgetItem* MyLaps = NodeOfPage(Form, 82);
+        ASSERT_NE(MyLaps, nullptr);
+        Form.PrefTreeView->scrollToItem(MyLaps);
+        QTest::mouseClick(Form.PrefTreeView->viewport(), Qt::LeftButton, {}, Form.PrefTreeView->visualItemRect(MyLaps).center());
+        ASSERT_EQ(CurrentPageId, 82);
+        QTest::mouseClick(Tool(Form, "SaveToolButton"), Qt::LeftButton);
+        auto* Fee = qobject_cast<TtvEdit*>(Form.CurrentPreferencesTabForm()->FindControl(QStringLiteral("DatabaseFeeToPaste")));
+        ASSERT_NE(Fee, nullptr);
+        QTest::mouseClick(Fee, Qt::LeftButton);
+        ASSERT_TRUE(Fee->hasFocus());
+        const QStringList Lines =
+            RunMultiEdit(Form, {3, 4, 5}, [&] { QTest::mouseClick(Tool(Form, "MultiEditToolButton"), Qt::LeftButton); });
+        EXPECT_TRUE(Lines.contains(QStringLiteral("Saving Preferences for: #02"))) << qPrintable(Lines.join(QLatin1Char('|')));
+        EXPECT_FALSE(Form.AnyChangesMade());
+        {
+            TPreferences Set2;
+            Set2.LoadFromDisk(2, false);
+            EXPECT_EQ(Set2.DatabaseFeeToPaste, 12.5);
+        }
+
+        // Current › 02: the menu's item clicked as it shows.
+        QTimer::singleShot(0, [] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(Menu, nullptr);
+            for (QAction* Item : Menu->actions())
+                if (Item->text().startsWith(QStringLiteral("02 "))) {
+                    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+                    return;
+                }
+            ADD_FAILURE() << "no item for set 02";
+            Menu->close();
+        });
+        QTest::mouseClick(Tool(Form, "CurrentToolButton"), Qt::LeftButton);
+        EXPECT_EQ(CurrentPreferenceNumber, 2);
+    }));
+    for (const TDialogRequest& Request : Dialogs.Requests())
+        EXPECT_FALSE(Request.Text == QStringLiteral("There are unsaved changes to Preferences")) << "asked";
+    EXPECT_EQ(CurrentPreferenceNumber, 2);
 }
 
 TEST_F(PreferenceMultiEdit, AnotherSetEditedOrNoFocusedControlIsRefused)

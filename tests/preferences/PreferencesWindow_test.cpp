@@ -96,8 +96,8 @@ TEST_F(PreferencesWindow, ARememberedNodeOutsideTheTreeBecomesTheFirst)
         uint16_t Remembered;
         int ShownPage;
     };
-    // 67 nodes: the remembered node must lie below the count; node 66 (1-based) is User messages.
-    for (const TCase& Case : {TCase{67, 231}, TCase{500, 231}, TCase{66, 50}, TCase{63, 82}}) {
+    // 67 nodes, counted from 1: node 67 is View, the last; node 66 User messages.
+    for (const TCase& Case : {TCase{68, 231}, TCase{500, 231}, TCase{0, 231}, TCase{67, 2}, TCase{66, 50}, TCase{63, 82}}) {
         SelectedPageNode = Case.Remembered;
         CurrentPageId = 0;
         ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm&) { EXPECT_EQ(CurrentPageId, Case.ShownPage); }));

@@ -20,6 +20,7 @@
 #include "setup/TestMeeting.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
+#include "support/TypedText.h"
 
 #include "SetupTest.h"
 
@@ -89,6 +90,25 @@ protected:
     }
 
     static void FinishClosing() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    // A templates folder of the test's own and names in proper case while it lives; the folder,
+    // the case and the kept template name put back however the checks end.
+    struct TTemplatesInProperCase {
+        TTemplatesInProperCase() : FOldTemplates(::Templates), FOldCase(GetCaseConversion())
+        {
+            ::Templates = VersionDataArea + QStringLiteral("/Templates");
+            QDir().mkpath(::Templates);
+            SetCaseConversion(QLatin1Char('P'));
+        }
+        ~TTemplatesInProperCase()
+        {
+            SetCaseConversion(FOldCase);
+            ::Templates = FOldTemplates;
+            KeptTemplateName.clear();
+        }
+        const QString FOldTemplates;
+        const QChar FOldCase;
+    };
 
     // The value the current preference set's file holds for Key: the line after its comment.
     static QString SavedSetting(const QString& Key)
@@ -256,17 +276,7 @@ TEST_F(SetupScreenKeepsTest, PreparedAgainWhileOpenTheScreenKeepsItsChanges)
 // screen showed when the practice was made.
 TEST_F(SetupScreenKeepsTest, AControlledPracticesNameSurvivesATemplateLoadAndASave)
 {
-    const QString OldTemplates = Templates;
-    const QChar OldCase = GetCaseConversion();
-    // Put back however the checks below end.
-    const auto PutBack = qScopeGuard([OldTemplates, OldCase] {
-        SetCaseConversion(OldCase);
-        Templates = OldTemplates;
-        KeptTemplateName.clear();
-    });
-    Templates = VersionDataArea + QStringLiteral("/Templates");
-    QDir().mkpath(Templates);
-    SetCaseConversion(QLatin1Char('P'));
+    const TTemplatesInProperCase TemplatesFolder;
     ClubMeeting();
     ASSERT_NE(Open(), nullptr);
     QTest::mouseClick(Control<QPushButton>("NewPracticeButton"), Qt::LeftButton);
@@ -310,6 +320,140 @@ TEST_F(SetupScreenKeepsTest, AControlledPracticesNameSurvivesATemplateLoadAndASa
     ASSERT_TRUE(LoadEntries(true, SaveDirectory));
     EXPECT_EQ(RaceData->Name.GetValue(1), Practice);
     EXPECT_EQ(RaceData->Name.GetValue(2), QStringLiteral("Stock"));
+}
+
+// The meeting description travels with a template: typed on the screen and saved with OK, it is
+// kept in a template whose name is taken as typed (the name becomes a folder's); a new meeting
+// that loads the template shows it in the description box, and after OK its entries file holds
+// it. Copying the entries of an old meeting empties the description, as the box then shows.
+TEST_F(SetupScreenKeepsTest, ATemplateBringsItsDescriptionAndACopyLeavesItEmpty)
+{
+    const TTemplatesInProperCase TemplatesFolder;
+    ClubMeeting();
+    ASSERT_NE(Open(), nullptr);
+    const auto Description = [] { return Control<QComboBox>("MeetingDescriptionComboBox"); };
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+    QTest::mouseClick(Description()->lineEdit(), Qt::LeftButton);
+    TypeText(Description()->lineEdit(), QStringLiteral("Club Night"));
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    const QString ClubDay = SaveDirectory;
+
+    // SaveT'plate, the name typed into the dialog.
+    ASSERT_NE(Open(), nullptr);
+    QTimer::singleShot(0, [] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Dialog = qobject_cast<TCustomDialogForm*>(Window); Dialog && Dialog->isVisible())
+                if (auto* Edit = Dialog->findChild<TtvEdit*>(QStringLiteral("SaveTemplateNameEdit"))) {
+                    QTest::mouseClick(Edit, Qt::LeftButton);
+                    TypeText(Edit, QStringLiteral("club T1"));
+                    QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+                    return;
+                }
+        ADD_FAILURE() << "no save dialog";
+    });
+    PressToolButton("SaveTemplateToolButton");
+    EXPECT_EQ(MeetingTemplateNames(), QStringList{QStringLiteral("club T1")});
+    ASSERT_TRUE(LoadEntries(true, MeetingTemplateFolder(QStringLiteral("club T1"))));
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Club Night"));
+
+    // New › "Club Two" › LoadT'plate › club T1.
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        WhatDirectoryForm->NewDirEdit->setText(QStringLiteral("Club Two"));
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    PressToolButton("NewMeetingToolButton");
+    ASSERT_EQ(SaveDirectory, SaveResultsRoot + QStringLiteral("/Club Two"));
+    EXPECT_EQ(Description()->currentText(), QString());
+    Dialogs.Answer(TDialogAnswer::ListItem(0), QStringLiteral("Select a template to be used."));
+    PressToolButton("LoadTemplateToolButton");
+    EXPECT_EQ(Description()->currentText(), QStringLiteral("Club Night"));
+    // TARVEX_GRAB_TEMPLATE_LOADED names a picture of the screen with the template loaded.
+    if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_TEMPLATE_LOADED"); !Grab.isEmpty())
+        SetupMeetingsForm->grab().save(Grab);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    MeetingDescription.clear();
+    ASSERT_TRUE(LoadEntries(true, SaveResultsRoot + QStringLiteral("/Club Two")));
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Club Night"));
+
+    // New › "Club Three" › Copy Entries from the first meeting: no description.
+    ASSERT_NE(Open(), nullptr);
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        WhatDirectoryForm->NewDirEdit->setText(QStringLiteral("Club Three"));
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    PressToolButton("NewMeetingToolButton");
+    // A description typed before the copy goes with the copy.
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+    QTest::mouseClick(Description()->lineEdit(), Qt::LeftButton);
+    TypeText(Description()->lineEdit(), QStringLiteral("Three Night"));
+    QTest::keyClick(Description()->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(MeetingDescription, QStringLiteral("Three Night"));
+    Dialogs.Answer(TDialogAnswer::Radio(0), QStringLiteral("NO RESULTS DATA ARE LOADED NOR ENTRY FEES."));
+    QTimer::singleShot(0, [ClubDay] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(ClubDay));
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    Control<QAction>("CopyOldEntries")->trigger();
+    ASSERT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Stock"));
+    EXPECT_EQ(Description()->currentText(), QString());
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    MeetingDescription = QStringLiteral("(not read)");
+    ASSERT_TRUE(LoadEntries(true, SaveResultsRoot + QStringLiteral("/Club Three")));
+    EXPECT_EQ(MeetingDescription, QString());
+}
+
+// Load and Reload of a meeting folder show the description its entries file holds, and OK
+// writes it back as it was.
+TEST_F(SetupScreenKeepsTest, LoadAndReloadShowTheDescriptionOfTheMeetingRead)
+{
+    ClubMeeting();
+    MeetingDescription = QStringLiteral("Winter Series");
+    const QString Winter = SaveResultsRoot + QStringLiteral("/Winter");
+    ASSERT_TRUE(QDir().mkpath(Winter));
+    ASSERT_TRUE(SaveEntries(false, Winter));
+    MeetingDescription = QStringLiteral("Summer Series");
+    ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+    ASSERT_NE(Open(), nullptr);
+    const auto Description = [] { return Control<QComboBox>("MeetingDescriptionComboBox"); };
+    EXPECT_EQ(Description()->currentText(), QStringLiteral("Summer Series"));
+
+    QTimer::singleShot(0, [Winter] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(Winter));
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    PressToolButton("LoadMeetingToolButton");
+    ASSERT_EQ(SaveDirectory, Winter);
+    EXPECT_EQ(Description()->currentText(), QStringLiteral("Winter Series"));
+
+    // A description typed and discarded: Reload shows the file's again.
+    QApplication::setActiveWindow(SetupMeetingsForm);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+    QTest::mouseClick(Description()->lineEdit(), Qt::LeftButton);
+    Description()->lineEdit()->selectAll();
+    TypeText(Description()->lineEdit(), QStringLiteral("Spring Series"));
+    QTest::keyClick(Description()->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(MeetingDescription, QStringLiteral("Spring Series"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    PressToolButton("ReloadLastMeeting");
+    EXPECT_EQ(Description()->currentText(), QStringLiteral("Winter Series"));
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    MeetingDescription.clear();
+    ASSERT_TRUE(LoadEntries(true, Winter));
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Winter Series"));
 }
 
 // A grid method chosen for the row's heats counts at once: "Setup "PreCalc" Grids" is offered

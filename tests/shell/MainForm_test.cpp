@@ -93,6 +93,8 @@
 #include <QSysInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1218,6 +1220,77 @@ TEST_F(MainFormTest, ExternalProgramAfterARaceGetsItsArgumentsWithoutAShell)
     }, 10000));
     EXPECT_EQ(QString::fromUtf8(ReadFileBytes(Output)), Arguments);
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("pwned"))));
+    EXPECT_EQ(TraceCount(QStringLiteral("external program: 0")), 1);
+}
+
+// The program run after each race and its parameters are a path and a command line: typed into
+// the Preferences window (the whole window, its tree, the Printing page), they are saved exactly
+// as typed whatever the letter case of names, and the program runs after the next race.
+TEST_F(MainFormTest, TheProgramTypedForAfterEachRaceIsSavedAsTypedAndRuns)
+{
+    SetUpTwoRaceMeeting();
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    const QChar OldCase = GetCaseConversion();
+    const auto PutBack = qScopeGuard([OldCase] { SetCaseConversion(OldCase); });
+    LivePreferences->CaseConversion = QLatin1Char('P');
+    SetCaseConversion(QLatin1Char('P'));
+    const QString Program = QStringLiteral("/usr/bin/touch");
+    ASSERT_TRUE(QFileInfo(Program).isExecutable());
+    // Lower-case throughout, as the temporary folder's own name may not be.
+    ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("after race"))));
+    const QString Touched = Path(QStringLiteral("after race/touched by x.txt"));
+    // Quoted, as a command line with blanks in a file name needs.
+    const QString Parameters = QLatin1Char('"') + Touched + QLatin1Char('"');
+
+    bool Ran = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(PreferencesForm);
+        TPreferencesForm& Form = *PreferencesForm;
+        QApplication::setActiveWindow(&Form);
+        QTreeWidgetItem* Automatic = Form.NodeOfPage(170);
+        ASSERT_NE(Automatic, nullptr);
+        Form.PrefTreeView->scrollToItem(Automatic);
+        QTest::mouseClick(Form.PrefTreeView->viewport(), Qt::LeftButton, {},
+                          Form.PrefTreeView->visualItemRect(Automatic).center());
+        TPreferencePageForm* Page = Form.CurrentPreferencesTabForm();
+        ASSERT_TRUE(Page != nullptr && Page->PageId() == 170);
+        auto* ProgramEdit = qobject_cast<QLineEdit*>(Page->FindControl(QStringLiteral("ExternalProgramEdit")));
+        auto* ParamEdit = qobject_cast<QLineEdit*>(Page->FindControl(QStringLiteral("AfterRaceExternalProgramParam")));
+        ASSERT_TRUE(ProgramEdit != nullptr && ParamEdit != nullptr);
+        QTest::mouseClick(ProgramEdit, Qt::LeftButton);
+        QTest::keyClicks(ProgramEdit, Program);
+        QTest::mouseClick(ParamEdit, Qt::LeftButton);
+        QTest::keyClicks(ParamEdit, Parameters);
+        // Left for OK, the second is written back too.
+        EXPECT_EQ(LocalPreferences->AfterRaceExternalProgramName, Program);
+        // TARVEX_GRAB_AFTER_RACE_PROGRAM names a picture of the page as typed, to be looked at.
+        if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_AFTER_RACE_PROGRAM"); !Grab.isEmpty())
+            Form.grab().save(Grab);
+        Ran = true;
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    });
+    MainForm->Item(QLatin1String("Preferences1"))->trigger();
+    ASSERT_TRUE(Ran);
+    EXPECT_FALSE(PreferencesForm);
+
+    // The set's file holds both as typed, each on the line after its key's comment.
+    const QStringList Lines =
+        QString::fromLatin1(ReadFileBytes(PreferenceFileName(uint16_t(CurrentPreferenceNumber)))).split(QStringLiteral("\r\n"));
+    const auto Saved = [&](const QString& Key) {
+        const qsizetype At = Lines.indexOf(QLatin1Char(';') + Key);
+        return At >= 0 && At + 1 < Lines.size() ? Lines[At + 1] : QStringLiteral("(missing)");
+    };
+    EXPECT_EQ(Saved(QStringLiteral("AfterRaceExternalProgramName")), Program);
+    EXPECT_EQ(Saved(QStringLiteral("AfterRaceExternalProgramParam")), Parameters);
+    EXPECT_EQ(LivePreferences->AfterRaceExternalProgramParam, Parameters);
+
+    // The next race's results closed: the program runs and touches the file.
+    QDir::setCurrent(Path(QString()));
+    MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return QFile::exists(Touched) && TraceCount(QStringLiteral("external program: 0")) > 0;
+    }, 10000));
+    EXPECT_TRUE(QFile::exists(Touched));
     EXPECT_EQ(TraceCount(QStringLiteral("external program: 0")), 1);
 }
 
