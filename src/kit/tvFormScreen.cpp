@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <exception>
+#include <utility>
 
 TUnitLog FormLog;
 
@@ -113,12 +114,32 @@ QWidget* MainOwnerOf(const QWidget* Form)
     return Main && Main != Form && Main->windowHandle() ? Main : nullptr;
 }
 
+// The windows the last minimise of the whole application hid, the program's own record: its
+// restore brings each back, whichever of them the user brings back first and however (a task bar,
+// the tray menu, "Tarvex Windows"). The window manager iconifies a window's dialogs with it and
+// may tell so before the application minimise runs: the windows shown then count, minimised or not.
+QList<QPointer<TtvFormScreen>> MinimisedWithApplication;
+
 void MinimiseApplication()
 {
     for (TtvFormScreen* Form : AllForms()) {
-        if (Form->isVisible() && !(Form->windowState() & Qt::WindowMinimized))
+        if (!Form->isVisible() || MinimisedWithApplication.contains(Form))
+            continue;
+        MinimisedWithApplication << Form;
+        if (!(Form->windowState() & Qt::WindowMinimized))
             Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
     }
+}
+
+// Brings back every window the application minimise hid, once one of them is back.
+void RestoreApplication(const TtvFormScreen* Restored)
+{
+    if (!MinimisedWithApplication.contains(Restored))
+        return;
+    const QList<QPointer<TtvFormScreen>> Windows = std::exchange(MinimisedWithApplication, {});
+    for (const QPointer<TtvFormScreen>& Window : Windows)
+        if (Window && Window->isVisible() && (Window->windowState() & Qt::WindowMinimized))
+            Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
 }
 
 } // namespace
@@ -428,6 +449,9 @@ void TtvFormScreen::RecreateForm()
     }
     if (TranslationActive)
         LanguageTranslationTranslateMenu(this);
+    // A window with looks of its own beyond the program font puts them back.
+    if (auto* Hook = dynamic_cast<TtvFormRecreateHook*>(this))
+        Hook->FormRecreated();
     update();
 }
 
@@ -595,6 +619,11 @@ void TtvFormScreen::changeEvent(QEvent* Event)
         RunOnceLetGo(this, [this] { SysCommand(SC_MAXIMIZE); });
     } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
+    } else if (!(windowState() & Qt::WindowMinimized) && (this == ApplicationMainForm() || !Event->spontaneous())) {
+        // The main window back, or another window brought back by the program (the tray menu,
+        // "Tarvex Windows"); a state the window system tells late for a window beside it is no
+        // restore of the application.
+        RestoreApplication(this);
     }
 }
 

@@ -43,7 +43,8 @@ class TtvFormScreen;
 using TOnEditChange = std::function<void(QWidget* Sender, uint16_t Number)>;
 using TProcedure = std::function<void()>;
 
-// A control that re-applies its looks when its window is re-created (labels, for instance).
+// A control that re-applies its looks when its window is re-created (labels, for instance), or
+// a window whose own looks go beyond the program font that re-creating gives it.
 class TtvFormRecreateHook {
 public:
     virtual ~TtvFormRecreateHook() = default;

@@ -20,7 +20,9 @@ class QWidget;
 class TtvStringGrid;
 struct TMultipleMonitorPageData;
 
-class TMultipleMonitorMainForm : public TtvFormScreen {
+// Its fonts are its own percent of the main window's: the program font that re-created windows
+// take (the start-up's, a preference applied) is followed by them again.
+class TMultipleMonitorMainForm : public TtvFormScreen, public TtvFormRecreateHook {
     Q_OBJECT
 public:
     explicit TMultipleMonitorMainForm(QWidget* Parent = nullptr);
@@ -77,6 +79,7 @@ public:
 protected:
     void FormClose(TCloseAction& Action) override;
     void FormShow() override;
+    void FormRecreated() override { SetupMultipleMonitorMainFonts(); }
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:

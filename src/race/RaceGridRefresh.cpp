@@ -773,10 +773,14 @@ void SetRaceGridRowHeights()
         View->SetRaceGridRowHeights();
 }
 
-int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight)
+int RemainingTimeFontSize(const QSize& Panel, const std::function<QSize(int Size)>& TextSize)
 {
+    const auto Fits = [&](int Size) {
+        const QSize Text = TextSize(Size);
+        return Text.height() <= Panel.height() && Text.width() <= Panel.width();
+    };
     int Size = RemainingTimeFirstSize;
-    while (Size < RemainingTimeLastSize && TextHeight(Size) <= PanelHeight)
+    while (Size < RemainingTimeLastSize && Fits(Size + 1))
         ++Size;
     return Size;
 }

@@ -7,6 +7,7 @@
 #include <QChar>
 #include <QColor>
 #include <QPalette>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -95,9 +96,10 @@ int HeadingLineCount(const QStringList& Headings);
 // Gives the operator's race grid its row heights; its window is made first, so that the
 // first showing keeps them.
 void SetRaceGridRowHeights();
-// The remaining time's font size on a panel of PanelHeight pixels: the first size from 9
-// upward at which TextHeight (the text's height at a size) exceeds the panel.
-int RemainingTimeFontSize(int PanelHeight, const std::function<int(int Size)>& TextHeight);
+// The remaining time's font size on a panel of Panel's size: the largest size from 9 upward at
+// which TextSize (the text's size at a size) fits the panel, in height and in width, so the whole
+// time shows and the text never asks the panel for more room; 9 when even that is too large.
+int RemainingTimeFontSize(const QSize& Panel, const std::function<QSize(int Size)>& TextSize);
 
 class TtvStringGrid;
 class TtvTextCells;

@@ -109,6 +109,8 @@ const QString PauseCaption = QStringLiteral("Pause");
 const QString UnPauseCaption = QStringLiteral("un Pause");
 // The remaining time label is made wide enough for this.
 const QString RemainingTimeWidthText = QStringLiteral("999m 99.99s");
+// The share of the simple screen's height the time left takes, beside the cars' grid's 1.
+constexpr int SimpleTimeShare = 1;
 // The driver's name cell, where an enduro car's team drivers open.
 constexpr int EnduroNameColumn = 4;
 // The least opening size; on a larger screen the window opens over the whole work area, so
@@ -976,6 +978,13 @@ void TRunRaceForm::ShowRemainingTimeInSplitLapsPanel()
     RunRaceSplitLapsStringGrid->setVisible(false);
     RunRaceSplitLapsPanel->layout()->addWidget(RemainingTimeLabel);
     RemainingTimeLabel->setAlignment(Qt::AlignCenter);
+    // The font follows the panel and never the other way round: the label asks for no room, and
+    // the panel's height is its share of the window's layout, so the screen keeps one layout for
+    // the whole race whatever the time shows.
+    RemainingTimeLabel->setMinimumWidth(0);
+    RemainingTimeLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (auto* Column = qobject_cast<QBoxLayout*>(RunRaceSplitLapsPanel->parentWidget()->layout()))
+        Column->setStretchFactor(RunRaceSplitLapsPanel, SimpleTimeShare);
     RunRaceSplitLapsPanel->installEventFilter(this);
     // Sized once on a digit, so the first time shown already has its size.
     RemainingTimeLabel->setText(QStringLiteral("5"));
@@ -990,12 +999,15 @@ void TRunRaceForm::RunRaceSplitLapsPanelResize()
     if (Text.isEmpty())
         return;
     QFont Font = RemainingTimeLabel->font();
-    const int Size = RemainingTimeFontSize(RunRaceSplitLapsPanel->height(), [&Font, &Text](int Points) {
+    const int Size = RemainingTimeFontSize(RunRaceSplitLapsPanel->contentsRect().size(), [&Font, &Text](int Points) {
         Font.setPointSize(Points);
-        return QFontMetrics(Font).boundingRect(Text).height();
+        const QFontMetrics Metrics(Font);
+        return QSize(Metrics.horizontalAdvance(Text), Metrics.height());
     });
-    Font.setPointSize(Size);
-    RemainingTimeLabel->setFont(Font);
+    if (Size != RemainingTimeLabel->font().pointSize()) {
+        Font.setPointSize(Size);
+        RemainingTimeLabel->setFont(Font);
+    }
 }
 
 void TRunRaceForm::ShowProgress(double Fraction)
@@ -1243,7 +1255,8 @@ void TRunRaceForm::FormShow()
     // The start enables the tool bar once the race runs; a screen shown again mid-race keeps it.
     if (!RunRaceTimer->isActive())
         RunRaceToolBar->setEnabled(false);
-    RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
+    if (RemainingTimeLabel->parentWidget() != RunRaceSplitLapsPanel)
+        RemainingTimeLabel->setMinimumWidth(QFontMetrics(RemainingTimeLabel->font()).horizontalAdvance(RemainingTimeWidthText));
     RemainingTimeLabel->clear();
     // The strip may have grown since the screen was placed (the standings the start brings up
     // to date): the screen moves beside it again rather than cover it.
@@ -1528,6 +1541,13 @@ void TRunRaceForm::SetMultipleMonitorGridRowHeights()
     RunRaceStringGrid->SetRowHeights(0, Heights.Heading);
     for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
         RunRaceStringGrid->SetRowHeights(Row, Heights.Row);
+    // The simple screen keeps every car's row in sight: the time left takes the room they leave.
+    if (FMonitorKind == TMonitorKind::Simple) {
+        int Height = 2 * RunRaceStringGrid->frameWidth() + RunRaceStringGrid->horizontalScrollBar()->sizeHint().height();
+        for (int Row = 0; Row < RunRaceStringGrid->RowCount(); ++Row)
+            Height += RunRaceStringGrid->RowHeights(Row);
+        RunRaceStringGrid->setMinimumHeight(Height);
+    }
 }
 
 void TRunRaceForm::CopyTickFrom(const TRunRaceForm& Operator)

@@ -78,7 +78,10 @@ double MobileScaleFactorAfter(double Factor, bool Larger)
     return Factor > 1.0 ? Factor - MobileScaleStep : Factor;
 }
 
-void SetupMobileInterface()
+// Lays the mobile interface out at the present scale. Switched on, the window's normal layout is
+// stored first, for the window to come back to when the mode ends; laid out again at another scale
+// it is kept as stored then: the window made anew for the step is not in its normal layout.
+static void LayOutMobileInterface(bool StoreNormalLayout)
 {
     LogEnter(QStringLiteral("SetupMobileInterface"));
     MobileInterfaceActive = true;
@@ -89,7 +92,8 @@ void SetupMobileInterface()
         ShowNextRaceDetails();
     SetNextRaceDetailsDocking();
     if (NextRaceDetailsForm) {
-        SaveFormComponents(NextRaceDetailsForm);
+        if (StoreNormalLayout)
+            SaveFormComponents(NextRaceDetailsForm);
         NextRaceDetailsForm->LayOutMobile(MobileScaleFactor);
         // In front of the main window, where the operator looks for it.
         NextRaceDetailsForm->show();
@@ -99,6 +103,8 @@ void SetupMobileInterface()
     DialogScaleFactor = MobileScaleFactor;
     LogExit(QStringLiteral("SetupMobileInterface"));
 }
+
+void SetupMobileInterface() { LayOutMobileInterface(true); }
 
 // Closes the scaled window and makes it anew in its normal layout and docking.
 static void EndMobileLayout()
@@ -407,7 +413,7 @@ void TNextRaceDetailsForm::FontChangeClick(bool Larger)
     // The window is made anew from scratch, so the scale never compounds.
     EndMobileLayout();
     MobileScaleFactor = MobileScaleFactorAfter(MobileScaleFactor, Larger);
-    SetupMobileInterface();
+    LayOutMobileInterface(false);
 }
 
 QSize TNextRaceDetailsForm::ClientSize() const { return centralWidget() ? centralWidget()->size() : size(); }
@@ -441,7 +447,10 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
 {
     // The normal layout gives the sizes to start from; from here on the places are our own. The
     // window is first brought to its normal size: a window made while the mode is on is not
-    // sized to its texts, and a stretched group box would scale its stretch too.
+    // sized to its texts, and a stretched group box would scale its stretch too. The mode's own
+    // buttons, shown in a window made while the mode is on (a font step), are no part of it.
+    for (QPushButton* Button : {CloseMobileButton, FontPlusButton, FontLessButton})
+        Button->hide();
     HolderPanel->layout()->activate();
     resize(HolderPanel->sizeHint());
     SizeToTexts();

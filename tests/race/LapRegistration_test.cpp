@@ -663,13 +663,25 @@ TEST(RaceGridRowHeightsRule, TheHeadingHoldsItsLinesAndTheRowsScale)
     EXPECT_EQ(HeadingLineCount({QStringLiteral("a\nb\nc")}), 3);
 }
 
-TEST(RaceGridRowHeightsRule, TheRemainingTimeTakesTheFirstSizeThatOverfillsThePanel)
+// The time takes the largest size that fits the panel both ways: a size that overfilled it made
+// the panel grow under it, tick after tick, and a time wider than the panel lost its first digit.
+TEST(RaceGridRowHeightsRule, TheRemainingTimeTakesTheLargestSizeThatFitsThePanel)
 {
-    const auto Twice = [](int Size) { return 2 * Size; };
-    EXPECT_EQ(RemainingTimeFontSize(40, Twice), 21);
-    EXPECT_EQ(RemainingTimeFontSize(18, Twice), 10);
-    EXPECT_EQ(RemainingTimeFontSize(0, Twice), 9);  // never below 9
-    EXPECT_EQ(RemainingTimeFontSize(100, [](int) { return 0; }), 2000);  // a text without height stops
+    const auto Text = [](int Size) { return QSize(3 * Size, 2 * Size); };
+    struct TCase {
+        QSize Panel;
+        int Size;
+    };
+    const TCase Cases[] = {
+        {{200, 40}, 20},  // as tall as the panel, not a point more
+        {{200, 41}, 20},
+        {{45, 40}, 15},   // the width holds it first: the whole time fits
+        {{200, 17}, 9},   // never below 9, even where 9 is too large
+        {{0, 0}, 9},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(RemainingTimeFontSize(Case.Panel, Text), Case.Size) << Case.Panel.width() << "x" << Case.Panel.height();
+    EXPECT_EQ(RemainingTimeFontSize({100, 100}, [](int) { return QSize(); }), 2000);  // a text without size stops
 }
 
 TEST_F(LapRegistrationTest, TheSplitLapsPanelCanShowTheRemainingTimeSizedToIt)
@@ -687,11 +699,11 @@ TEST_F(LapRegistrationTest, TheSplitLapsPanelCanShowTheRemainingTimeSizedToIt)
     EXPECT_TRUE(Label->text().isEmpty());
     EXPECT_TRUE(RunRaceForm->SplitLapsGrid()->isHidden());
 
-    const auto SizeFor = [Label](const QString& Text, int Height) {
+    const auto SizeFor = [Label, Panel](const QString& Text, int Height) {
         QFont Font = Label->font();
-        return RemainingTimeFontSize(Height, [&](int Points) {
+        return RemainingTimeFontSize(QSize(Panel->contentsRect().width(), Height), [&](int Points) {
             Font.setPointSize(Points);
-            return QFontMetrics(Font).boundingRect(Text).height();
+            return QSize(QFontMetrics(Font).horizontalAdvance(Text), QFontMetrics(Font).height());
         });
     };
     // Sized on "5" when it moved; a resize of the panel sizes the time it shows now.

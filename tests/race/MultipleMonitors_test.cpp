@@ -26,6 +26,7 @@
 #include "support/TestSupport.h"
 
 #include "kit/tvLayoutFile.h"
+#include "kit/tvFormScreen.h"
 #include "RaceScreenTest.h"
 #include "RunRaceFormTestAccess.h"
 #include "progression/DriverResultFiles.h"
@@ -34,6 +35,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
@@ -437,6 +439,64 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheNormalRaceScreenStaysPutRaceA
     }
 }
 
+// Under a window manager, a minute of a five-minute race on the simple race screen of a further
+// monitor, tick after tick on the moved clock: the screen keeps the one layout it opened with, the
+// window, the time's panel and the cars' grid their sizes, every car's row in sight, and the time
+// left whole on its panel. (The time's font was the first size that overfilled its panel: the panel
+// grew under it each tick, the window past the screen's foot, the grid was squeezed out and
+// "1m42" showed as "m42".)
+TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenKeepsItsLayoutTheWholeRace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->MultipleMonitorsSimpleRace = true;
+    LivePreferences->MultipleMonitorsSimpleFont = 150;
+    StartRace();
+    ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
+    SetRaceLength(0, 5);
+    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+    TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
+    TRunRaceFormTestAccess Access(&Simple);
+    QWidget* Panel = Access.RunRaceSplitLapsPanel();
+    QLabel* Time = Access.RemainingTimeLabel();
+    TtvStringGrid* Grid = Simple.RaceGrid();
+    ASSERT_TRUE(SettledFrameOf(&Simple).isValid());
+    const auto Tick = [] {
+        AdvanceClockForTest(1000);
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+        QCoreApplication::processEvents();
+    };
+    Tick();
+    const QSize Window = Simple.size();
+    const QRect PanelPlace = Panel->geometry();
+    const QRect GridPlace = Grid->geometry();
+    const int Font = Time->font().pointSize();
+    EXPECT_GT(Font, 9) << "as large as the panel takes";
+    for (int Second = 2; Second <= 60; ++Second) {
+        Tick();
+        SCOPED_TRACE(Second);
+        ASSERT_TRUE(MultipleMonitorsSimpleRaceForm);
+        EXPECT_EQ(Simple.size(), Window);
+        EXPECT_EQ(Panel->geometry(), PanelPlace);
+        EXPECT_EQ(Grid->geometry(), GridPlace);
+        const QString Text = Time->text();
+        ASSERT_EQ(Text, RunRaceForm->RemainingTimeText());
+        const QFontMetrics Metrics(Time->font());
+        EXPECT_LE(Metrics.horizontalAdvance(Text), Time->contentsRect().width()) << Text.toStdString() << " whole";
+        EXPECT_LE(Metrics.height(), Panel->height()) << Text.toStdString();
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(Time->text(), QStringLiteral("4m0s"));
+    // Every car's row in sight below the headings.
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
+    EXPECT_GE(Grid->VisibleRowCount(), Grid->RowCount() - Grid->FixedRows());
+    EXPECT_LE(Simple.frameGeometry().bottom(), Simple.screen()->availableGeometry().bottom());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        EXPECT_TRUE(Simple.screen()->grabWindow(0).save(Folder + QStringLiteral("/simple_race_after_a_minute.png")));
+}
+
 TEST_F(MultipleMonitorsTest, PracticeOpensOnlyTheNormalScreenWithoutItsSplitLaps)
 {
     LivePreferences->MultipleMonitorsNormalRace = true;
@@ -464,6 +524,44 @@ TEST_F(MultipleMonitorsTest, TheMainScreensFontsAndRowsScaleByTheirPercent)
         EXPECT_EQ(Grid->RowHeights(1), 33);
     }
     SetFormProgramFont(Old);
+}
+
+// Every start opens the main screens as it loads the preferences and then gives every open
+// window the program font again (as applying some preferences does): the screens' next-race lines
+// keep their screen's size through it, as the grids do. (The lines came up at the program font's
+// size at every start but the first, a third as high as the first run drew them.)
+TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheMainScreensNextRaceLinesKeepTheirSizeStartAfterStart)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->MultipleMonitorsNormalMainFontSize = 200;
+    LivePreferences->MultipleMonitorsSimpleMainFontSize = 250;
+    ApplySwitches(true, true);
+    ASSERT_TRUE(MultipleMonitorsNormalMainScreen && MultipleMonitorsSimpleMainScreen);
+    const QList<TMultipleMonitorMainForm*> Screens = {MultipleMonitorsNormalMainScreen.data(), MultipleMonitorsSimpleMainScreen.data()};
+    QList<int> Heights;
+    for (TMultipleMonitorMainForm* Screen : Screens) {
+        ASSERT_TRUE(SettledFrameOf(Screen).isValid());
+        const QLabel* Line = Screen->findChild<QLabel*>(QStringLiteral("NextRaceDetailsLabel1"));
+        ASSERT_NE(Line, nullptr);
+        EXPECT_EQ(Line->font().pointSize(), Screen->NextRaceGrid()->font().pointSize()) << "the screen's size";
+        Heights.append(QFontMetrics(Line->font()).height());
+    }
+    for (int Start = 1; Start <= 2; ++Start) {
+        SCOPED_TRACE(Start);
+        RecreateAllForms(false);
+        QCoreApplication::processEvents();
+        for (int Index = 0; Index < Screens.size(); ++Index) {
+            const QLabel* Line = Screens[Index]->findChild<QLabel*>(QStringLiteral("NextRaceDetailsLabel1"));
+            EXPECT_EQ(QFontMetrics(Line->font()).height(), Heights[Index]) << Screens[Index]->objectName().toStdString();
+            EXPECT_GE(Line->height(), Heights[Index]) << "drawn whole";
+            EXPECT_EQ(Line->font().pointSize(), Screens[Index]->NextRaceGrid()->font().pointSize());
+        }
+    }
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+        QTest::qWait(300);
+        EXPECT_TRUE(Screens[1]->screen()->grabWindow(0).save(Folder + QStringLiteral("/main_screens_after_recreate.png")));
+    }
 }
 
 TEST_F(MultipleMonitorsTest, TheSimpleMainScreenClosesAndOpensWithOnlyTheNextRacePanel)

@@ -29,17 +29,21 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
+#include "shell/TrayMenu.h"
 #include "race/CurrentStandings.h"
 #include "race/CurrentResultsForm.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
 #include <QPushButton>
@@ -121,6 +125,7 @@ protected:
     }
     void TearDown() override
     {
+        FStripSetting.reset();
         delete TrackRecordsForm.data();
         delete NextRaceDetailsForm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -148,6 +153,18 @@ protected:
     {
         return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QPushButton*>(QLatin1String(Name)) : nullptr;
     }
+    // The Current Qualifying strip opened as switching its setting on opens it; the setting goes
+    // back as it was after the test.
+    void OpenTheStrip()
+    {
+        FStripSetting.emplace(LivePreferences->CurrentQualifyingList);
+        LivePreferences->CurrentQualifyingList = true;
+        SetupCurrentResults();
+        ASSERT_TRUE(CurrentResultsForm);
+    }
+
+private:
+    std::optional<TKeptValue<bool>> FStripSetting;
 };
 
 // Docked and floated again by its own link, twice: the floating window's frame comes back to the
@@ -199,7 +216,9 @@ TEST_F(WindowPlacesTest, AWindowOpenedAgainFromTheMenuComesBackWhereItWasLeft)
 }
 
 // The Mobile Interface switched on from the Tools menu and off by its "Close Mobile" button,
-// twice: the next race's window and the main window come back to their places and sizes exactly.
+// twice as it is and twice with a step of "Font +" and one of "Font -" between: the next race's
+// window and the main window come back to their places and sizes exactly. (A font step stored the
+// window made anew for it as the normal layout, and the window came back far too wide.)
 TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
 {
     if (!InProcessUnderWindowManager())
@@ -207,13 +226,26 @@ TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
     const QRect Details = SettledFrameOf(NextRaceDetailsForm);
     const QRect Main = SettledFrameOf(MainForm);
     ASSERT_TRUE(Details.isValid() && Main.isValid());
-    for (int Round = 1; Round <= 2; ++Round) {
+    const QList<QList<const char*>> FontSteps = {{}, {}, {"FontPlusButton", "FontLessButton"}, {"FontPlusButton", "FontLessButton"}};
+    for (int Round = 1; Round <= FontSteps.size(); ++Round) {
         SCOPED_TRACE(Round);
         MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
         QCoreApplication::processEvents();
         ASSERT_TRUE(MobileInterfaceActive);
         const QRect Mobile = SettledFrameOf(NextRaceDetailsForm);
         EXPECT_NE(FrameText(Mobile), FrameText(Details)) << "the mobile layout is another";
+        for (const char* Step : FontSteps.at(Round - 1)) {
+            QPushButton* Button = MobileButton(Step);
+            ASSERT_NE(Button, nullptr) << Step;
+            QTest::mouseClick(Button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(NextRaceDetailsForm);
+            ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid()) << Step;
+        }
+        // Back at the scale it opened with, laid out as then (the window made anew for a step
+        // was left at the size it was made with, the buttons' column off its middle).
+        EXPECT_EQ(FrameText(SettledFrameOf(NextRaceDetailsForm)), FrameText(Mobile)) << "the mobile layout again";
+        SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("mobile_round_%1").arg(Round));
         QPushButton* Close = MobileButton("CloseMobileButton");
         ASSERT_NE(Close, nullptr);
         QTest::mouseClick(Close, Qt::LeftButton);
@@ -388,10 +420,8 @@ TEST_F(WindowPlacesTest, TheStripComesBackWhereItStood)
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TKeptValue<bool> List(LivePreferences->CurrentQualifyingList);
-    LivePreferences->CurrentQualifyingList = true;
-    SetupCurrentResults();
-    ASSERT_TRUE(CurrentResultsForm);
+    OpenTheStrip();
+    ASSERT_FALSE(HasFatalFailure());
     const QRect First = SettledFrameOf(CurrentResultsForm);
     ASSERT_TRUE(First.isValid());
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
@@ -407,6 +437,86 @@ TEST_F(WindowPlacesTest, TheStripComesBackWhereItStood)
         EXPECT_EQ(FrameText(SettledFrameOf(CurrentResultsForm)), FrameText(First));
     }
     ShutdownCurrentResults();
+}
+
+// A minimise of the main window minimises the whole application: the main window, the Current
+// Qualifying strip and the next race's details. Bringing any of them back brings back all of them,
+// each way the user has (one test each): the main window's task bar button, the tray menu's item
+// of a window, and the main window's "Tarvex Windows" item of a window. (The strip stayed
+// iconified for good when the task bar brought the main window back.)
+class ApplicationMinimiseTest : public WindowPlacesTest {
+protected:
+    void MinimiseAndBringBack(const std::function<void()>& BringBack)
+    {
+        OpenTheStrip();
+        ASSERT_FALSE(HasFatalFailure());
+        const QList<QWidget*> Windows = {MainForm.data(), CurrentResultsForm.data(), NextRaceDetailsForm.data()};
+        for (QWidget* Window : Windows)
+            ASSERT_TRUE(SettledFrameOf(Window).isValid()) << Window->objectName().toStdString();
+        const auto Iconic = [&Windows](bool Wanted) {
+            return std::all_of(Windows.cbegin(), Windows.cend(),
+                               [Wanted](QWidget* Window) { return IconicOnThisDisplay(ManagedIdOf(Window)) == Wanted; });
+        };
+        const auto States = [&Windows] {
+            std::string Text;
+            for (QWidget* Window : Windows)
+                Text += Window->objectName().toStdString() + (IconicOnThisDisplay(ManagedIdOf(Window)) ? " iconic " : " shown ");
+            return Text;
+        };
+        MinimiseOnThisDisplay(ManagedIdOf(MainForm));
+        ASSERT_TRUE(QTest::qWaitFor([&Iconic] { return Iconic(true); }, WindowWaitMs)) << "the whole application minimised: " << States();
+        BringBack();
+        EXPECT_TRUE(QTest::qWaitFor([&Iconic] { return Iconic(false); }, WindowWaitMs)) << "all of it back: " << States();
+        for (QWidget* Window : Windows)
+            EXPECT_FALSE(Window->isMinimized()) << Window->objectName().toStdString();
+        SaveScreenPicture(MainForm, QStringLiteral("restored_") + QString::fromStdString(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        ShutdownCurrentResults();
+    }
+    // The item of a window in a list of windows as the list fills it when it opens.
+    static void Choose(QMenu* List, const QString& Title)
+    {
+        QAction* Item = nullptr;
+        for (QAction* Candidate : List->actions())
+            if (Candidate->text() == Title)
+                Item = Candidate;
+        ASSERT_NE(Item, nullptr) << Title.toStdString();
+        ASSERT_TRUE(Item->isEnabled());
+        Item->trigger();
+    }
+};
+
+TEST_F(ApplicationMinimiseTest, TheTaskBarBringsBackAllTheMinimiseHid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(MainForm)); });
+}
+
+TEST_F(ApplicationMinimiseTest, TheTrayMenuBringsBackAllTheMinimiseHid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    if (!TrayForm)
+        TrayForm = new TTrayForm;
+    MinimiseAndBringBack([] {
+        // As the icon's right button fills it (a display without a notification area shows no
+        // icon to click).
+        TrayForm->FillTrayMenu();
+        Choose(TrayForm->WindowsPopupMenu(), CurrentQualifyingCaption);
+    });
+    delete TrayForm.data();
+}
+
+TEST_F(ApplicationMinimiseTest, TarvexWindowsBringsBackAllTheMinimiseHid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    MinimiseAndBringBack([] {
+        auto* Menu = MainForm->findChild<QMenu*>(QStringLiteral("Windows"));
+        ASSERT_NE(Menu, nullptr);
+        emit Menu->aboutToShow();
+        Choose(Menu, NextRaceDetailsForm->windowTitle());
+    });
 }
 
 // Windows in a meeting: the test meeting loaded as the program loads it.

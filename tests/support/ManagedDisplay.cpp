@@ -344,6 +344,11 @@ void MinimiseOnThisDisplay(const QString& Id)
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Id});
 }
 
+void ActivateOnThisDisplay(const QString& Id)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Id});
+}
+
 void TypeOnThisDisplay(const QString& Text)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),

@@ -130,3 +130,6 @@ bool IconicOnThisDisplay(const QString& Id);
 void TypeOnThisDisplay(const QString& Text);
 // Minimises the window as a user does with its frame's button (a WM_CHANGE_STATE request).
 void MinimiseOnThisDisplay(const QString& Id);
+// Asks the window manager to make the window active, as a task bar does when its button is
+// clicked (a _NET_ACTIVE_WINDOW request from a pager): an iconified window comes back.
+void ActivateOnThisDisplay(const QString& Id);
