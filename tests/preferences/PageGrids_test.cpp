@@ -273,6 +273,28 @@ TEST_F(PreferenceGridsTest, ARealNumberCellOpensWithItsDigitsAndIsTypedOver)
     }
 }
 
+// The first click on the trigger cell of the empty last line opens the trigger list there, and
+// it stays open with the new line shown whole.
+TEST_F(PreferenceGridsTest, TheTriggerListOfANewMessageOpensAtTheFirstClick)
+{
+    LivePreferences->UserMessages.Clear();
+    CreateUserMessage(LivePreferences->UserMessages, 1);
+    LivePreferences->UserMessages.Text.SetValue(1, QStringLiteral("First"));
+    OnGrid(50, "MessagesStringGrid", [&](TtvStringGrid* Grid) {
+        ASSERT_EQ(Grid->RowCount(), 3);
+        ClickGridCell(Grid, 0, 2);
+        SettleGrid();
+        auto* List = Grid->window()->findChild<QWidget*>(QStringLiteral("MessageComboBox"));
+        ASSERT_NE(List, nullptr);
+        EXPECT_TRUE(List->isVisible());
+        EXPECT_TRUE(List->hasFocus() || List->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(Grid->RowCount(), 4);
+        EXPECT_EQ(Grid->Cells(3, 2), QStringLiteral("Yes"));
+        EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+    });
+    EXPECT_EQ(Written()->UserMessages.MessageCount(), 2);
+}
+
 // The only message deleted: its line stays, empty, and the set keeps no message.
 TEST_F(PreferenceGridsTest, TheOnlyMessageDeletedLeavesAnEmptyLine)
 {
