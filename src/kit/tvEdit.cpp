@@ -192,7 +192,7 @@ void TtvEdit::Flush()
 
 QString TtvEdit::GetValue() const
 {
-    return ValueToText(FBinding, FVarType, FFormatNumber, FFormatDecimal);
+    return ValueToText(FBinding, FVarType, ShownFormatNumber(), FFormatDecimal);
 }
 
 void TtvEdit::SetValue(const QString& Text) { StoreText(Text, true); }

@@ -17,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -418,10 +419,16 @@ void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
     if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount || FCells[ARow][ACol] == Text)
         return;
     FCells[ARow][ACol] = Text;
-    if (IsFixedCell(ACol, ARow))
+    if (IsFixedCell(ACol, ARow)) {
         UpdateFixedCell(ACol, ARow);
-    else
-        FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
+        return;
+    }
+    FModel->CellChanged(ARow - FFixedRows, ACol - FFixedCols);
+    // While the layout after rows added at the end is pending, Qt paints no changed cell, and
+    // that layout paints only the rows added: a row that was there before is painted now, where
+    // it already stands.
+    if (FAppendedFrom >= 0 && ARow < FAppendedFrom)
+        viewport()->update(visualRect(ViewIndex(ACol, ARow)));
 }
 
 void TtvStringGrid::UpdateFixedCell(int ACol, int ARow)
@@ -1136,11 +1143,11 @@ void TtvStringGrid::SelectCell(int ACol, int ARow)
     setFocus(Qt::OtherFocusReason);
     FSelectSuppressed = false;
 
+    // A read-only owner lets nobody change its lines or cells.
+    if (IsOwnerReadOnly(this))
+        return;
     if (FAutoIncreaseRows && ARow == FRowCount - 1)
         CreateAdditionalLine();
-    const TtvFormScreen* Owner = OwnerFormScreen();
-    if (Owner && Owner->UserBoolean())
-        return;
 
     QWidget* Ctrl1 = nullptr;
     QWidget* Ctrl2 = nullptr;
@@ -1200,6 +1207,11 @@ void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ct
     Ctrl1->show();
     Ctrl1->raise();
     Ctrl1->setFocus(Qt::OtherFocusReason);
+    // What the cell shows is selected, so that typing replaces it.
+    if (auto* Line = qobject_cast<QLineEdit*>(Ctrl1))
+        Line->selectAll();
+    else if (auto* Combo = qobject_cast<QComboBox*>(Ctrl1); Combo && Combo->lineEdit())
+        Combo->lineEdit()->selectAll();
 }
 
 void TtvStringGrid::HookEditor(QWidget* Editor)
@@ -1234,11 +1246,6 @@ void TtvStringGrid::SetInitialAutoRows(int pvLength)
 {
     SetRowCount(FFixedRows + std::max(pvLength, 1));
     RedrawAllLines();
-    // Every line is drawn anew, the rows that were there too: Qt does not mark a changed cell for
-    // painting while the layout after a change of rows is pending, so the grid is painted whole.
-    viewport()->update();
-    if (FVerticalHeader->isVisible())
-        FVerticalHeader->viewport()->update();
 }
 
 void TtvStringGrid::DeleteARow(int ARow)
@@ -1275,34 +1282,46 @@ void TtvStringGrid::RightClickPopup(const QPoint& GridPos)
     }
 }
 
+void TtvStringGrid::CommitOwnEdit()
+{
+    // The open editor first, so that what it holds is kept before the lines move.
+    if (TtvFormScreen* Window = OwnerFormScreen())
+        Window->CloseActiveControl(true);
+}
+
 void TtvStringGrid::DeleteCurrentLine()
 {
     const int Current = Row();
-    if (Current < FFixedRows || FRightClickError || !OnDeleteLine)
+    if (Current < FFixedRows || FRightClickError || !OnDeleteLine || IsOwnerReadOnly(this))
         return;
-    TtvFormScreen* Owner = OwnerFormScreen();
-    if (Owner) {
-        Owner->CloseActiveControl(true);
-        Owner->SetFormAsChanged(Owner);
-    }
+    CommitOwnEdit();
+    ReportControlChange(this);
     OnDeleteLine(Current);
-    if (Current > FFixedRows) {
-        FSelectSuppressed = true;
+    FSelectSuppressed = true;
+    if (Current > FFixedRows)
         SetCurrentCell(Col(), Current - 1);
-        FSelectSuppressed = false;
+    // The line goes from the grid as from the form's data, the lines below moving up, so that
+    // the grid shows the lines as they are also where the form draws nothing (a form whose
+    // lines are drawn only while it has data); the only line stays, empty.
+    if (FRowCount > FFixedRows + 1) {
+        DeleteARow(Current);
+    } else {
+        for (int Col = FFixedCols; Col < FColCount; ++Col) {
+            SetCells(Col, Current, QString());
+            SetCellAttribute(Col, Current, 0);
+        }
     }
-    SetRowCount(std::max(FRowCount - 1, FFixedRows + 1));
+    FSelectSuppressed = false;
     RedrawAllLines();
-    if (Owner)
-        Owner->SetFormAsChanged(Owner);
+    ReportControlChange(this);
 }
 
 void TtvStringGrid::CreateAdditionalLine()
 {
-    if (TtvFormScreen* Owner = OwnerFormScreen()) {
-        Owner->CloseActiveControl(true);
-        Owner->SetFormAsChanged(Owner);
-    }
+    if (IsOwnerReadOnly(this))
+        return;
+    CommitOwnEdit();
+    ReportControlChange(this);
     SetRowCount(FRowCount + 1);
     RedrawAllLines();
 }

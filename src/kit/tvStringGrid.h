@@ -159,6 +159,7 @@ public:
     bool CursorWrap() const { return FCursorWrap; }
     void SetCursorWrap(bool Value) { FCursorWrap = Value; }
     void SetUseOwnSelect(bool Value) { FUseOwnSelect = Value; }
+    bool AutoIncreaseRows() const { return FAutoIncreaseRows; }
     void SetAutoIncreaseRows(bool Value) { FAutoIncreaseRows = Value; }
     void SetShadeEvenRows(bool Value);
     bool ShadeEvenSecondRows() const { return FShadeEvenSecondRows; }
@@ -258,6 +259,8 @@ private:
     void DragOnMouseMove(const QPoint& Pos, const QPoint& GlobalPos);
     void DragOnMouseUp(const QPoint& Pos, bool LeftTheGrid);
     void RedrawAllLines();
+    // Commits the editor open in the grid's window before the grid's own edit of its lines.
+    void CommitOwnEdit();
     void ApplySizes();
     // Runs a layout of the scroll area's children without the repaint of both scroll bars that
     // Qt's raising of them asks for; a scroll bar whose place or showing changed is repainted.

@@ -409,6 +409,11 @@ void TextToValue(const QString& Text, const TtvBinding& Binding, TtvVariableType
     }
 }
 
+uint8_t TtvBoundSettings::ShownFormatNumber() const
+{
+    return FVarType == TV_REAL_NUMBER ? std::max(FFormatNumber, RealEditorPrecision) : FFormatNumber;
+}
+
 TtvChangeSink* FindChangeSink(const QWidget* Control)
 {
     for (const QWidget* W = Control ? Control->parentWidget() : nullptr; W; W = W->parentWidget()) {

@@ -115,6 +115,10 @@ double ParseRealNumber(const QString& Text);
 // True for a number of that form that no double can hold ("9e999").
 bool RealNumberOutOfRange(const QString& Text);
 
+// The least number of significant digits a bound control shows a real number with, as the
+// preference edits are set.
+inline constexpr uint8_t RealEditorPrecision = 10;
+
 // A grid that places a bound control over one of its cells; told after each write-back so that
 // it can redraw its current line.
 class TtvCellEditorHost {
@@ -133,6 +137,10 @@ public:
     uint8_t FormatNumber() const { return FFormatNumber; }
     void SetFormatNumber(uint8_t Value) { FFormatNumber = Value; }
     uint8_t FormatDecimal() const { return FFormatDecimal; }
+    // The significant digits the control shows its value with: a real number is never shown
+    // with fewer than RealEditorPrecision, whatever FormatNumber says, since what the control
+    // shows is what it stores back (two digits would turn 29.725 into 30).
+    uint8_t ShownFormatNumber() const;
     void SetFormatDecimal(uint8_t Value) { FFormatDecimal = Value; }
     int MinValue() const { return FMinValue; }
     void SetMinValue(int Value) { FMinValue = Value; }

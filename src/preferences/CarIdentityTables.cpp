@@ -60,10 +60,9 @@ QStringList FlagRowCells(const TPreferences& Prefs, int Car)
 
 void DeleteCarFlag(TPreferences& Prefs, int Car)
 {
-    // The three lists are one table: a flag must keep its key and its call.
+    // Only the flag: a key and its call belong to the car position, and an operator keys laps
+    // by where the keys are on the keyboard, not by the flags beside them.
     Prefs.CarFlag.Delete(Car);
-    Prefs.CarKey.Delete(Car);
-    Prefs.WavFlagID.Delete(Car);
 }
 
 QString ClubNumberText(int32_t Number)

@@ -23,7 +23,8 @@ QChar DefaultCarKey(int Car);
 void EnsureCarKey(TPreferences& Prefs, int Car);
 // The flag grid's cells of car Car: number, flag, key.
 QStringList FlagRowCells(const TPreferences& Prefs, int Car);
-// Removes car Car's flag, key and spoken name together; the cars after it move up.
+// Removes car Car's flag; the flags after it move up. The keys and the spoken names stay with
+// their car positions.
 void DeleteCarFlag(TPreferences& Prefs, int Car);
 
 // A club transponder number as the grid shows it: seven digits, blank below 0.

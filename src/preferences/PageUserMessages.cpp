@@ -100,10 +100,13 @@ void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
 {
     LeaveCellEditors();
     TResizeUserMessages& Messages = Prefs().UserMessages;
-    if (Row > Messages.MessageCount())
-        CreateUserMessage(Messages, Row);
     if (Row < 1 || Row >= MessagesStringGrid->RowCount())
         return;
+    // A message made by the click shows whole at once, beside its editor.
+    if (Row > Messages.MessageCount()) {
+        CreateUserMessage(Messages, Row);
+        DrawLine(Row);
+    }
     const QChar Key = Messages.Key.GetValue(Row);
     switch (Col) {
     case 0:

@@ -509,6 +509,8 @@ void TPreferencesOtherClassesForm::PageCreated()
     QWidget* Holder = HolderPanel()->widget();
     DPSSpecClsStringGrid = MakePageGrid(Holder, T("DPSSpecClsStringGrid"), 2, 0, 1);
     DPSSpecClsStringGrid->setMinimumHeight(200);
+    // The list grows by a click on its last row, as by the line menu.
+    DPSSpecClsStringGrid->SetAutoIncreaseRows(true);
     ClassEdit = MakeCellEdit(DPSSpecClsStringGrid, T("ClassEdit"));
     DPSSpecClsStringGrid->OnDrawLine = [this](int Line) { DPSSpecClsStringGridDrawLine(Line); };
     DPSSpecClsStringGrid->OnDeleteLine = [this](int Line) { DPSSpecClsStringGridDeleteLine(Line); };

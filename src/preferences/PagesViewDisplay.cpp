@@ -560,8 +560,6 @@ void TPreferencesDriverEntryForm::PageCreated()
             MiscEdit->Setup(TtvBinding(Prefs().AutoCalcMiscFee, Line), TV_REAL_NUMBER);
         else
             return;
-        // What is typed replaces the cell: an empty cost shows as 0.00.
-        MiscEdit->selectAll();
         Ctrl1 = MiscEdit;
     };
     MiscStringGrid->setVisible(P.OptionsID2);

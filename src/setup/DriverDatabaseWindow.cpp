@@ -1284,7 +1284,7 @@ void TDatabaseForm::LoadDriverList()
     FFilling = false;
 }
 
-void TDatabaseForm::LoadSubDisplay()
+void TDatabaseForm::LoadSubDisplay(bool KeepPlace)
 {
     const QList<QStringList> Rows = SubRecordGridRows();
     const int KeptRow = FSubRecordsGrid->Row();
@@ -1295,8 +1295,14 @@ void TDatabaseForm::LoadSubDisplay()
         FSubRecordsGrid->SetRows(r, Rows[r]);
     if (NewColumns)
         SetupSubGridColumns();
-    if (KeptRow < FSubRecordsGrid->RowCount())
+    // A driver shown anew (chosen, added, or the database refreshed) shows from the first row;
+    // a change to the driver's own sub-records keeps the operator's place.
+    if (!KeepPlace) {
+        FSubRecordsGrid->SetTopRow(FSubRecordsGrid->FixedRows());
+        FSubRecordsGrid->SetRow(FSubRecordsGrid->FixedRows());
+    } else if (KeptRow < FSubRecordsGrid->RowCount()) {
         FSubRecordsGrid->SetRow(KeptRow);
+    }
 }
 
 void TDatabaseForm::SetupSubGridColumns()
@@ -1530,7 +1536,7 @@ void TDatabaseForm::EditSubCell(int Row, int Column)
     }
     if (Confirmed && SetSubRecordCell(Row, Column, Text, Choice)) {
         CountChange();
-        LoadSubDisplay();
+        LoadSubDisplay(true);
     }
 }
 
@@ -1545,7 +1551,7 @@ void TDatabaseForm::QuickFrequencyPicked(int Position)
         return;
     PickSubRecordFrequency(SubRecord, Position, FQuickFrequencyComboBox->itemText(Position));
     CountChange();
-    LoadSubDisplay();
+    LoadSubDisplay(true);
 }
 
 void TDatabaseForm::CountChange()
@@ -1586,7 +1592,7 @@ void TDatabaseForm::AddSubClick()
         return;
     DbInsertSubRecord(DbCurrentDriver);
     CountChange();
-    LoadSubDisplay();
+    LoadSubDisplay(true);
     SetupDriverPanel();
 }
 
@@ -1603,7 +1609,7 @@ void TDatabaseForm::DeleteSubClick()
         return;
     DbDeleteSubRecord(Row);
     CountChange();
-    LoadSubDisplay();
+    LoadSubDisplay(true);
     SetupDriverPanel();
 }
 

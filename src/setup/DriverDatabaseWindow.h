@@ -162,7 +162,8 @@ private:
     QLineEdit* FindEdit(const char* Name) const;
     void AutoSortChanged();
     void LoadDriverList();
-    void LoadSubDisplay();
+    // The current driver's sub-records; KeepPlace keeps the row and the scroll of the grid.
+    void LoadSubDisplay(bool KeepPlace = false);
     void SetupSubGridColumns();
     // No unsaved change, or the operator lets them go.
     bool DiscardConfirmed();

@@ -285,7 +285,6 @@ void TRunningOrderPage::FillMeetingOverallGrid()
     Grid->SetColWidths(0, 180);
     Grid->SetColWidths(1, 120);
     NotInScheduleLabel->setVisible(LivePreferences->ScheduleEnforce);
-    Grid->viewport()->update();
 }
 
 void TRunningOrderPage::MeetingOverallStringGridSelectCell(int Row)

@@ -152,7 +152,19 @@ bool GridNavigationKey(QWidget* Active, int VirtualKey)
     Shape.CursorWrap = Grid->CursorWrap();
     for (int I = 0; I < Shape.ColCount; ++I)
         Shape.ColWidths << Grid->ColWidths(I);
-    const TGridWalkResult Walk = WalkGridCell(Shape, C, R, DCol, DRow);
+    TGridWalkResult Walk = WalkGridCell(Shape, C, R, DCol, DRow);
+    if (Walk.Col == C && Walk.Row == R) {
+        // Past the last cell: a grid that grows gains a line to move to; in any other grid Return
+        // is left to the cell's editor, which ends the edit.
+        const bool Forward = DRow > 0 || (DRow == 0 && DCol > 0);
+        if (Forward && Grid->AutoIncreaseRows() && R == Grid->RowCount() - 1 && (Edit || Combo)) {
+            Grid->CreateAdditionalLine();
+            Shape.RowCount = Grid->RowCount();
+            Walk = WalkGridCell(Shape, C, R, DCol, DRow);
+        } else if (VirtualKey == VK_RETURN) {
+            return false;
+        }
+    }
     if (Walk.Moved) {
         if (Walk.TopRow != Shape.TopRow)
             Grid->SetTopRow(Walk.TopRow);

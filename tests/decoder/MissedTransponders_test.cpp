@@ -1,6 +1,7 @@
 // Transponders the quick test could not match: listed, looked up in the driver database, warned
 // of, and given to drivers of the next race, which writes the entries file.
 #include "TransponderTestFixture.h"
+#include "support/GridPixels.h"
 
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/MissedTransponders.h"
@@ -80,6 +81,32 @@ TEST_F(MissedTranspondersTest, EachMissedNumberIsListedOnceAndWarnedOfAtEveryRea
     CheckAll();
     EXPECT_EQ(Session.MissedGrid[1][0], QStringLiteral("7000002"));
     EXPECT_EQ(Session.MissedGrid.size(), 3);
+}
+
+// The missed grid on the screen: each number read shows in its row at once, and after "Clear
+// Missed" the next one shows in row 1 under the headings.
+TEST_F(MissedTranspondersTest, TheMissedGridShowsEachNumberOnTheScreenAsItIsRead)
+{
+    OpenWith({7654321});
+    ASSERT_TRUE(TransponderForm);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(TransponderForm));
+    TtvStringGrid* Grid = TransponderForm->MissedStringGrid;
+    EXPECT_TRUE(CellShowsInk(Grid, 0, 1));
+    for (const int32_t Number : {7000003, 7000004, 7000005}) {
+        SendPassings({Number});
+        CheckAll();
+        EXPECT_EQ(UnpaintedGridCells(Grid), QStringList()) << Number;
+    }
+    EXPECT_EQ(Grid->Cells(0, 4), QStringLiteral("7000005"));
+    EXPECT_TRUE(CellShowsInk(Grid, 0, 4));
+
+    QTest::mouseClick(TransponderForm->findChild<QPushButton*>(QStringLiteral("ClearMissedButton")), Qt::LeftButton);
+    SettleGrid();
+    SendPassings({7654321});
+    CheckAll();
+    EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("7654321"));
+    EXPECT_TRUE(CellShowsInk(Grid, 0, 1));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
 }
 
 // Drivers in slots 1, 3 and 4, the one in slot 3 seen: the dialog brackets him, not the driver

@@ -199,6 +199,37 @@ TEST_F(EditTest, ARealNumberIsShownFormattedAfterLeaving)
     EXPECT_EQ(Form->Changes, 1);
 }
 
+// What a real-number edit shows is what it stores back when left: it never rounds a value to
+// fewer digits than its decimals ask for, whatever precision it was given.
+TEST_F(EditTest, ARealNumberKeepsTheDigitsItsDecimalsAskFor)
+{
+    struct TCase {
+        uint8_t FormatNumber, FormatDecimal;
+        double Value;
+        const char* Shown;
+    };
+    const TCase Cases[] = {
+        {0, 3, 29.725, "29.725"},      {0, 2, 12.5, "12.50"},        {2, 2, 1234.56, "1234.56"},
+        {8, 2, 2.5, "2.50"},           {4, 3, 123.456, "123.456"},   {0, 0, 123.0, "123"},
+        {12, 2, 987654321.25, "987654321.25"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Shown);
+        double Number = Case.Value;
+        Edit->SetFormatNumber(Case.FormatNumber);
+        Edit->SetFormatDecimal(Case.FormatDecimal);
+        Edit->Setup(Number, TV_REAL_NUMBER);
+        EXPECT_EQ(Edit->text(), QString::fromLatin1(Case.Shown));
+        Focus(Edit);
+        Leave();
+        EXPECT_DOUBLE_EQ(Number, Case.Value);
+        Edit->Disconnect();
+    }
+    // The converter itself keeps the precision it is given.
+    double Plain = 29.725;
+    EXPECT_EQ(ValueToText(TtvBinding(Plain), TV_REAL_NUMBER, 0, 3), QStringLiteral("30.000"));
+}
+
 TEST_F(EditTest, ADecimalCommaLocaleReadsBothSeparators)
 {
     QLocale::setDefault(QLocale(QLocale::German));

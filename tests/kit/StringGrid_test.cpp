@@ -1,4 +1,5 @@
 #include "FormTest.h"
+#include "support/GridPixels.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvEdit.h"
@@ -723,6 +724,134 @@ TEST_F(StringGridTest, RowsAreMadeTallEnoughForTheGridsFont)
             EXPECT_GT(Made.DefaultRowHeight(), SettingHeight);
         }
     }
+}
+
+// Rows added to a shown grid and rows written while their layout is pending: the screen shows
+// every cell as it is written, the rows above the new ones too.
+TEST_F(StringGridTest, EveryCellWrittenIsPaintedWhenAShownGridGrows)
+{
+    OpenForm();
+    ASSERT_TRUE(UnpaintedGridCells(Grid).isEmpty());
+
+    // Rows added, then an old row and a new one written, as a form fills its grid again.
+    Grid->SetRowCount(Grid->RowCount() + 2);
+    Grid->SetCells(1, 1, QStringLiteral("Alma"));
+    Grid->SetCells(1, 5, QStringLiteral("Eve"));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+    EXPECT_TRUE(CellShowsInk(Grid, 1, 1));
+
+    // "Create Additional Line" on a grid of SetInitialAutoRows(3): five rows, rows 1 to 4 drawn
+    // anew from the form's data, the changed first row among them.
+    Grid->SetInitialAutoRows(3);
+    ASSERT_EQ(Grid->RowCount(), 4);
+    SettleGrid();
+    Form->Names.SetValue(1, QStringLiteral("Bea"));
+    Form->Drawn.clear();
+    Choose(RightClick(1, 2), Grid->CreateLineAction());
+    EXPECT_EQ(Grid->RowCount(), 5);
+    EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4}));
+    EXPECT_EQ(Grid->Cells(1, 1), QStringLiteral("Bea"));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+
+    // A grid scrolled down that grows and is written from its first row again.
+    for (int Name = 1; Name <= 30; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Driver %1").arg(Name));
+    Grid->SetInitialAutoRows(31);
+    Grid->SetTopRow(20);
+    SettleGrid();
+    for (int Name = 1; Name <= 33; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Racer %1").arg(Name));
+    Grid->SetRowCount(35);
+    for (int Row = 1; Row < Grid->RowCount(); ++Row)
+        Grid->SetCells(1, Row, Form->Names.GetValue(Row));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+}
+
+// A change sink between the grid and its window, as a page whose panel is lent to another
+// window: the grid's own edits are the page's changes, and a read-only page lets none be made.
+class TLentPanel : public QWidget, public TtvChangeSink {
+public:
+    using QWidget::QWidget;
+    void ControlChanged(QWidget*) override { ++Changes; }
+    bool ControlsReadOnly() const override { return ReadOnly; }
+    int Changes = 0;
+    bool ReadOnly = false;
+};
+
+TEST_F(StringGridTest, TheGridsOwnEditsAreChangesOfThePanelThatOwnsIt)
+{
+    auto* Panel = new TLentPanel(Form->centralWidget());
+    Panel->setGeometry(0, 0, 470, 300);
+    Grid->setParent(Panel);
+    Form->Editor->setParent(Panel);
+    OpenForm();
+    Grid->show();
+
+    // An edit left open is kept before the line goes.
+    Click(1, 3);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    Form->Editor->selectAll();
+    QTest::keyClicks(Form->Editor, "Cyd");
+    Choose(RightClick(1, 1), Grid->DeleteLineAction());
+    EXPECT_EQ(Form->Deleted, QList<int>({1}));
+    EXPECT_EQ(Form->Names.GetValue(2), QStringLiteral("Cyd"));
+    EXPECT_EQ(Grid->Cells(1, 2), QStringLiteral("Cyd"));
+    const int AfterDelete = Panel->Changes;
+    EXPECT_GE(AfterDelete, 1);
+    Choose(RightClick(1, 1), Grid->CreateLineAction());
+    EXPECT_GT(Panel->Changes, AfterDelete);
+    EXPECT_EQ(Form->ChangesMade(), 0) << "the window is not the owner of the grid's lines";
+
+    // A read-only owner: no editor, no line deleted or added.
+    Panel->ReadOnly = true;
+    const int Rows = Grid->RowCount();
+    Form->EditorAsked.clear();
+    Click(1, 2);
+    EXPECT_TRUE(Form->EditorAsked.isEmpty());
+    Choose(RightClick(1, 1), Grid->DeleteLineAction());
+    Choose(RightClick(1, 1), Grid->CreateLineAction());
+    EXPECT_EQ(Grid->RowCount(), Rows);
+    EXPECT_EQ(Form->Deleted, QList<int>({1}));
+}
+
+// A form that draws its lines only while it has data: the grid itself empties the one line left.
+TEST_F(StringGridTest, DeletingTheOnlyLineLeavesAnEmptyLineOnTheScreen)
+{
+    Form->Names.Clear();
+    Form->Names.SetValue(1, QStringLiteral("Solo"));
+    Form->Laps.SetValue(1, 7);
+    const TOnDrawLineEvent Draw = Grid->OnDrawLine;
+    Grid->OnDrawLine = [this, Draw](int Row) {
+        if (Form->Names.GetLength() > 0)
+            Draw(Row);
+    };
+    OpenForm();
+    Grid->SetInitialAutoRows(1);
+    ASSERT_EQ(Grid->Cells(1, 1), QStringLiteral("Solo"));
+    Choose(RightClick(1, 1), Grid->DeleteLineAction());
+    EXPECT_EQ(Form->Names.GetLength(), 0);
+    EXPECT_EQ(Grid->RowCount(), 2);
+    EXPECT_EQ(Grid->Rows(1).mid(1), QStringList({QString(), QString()}));
+    EXPECT_FALSE(CellShowsInk(Grid, 1, 1));
+    EXPECT_FALSE(CellShowsInk(Grid, 2, 1));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+}
+
+// A cell editor opens with what the cell shows selected: what is typed replaces it.
+TEST_F(StringGridTest, ACellEditorOpensWithItsTextSelected)
+{
+    OpenForm();
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    EXPECT_EQ(Form->Editor->selectedText(), QStringLiteral("Ben"));
+    QTest::keyClicks(Form->Editor, "Bo");
+    QTest::keyClick(Form->Editor, Qt::Key_Return);
+    EXPECT_EQ(Form->Names.GetValue(2), QStringLiteral("Bo"));
+    Click(2, 1);
+    EXPECT_EQ(Form->Editor->selectedText(), QStringLiteral("12"));
+    QTest::keyClicks(Form->Editor, "15");
+    QTest::keyClick(Form->Editor, Qt::Key_Return);
+    EXPECT_EQ(Form->Laps.GetValue(1), 15);
 }
 
 TEST(CheckGridSize, CellsGrowToTheirTextsAndNeverShrink)

@@ -1,4 +1,5 @@
 #include "FormTest.h"
+#include "support/GridPixels.h"
 
 #include "kit/tvButton.h"
 #include "kit/tvCheckBox.h"
@@ -145,6 +146,9 @@ TEST_F(TranslationEditorTest, WithTranslationOffOnlyTheHeaderShowsUntilTheBoxIsT
     EXPECT_TRUE(TranslationActive);
     EXPECT_LT(RowOf(Grid, "Apple"), RowOf(Grid, "Start"));
     EXPECT_GT(RowOf(Grid, "Apple"), 0);
+    // On the screen too, the first row with the rest, before any click.
+    EXPECT_TRUE(CellShowsInk(Grid, 0, 1));
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
 }
 
 // The edit of a translation lies on the window, not on the grid: a click inside it, to move

@@ -448,23 +448,33 @@ TEST_F(CarAndTimingPagesTest, ABlankManualKeyTakesItsDefaultAndASetKeyStays)
         EXPECT_EQ(DefaultCarKey(Car), Key) << Car;
 }
 
-TEST_F(CarAndTimingPagesTest, DeletingAFlagRowMovesFlagKeyAndCallTogether)
+// A flag deleted: the flags after it move up, while the keys and the calls stay with their car
+// positions, so that every key still records a lap for the car it did.
+TEST_F(CarAndTimingPagesTest, DeletingAFlagRowMovesOnlyTheFlags)
 {
-    Local().MaximumCarsInRace = 4;
+    Local().MaximumCarsInRace = 12;
     auto& Page = Make<TPreferencesFlagNumbersForm>(27);
     Page.ColoursButton->click();
-    for (int Car = 1; Car <= 4; ++Car)
-        Local().CarKey.SetValue(Car, QChar(u'P' + Car));
-    Page.GeneralCarFlagStringGrid->SetRow(2);
-    Page.GeneralCarFlagStringGrid->DeleteCurrentLine();
-    QApplication::processEvents();
-    EXPECT_EQ(Local().CarFlag.GetValue(2), QStringLiteral("Blk"));
-    EXPECT_EQ(Local().CarKey.GetValue(2), QChar(u'S'));
-    EXPECT_EQ(Local().WavFlagID.SpeechText.GetValue(2), QStringLiteral("Blk"));
-    EXPECT_EQ(Local().CarFlag.GetValue(3), QStringLiteral("Grn"));
-    EXPECT_EQ(Local().WavFlagID.SpeechText.GetValue(3), QStringLiteral("Grn"));
-    EXPECT_EQ(Page.GeneralCarFlagStringGrid->RowCount() - 1, 4);
-    EXPECT_EQ(Page.GeneralCarFlagStringGrid->Rows(2), (QStringList{"2", "Blk", "S"}));
+    const QString Keys = QStringLiteral("1X34567890QW");
+    for (int Car = 1; Car <= 12; ++Car)
+        Local().CarKey.SetValue(Car, Keys.at(Car - 1));
+    for (const int Row : {7, 1}) {
+        Page.GeneralCarFlagStringGrid->SetRow(Row);
+        Page.GeneralCarFlagStringGrid->DeleteCurrentLine();
+        QApplication::processEvents();
+    }
+    QStringList Flags;
+    QString KeysAfter;
+    for (int Car = 1; Car <= 12; ++Car) {
+        Flags << Local().CarFlag.GetValue(Car);
+        KeysAfter += Local().CarKey.GetValue(Car);
+    }
+    EXPECT_EQ(Flags.mid(0, 10), QStringList({"Blu", "Blk", "Grn", "Wht", "Yel", "Org", "Pnk", "Ncl", "Flag 11", "Flag 12"}));
+    EXPECT_EQ(KeysAfter, Keys);
+    EXPECT_EQ(Local().WavFlagID.SpeechText.GetValue(1), QStringLiteral("Red"));
+    EXPECT_EQ(Local().WavFlagID.SpeechText.GetValue(7), QStringLiteral("Brn"));
+    EXPECT_EQ(Page.GeneralCarFlagStringGrid->RowCount() - 1, 12);
+    EXPECT_EQ(Page.GeneralCarFlagStringGrid->Rows(2), (QStringList{"2", "Blk", "X"}));
     EXPECT_TRUE(Page.GetFormHasChanged());
 }
 

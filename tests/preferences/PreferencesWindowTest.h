@@ -27,7 +27,7 @@
 // A click on cell (Col, Row) of Grid, scrolled into view first, as the operator makes it.
 inline void ClickGridCell(TtvStringGrid* Grid, int Col, int Row)
 {
-    Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), Col));
+    Grid->scrollTo(Grid->model()->index(Row - Grid->FixedRows(), Col - Grid->FixedCols()));
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
 }
 

@@ -1,3 +1,4 @@
+#include "support/GridPixels.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvCommon.h"
@@ -33,6 +34,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QTabWidget>
 #include <QAction>
 #include <QPlainTextEdit>
 
@@ -124,6 +126,40 @@ TEST_F(DriverDatabaseWindowTest, DriverListAndSubRecordGridFollowTheDriver)
     EXPECT_EQ(Grid->Cells(2, 2), QStringLiteral("2.4Ghz Open"));
     EXPECT_EQ(Grid->Cells(5, 2), QStringLiteral("N/A"));
     EXPECT_EQ(Find<QLineEdit>("DriverNameEdit")->text(), QStringLiteral("Bob Ray"));
+}
+
+// The sub-record grid on the screen: each sub-record added shows at once, and a driver added
+// while the grid was scrolled down shows his rows from the first.
+TEST_F(DriverDatabaseWindowTest, SubRecordsAddedAndANewDriverShowOnTheScreen)
+{
+    MakeDrivers({QStringLiteral("Ann Lee"), QStringLiteral("Bob Ray")}, {{1}, {1}});
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    OpenWindow();
+    DatabaseForm->resize(1100, 700);
+    DatabaseForm->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(DatabaseForm));
+    TtvStringGrid* Grid = Find<TtvStringGrid>("DbSubRecordsStringGrid");
+    DatabaseForm->Pages()->setCurrentWidget(Grid->parentWidget());
+    DatabaseForm->ChooseDriver(2);
+    SettleGrid();
+    ASSERT_EQ(Grid->RowCount() - Grid->FixedRows(), 1 + 3);
+    for (int Added = 1; Added <= 3; ++Added) {
+        QTest::mouseClick(Find<QToolButton>("ToolButton3"), Qt::LeftButton);
+        EXPECT_EQ(Grid->RowCount() - Grid->FixedRows(), 1 + Added + 3);
+        EXPECT_EQ(UnpaintedGridCells(Grid), QStringList()) << Added;
+        EXPECT_TRUE(CellShowsInk(Grid, 0, 1 + Added)) << Added;
+    }
+    for (int Added = 4; Added <= 40; ++Added)
+        QTest::mouseClick(Find<QToolButton>("ToolButton3"), Qt::LeftButton);
+    Grid->SetTopRow(30);
+    SettleGrid();
+    ASSERT_GT(Grid->TopRow(), 20);
+
+    QTest::mouseClick(Find<QToolButton>("ToolButton2"), Qt::LeftButton);
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
+    EXPECT_EQ(Grid->RowCount() - Grid->FixedRows(), 1 + 3);
+    EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+    EXPECT_TRUE(CellShowsInk(Grid, 0, 1));
 }
 
 TEST_F(DriverDatabaseWindowTest, LastRunAndOtherClassColumnsOfTheGrid)

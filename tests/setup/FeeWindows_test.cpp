@@ -67,8 +67,8 @@ TEST_F(FeeWindowsTest, TheTreasurerEditorCorrectsAndRemovesRecordsOfDriversWhoLe
                                                   "Touring,\"Gone Two\",N,1234.50,True,0.00,0.00,0.00,1"}));
 }
 
-// The fee of a record is edited over its cell: the editor opens on the fee, and what is typed
-// there is written however the editor is left.
+// The fee of a record is edited over its cell: the editor opens on the fee, selected, and what
+// is typed there replaces it and is written however the editor is left.
 TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
 {
     struct TCase {
@@ -81,6 +81,7 @@ TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
     const TCase Cases[] = {
         {"a whole fee left by Tab", QStringLiteral("30"), 0, QStringLiteral("30.00"), QStringLiteral("30.00")},
         {"pounds and pence left by Return", QStringLiteral("30.50"), 1, QStringLiteral("30.50"), QStringLiteral("30.50")},
+        {"a fee with one decimal left by Return", QStringLiteral("12.5"), 1, QStringLiteral("12.50"), QStringLiteral("12.50")},
         {"a comma for the point, straight to OK", QStringLiteral("30,5"), 2, QStringLiteral("30.50"),
          QStringLiteral("30.50")},
     };
@@ -101,7 +102,8 @@ TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
             ASSERT_TRUE(Edit->isVisible());
             ASSERT_TRUE(Edit->hasFocus());
             Opened = Edit->text();
-            Edit->selectAll();
+            // The fee opens selected: what is typed replaces it.
+            EXPECT_EQ(Edit->selectedText(), Opened);
             QTest::keyClicks(Edit, Case.Typed);
             if (Case.Leave == 0)
                 QTest::keyClick(Edit, Qt::Key_Tab);

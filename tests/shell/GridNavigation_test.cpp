@@ -1,5 +1,6 @@
 #include "shell/GridNavigation.h"
 
+#include "kit/tvAutoArrays.h"
 #include "kit/tvEdit.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvVirtualKeys.h"
@@ -242,6 +243,96 @@ TEST_F(GridKeysTest, ShiftRightClickOpensTheBackDoorsAndIsNotPassedOn)
     QTest::mouseClick(Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(50, 50));
     EXPECT_EQ(BackDoors, 1);
     EXPECT_TRUE(GridSawClick);
+}
+
+// The grid's own cell editor, laid over a cell by a click: it opens with the cell's text
+// selected, so that Left, Right and Enter move on at once and typing replaces the text.
+class CellEditorKeysTest : public GridKeysTest {
+protected:
+    void SetUp() override
+    {
+        GridKeysTest::SetUp();
+        Edit->SetStringGridControl(nullptr);
+        Edit->SetDoNotUseCaseConversion(true);
+        Edit->SetHideOnExit(true);
+        Edit->hide();
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            for (int Col = 1; Col < Grid->ColCount(); ++Col)
+                Texts.SetValue(Row, Col, QStringLiteral("r%1c%2").arg(Row).arg(Col));
+        Grid->OnDrawLine = [this](int Row) {
+            for (int Col = 1; Col < Grid->ColCount(); ++Col)
+                Grid->SetCells(Col, Row, Texts.GetValue(Row, Col));
+        };
+        Grid->OnCellEditor = [this](TtvStringGrid*, int Col, int Row, QWidget*& Ctrl1, QWidget*&) {
+            Edit->Setup(TtvBinding(Texts, Row, Col), TV_LONG_STRING);
+            Ctrl1 = Edit;
+        };
+        Grid->SetInitialAutoRows(Grid->RowCount() - 1);
+    }
+
+    void Click(int Col, int Row)
+    {
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
+                          Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
+    }
+
+    TResizeStringX2 Texts;
+};
+
+TEST_F(CellEditorKeysTest, LeftRightAndEnterMoveOnFromAnEditorJustOpened)
+{
+    struct TCase {
+        Qt::Key Key;
+        int WantCol, WantRow;
+    };
+    const TCase Cases[] = {{Qt::Key_Right, 3, 2}, {Qt::Key_Left, 1, 2}, {Qt::Key_Return, 3, 2}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(int(Case.Key));
+        Click(2, 2);
+        ASSERT_TRUE(Edit->isVisible());
+        EXPECT_EQ(Edit->selectedText(), QStringLiteral("r2c2"));
+        QTest::keyClick(QApplication::focusWidget(), Case.Key);
+        EXPECT_EQ(Grid->Col(), Case.WantCol);
+        EXPECT_EQ(Grid->Row(), Case.WantRow);
+        EXPECT_EQ(Edit->text(), QStringLiteral("r%1c%2").arg(Case.WantRow).arg(Case.WantCol));
+        EXPECT_EQ(Edit->selectedText(), Edit->text());
+    }
+    // Typed over, the text is replaced, and Enter keeps it as it moves on.
+    Click(4, 3);
+    QTest::keyClicks(QApplication::focusWidget(), "new");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Texts.GetValue(3, 4), QStringLiteral("new"));
+    EXPECT_EQ(Grid->Cells(4, 3), QStringLiteral("new"));
+    EXPECT_EQ(Grid->Row(), 4);
+}
+
+// Return where there is no cell to move to ends the edit: the text is kept. A grid that grows gains a
+// line, and Return moves on into it, so that a list is typed name after name.
+TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToANewLine)
+{
+    // One column of data: Return in the last row has no cell to move to.
+    Grid->SetColCount(2);
+    Click(1, 5);
+    QTest::keyClicks(QApplication::focusWidget(), "last");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(Texts.GetValue(5, 1), QStringLiteral("last"));
+    EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("last"));
+    EXPECT_EQ(Grid->RowCount(), 6);
+
+    Grid->SetAutoIncreaseRows(true);
+    for (int Row = 1; Row <= 6; ++Row)
+        Texts.SetValue(Row, 1, QString());
+    Grid->SetInitialAutoRows(1);
+    Click(1, 1);
+    for (const char* Name : {"Stock Buggy", "Open Truck", "4WD Mod"}) {
+        QTest::keyClicks(QApplication::focusWidget(), Name);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    EXPECT_EQ(Texts.GetValue(1, 1), QStringLiteral("Stock Buggy"));
+    EXPECT_EQ(Texts.GetValue(2, 1), QStringLiteral("Open Truck"));
+    EXPECT_EQ(Texts.GetValue(3, 1), QStringLiteral("4WD Mod"));
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("4WD Mod"));
 }
 
 }  // namespace
