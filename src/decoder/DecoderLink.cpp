@@ -432,6 +432,8 @@ void SerialPortFailed(QSerialPort::SerialPortError Error)
 
 bool SerialPortReopening() { return SerialReopenTimer && SerialReopenTimer->isActive(); }
 
+bool DecoderConnectionLost() { return SerialDecoderLost || NetworkDecoderLost(); }
+
 namespace {
 
 // The serial port of TransponderPort 1 to 4; another number keeps the device the port had.
@@ -901,6 +903,8 @@ TCriticalReadIndex BeginStartTransponders(bool Quiet, int64_t ResumedAtMs)
     ZeroUncertaintyMs = 0;
     RaceClockStartAfterDecoderZeroMs = 0;
     TimingReceived = false;
+    // A decoder connected again before this start sent nothing this start's reader missed.
+    ForgetNetworkDecoderReturns();
     EmptyTransponderInput();
     const QChar Method = ActiveInputMethod;
     if (Method == u'S')
