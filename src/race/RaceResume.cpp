@@ -674,6 +674,14 @@ bool PassingBeforeRaceZero(int32_t Time)
     return RaceStartMethod == QChar(START_ROLLING) && Time < RaceRun.RollingStartOffset;
 }
 
+uint32_t LastHeldSequence()
+{
+    uint32_t Last = 0;
+    for (const uint32_t Sequence : std::as_const(ResumeHeld().LastSequence))
+        Last = std::max(Last, Sequence);
+    return Last;
+}
+
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
 {
     if (Sequence <= 0)

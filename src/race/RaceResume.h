@@ -54,6 +54,8 @@ bool TakeZeroLapMarks();
 // The operator's finish while the passings are awaited: the race finishes as the wait ends.
 void FinishOnceResentPassingsIn();
 bool TakeFinishOnceResentPassingsIn();
+// The highest passing number the resumed race holds of any decoder (0: none).
+uint32_t LastHeldSequence();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
 // resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
