@@ -432,6 +432,8 @@ void SerialPortFailed(QSerialPort::SerialPortError Error)
 
 bool SerialPortReopening() { return SerialReopenTimer && SerialReopenTimer->isActive(); }
 
+bool DecoderConnectionLost() { return SerialDecoderLost || NetworkDecoderLost(); }
+
 namespace {
 
 // The serial port of TransponderPort 1 to 4; another number keeps the device the port had.
@@ -746,9 +748,20 @@ TCriticalReadIndex AskDecoderClocks()
 {
     if (!IsNetworkInputMethod(ActiveInputMethod))
         return FinishStart();
-    if (TransponderEmulationActive && !WasRestarted) {
-        MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
-        LogText(StartName, QStringLiteral("RTC time fudged: ") + QString::number(MainDecoderStartTime.load()));
+    // The emulation's clock is the PC's: a new start's zero is now; a resumed race's is the zero
+    // it kept (else its race time back from now), so the emulation goes on from it.
+    if (TransponderEmulationActive) {
+        const int64_t NowUs = NowDateTime().toMSecsSinceEpoch() * 1000;
+        const int64_t ResumedAtMs = LinkStartState.ResumedAtMs;
+        if (ResumedAtMs < 0) {
+            MainDecoderStartTime = NowUs;
+            LogText(StartName, QStringLiteral("RTC time fudged: ") + QString::number(NowUs));
+        } else {
+            MainDecoderStartTime = KeptDecoderZero.Kept && KeptDecoderZero.Main != 0 ? KeptDecoderZero.Main
+                                                                                      : NowUs - ResumedAtMs * 1000;
+            LogText(StartName, QStringLiteral("the emulation goes on from the race's zero: ")
+                                   + QString::number(MainDecoderStartTime.load()));
+        }
     }
     if (DecoderConnection(MAIN_DECODER)) {
         FlushTransponderPort();
@@ -901,6 +914,8 @@ TCriticalReadIndex BeginStartTransponders(bool Quiet, int64_t ResumedAtMs)
     ZeroUncertaintyMs = 0;
     RaceClockStartAfterDecoderZeroMs = 0;
     TimingReceived = false;
+    // A decoder connected again before this start sent nothing this start's reader missed.
+    ForgetNetworkDecoderReturns();
     EmptyTransponderInput();
     const QChar Method = ActiveInputMethod;
     if (Method == u'S')

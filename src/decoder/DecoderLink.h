@@ -132,6 +132,9 @@ extern bool DecoderLinkReady;
 extern bool SerialDecoderLost;
 // Whether the link is trying to open a lost serial port again.
 bool SerialPortReopening();
+// Whether the decoder's connection is lost: a serial port gone, or a network connection broken
+// (each is opened again as soon as the decoder is back); any thread.
+bool DecoderConnectionLost();
 // Applying changed settings: when the input method or sector timing differs from Prior, or
 // RestartLink asks for it, the link is shut down and set up again (DecoderLinkReady takes the
 // set-up's answer). True when it was.

@@ -529,6 +529,15 @@ void ResetTransponderEmulationClock()
 
 // ---- Replay after a crash ----
 
+void ContinueEmulationSequenceAfter(uint32_t Sequence)
+{
+    if (!EmulationState)
+        return;
+    TTransponderEmulationState& S = State();
+    if (uint32_t(S.Sequence) < Sequence)
+        S.Sequence = decltype(S.Sequence)(Sequence);
+}
+
 void ResendEmulationPassings()
 {
     if (!EmulationState)

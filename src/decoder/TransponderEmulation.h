@@ -111,6 +111,9 @@ QStringList EmulatedDriversWithoutTransponder();
 QString EmulationWithoutTransponderText(const QStringList& Names);
 // Starts the emulated clock again from now and clears the due times (a new Super Pole run).
 void ResetTransponderEmulationClock();
+// A resumed race holds the passings numbered up to Sequence: the emulation numbers its next ones
+// after it, as a decoder that ran on while the program was down does.
+void ContinueEmulationSequenceAfter(uint32_t Sequence);
 // Feeds in the passings file again at the start of a race resumed after a crash.
 void ResendEmulationPassings();
 

@@ -12,6 +12,7 @@
 #include <QSerialPort>
 #include <QTcpSocket>
 #include <array>
+#include <atomic>
 #include <memory>
 
 QSerialPort* TransponderSerialPort = nullptr;
@@ -41,17 +42,58 @@ constexpr int FLUSH_PROGRESS_STEP = 100;
 const QByteArray EndByte(1, static_cast<char>(PACKET_END));
 
 
+// Network decoders whose connection broke, and those connected again since the race looked.
+std::array<std::atomic<bool>, 3> ConnectionLost{};
+std::array<std::atomic<bool>, 3> ConnectionBack{};
+
+// A broken connection: the operator is told through NetworkDecoderLost, the log once.
+void ConnectionBroke(int Which, TDecoderConnection& Connection, const QString& Error)
+{
+    Connection.LostSince = TimeStampNow();
+    Connection.PollsSinceAttempt = 0;
+    ConnectionLost[Which] = true;
+    LogText(QStringLiteral("ReadFromTransponderPort"),
+            QStringLiteral("error reading from TCP: %1; decoder %2 at %3 lost, connecting again as soon as it answers")
+                .arg(Error)
+                .arg(Which)
+                .arg(Connection.Address()));
+}
+
+// A lost decoder is tried again every DECODER_RECONNECT_EVERY_POLLS; true once it is connected.
+bool ConnectAgain(int Which, TDecoderConnection& Connection)
+{
+    if (++Connection.PollsSinceAttempt < DECODER_RECONNECT_EVERY_POLLS)
+        return false;
+    Connection.PollsSinceAttempt = 0;
+    QString Error;
+    if (!Connection.Reconnect(DECODER_RECONNECT_TIMEOUT_MS, Error))
+        return false;
+    LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("decoder %1 at %2 connected again after %3 ms")
+                                                           .arg(Which)
+                                                           .arg(Connection.Address())
+                                                           .arg(TimeStampDiff(Connection.LostSince, TimeStampNow())));
+    Connection.LostSince = TTimeStamp();
+    ConnectionLost[Which] = false;
+    ConnectionBack[Which] = true;
+    return true;
+}
+
 // Reads one frame of a network decoder for the reader: the text with its end byte, or nothing.
+// A broken connection is told once and connected again as soon as the decoder answers.
 QByteArray ReadNetworkDecoder(int Which)
 {
     TDecoderConnection* Connection = DecoderConnection(Which);
     if (!Connection)
         return QByteArray();
-    LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Reading from decoder ") + QString::number(Which));
+    if (Connection->LostSince.Date != 0 && !ConnectAgain(Which, *Connection))
+        return QByteArray();
+    if (LoggingActive.load(std::memory_order_relaxed))
+        LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Reading from decoder ") + QString::number(Which));
     bool Failed = false;
-    QByteArray Frame = Connection->ReadFrame(DECODER_POLL_READ_MS, Failed);
-    if (Failed)
-        LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("error reading from TCP"));
+    const QByteArray Frame = Connection->ReadFrame(DECODER_POLL_READ_MS, Failed);
+    // What came before the break is read first.
+    if (Frame.isEmpty() && !Connection->IsConnected())
+        ConnectionBroke(Which, *Connection, Connection->ErrorText());
     if (Frame.isEmpty())
         return QByteArray();
     LogTextNumber(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Read: "), int32_t(Frame.size()));
@@ -105,6 +147,7 @@ TDecoderConnection::~TDecoderConnection() { delete FSocket; }
 
 bool TDecoderConnection::Connect(quint16 Port, int TimeoutMs, QString& Error)
 {
+    FPort = Port;
     FSocket->connectToHost(QHostAddress(FAddress), Port);
     if (FSocket->waitForConnected(TimeoutMs))
         return true;
@@ -195,6 +238,30 @@ void TDecoderConnection::SendQueued()
 
 void TDecoderConnection::MoveToThread(QThread* Thread) { FSocket->moveToThread(Thread); }
 
+bool TDecoderConnection::Reconnect(int TimeoutMs, QString& Error)
+{
+    FSocket->abort();
+    FReceived.clear();
+    FArrivals.clear();
+    FOverflowing = false;
+    return Connect(FPort, TimeoutMs, Error);
+}
+
+QString TDecoderConnection::ErrorText() const { return FSocket->errorString(); }
+
+bool NetworkDecoderLost() { return ConnectionLost[MAIN_DECODER] || ConnectionLost[SECTOR_DECODER]; }
+
+bool TakeNetworkDecoderReturn(int Which)
+{
+    return (Which == MAIN_DECODER || Which == SECTOR_DECODER) && ConnectionBack[Which].exchange(false);
+}
+
+void ForgetNetworkDecoderReturns()
+{
+    for (auto& Back : ConnectionBack)
+        Back = false;
+}
+
 TDecoderConnection* DecoderConnection(int Which)
 {
     return Which == MAIN_DECODER || Which == SECTOR_DECODER ? Connections[Which].get() : nullptr;
@@ -202,8 +269,12 @@ TDecoderConnection* DecoderConnection(int Which)
 
 void SetDecoderConnection(int Which, TDecoderConnection* Connection)
 {
-    if (Which == MAIN_DECODER || Which == SECTOR_DECODER)
-        Connections[Which].reset(Connection);
+    if (Which != MAIN_DECODER && Which != SECTOR_DECODER)
+        return;
+    Connections[Which].reset(Connection);
+    // A new connection (or none) has lost nothing yet.
+    ConnectionLost[Which] = false;
+    ConnectionBack[Which] = false;
 }
 
 // ---- The port operations ----
@@ -309,21 +380,30 @@ void FlushTransponderPort()
 void PollTransponderInput(TCriticalDataType& Record)
 {
     const QChar Method = ActiveInputMethod;
-    if (IsNetworkInputMethod(Method)) {
-        const QByteArray Read = ReadFromTransponderPort(EITHER_DECODER);
-        if (Read.size() > 1) {
-            if (LoggingActive.load(std::memory_order_relaxed))
-                LogText(ThreadName, QStringLiteral("AMBrc3-data read=") + DataToHex(Read) + QStringLiteral(",")
-                                        + QString::number(Read.size()));
-            AppendTransponderInput(Read);
+    const bool Network = IsNetworkInputMethod(Method);
+    // Frame by frame, so that the input stays small and each is cut as it is read.
+    for (int Records = 0; Records < RECORDS_PER_POLL; ++Records) {
+        bool Read = false;
+        if (Network) {
+            const QByteArray Frame = ReadFromTransponderPort(EITHER_DECODER);
+            if (Frame.size() > 1) {
+                if (LoggingActive.load(std::memory_order_relaxed))
+                    LogText(ThreadName, QStringLiteral("AMBrc3-data read=") + DataToHex(Frame) + QStringLiteral(",")
+                                            + QString::number(Frame.size()));
+                AppendTransponderInput(Frame);
+                Read = true;
+            }
         }
+        bool Cut = false;
+        if (Method == u'S')
+            Cut = ApplyAMBSerialRules(Record);
+        if (Network)
+            Cut = ApplyBinaryRules(Record);
+        if (Method == u'A')
+            Cut = ApplyAMBrcRules(Record);
+        if (!Read && !Cut)
+            break;
     }
-    if (Method == u'S')
-        ApplyAMBSerialRules(Record);
-    if (IsNetworkInputMethod(Method))
-        ApplyBinaryRules(Record);
-    if (Method == u'A')
-        ApplyAMBrcRules(Record);
 }
 
 // ---- The reader thread ----

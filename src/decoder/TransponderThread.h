@@ -33,6 +33,10 @@ constexpr int EITHER_DECODER = 0;
 // Milliseconds a reader-thread read waits for a frame, and a flushing read.
 constexpr int DECODER_POLL_READ_MS = 10;
 constexpr int DECODER_FLUSH_READ_MS = 100;
+// A network decoder whose connection broke is connected again by the reader: an attempt every
+// this many polls (a quarter of a second at the usual interval), each given this long to connect.
+constexpr int DECODER_RECONNECT_EVERY_POLLS = 25;
+constexpr int DECODER_RECONNECT_TIMEOUT_MS = 500;
 
 // A TCP connection to a network decoder. Frames are read up to their end byte. Bytes are taken
 // from the socket as they come (on the owner's events, or its own waits), each with the moment
@@ -62,6 +66,15 @@ public:
     bool Write(const QByteArray& Bytes);
     // Gives the connection to Thread (the reader thread at its start, the main thread at its end).
     void MoveToThread(QThread* Thread);
+    // Connects again to the same address, what the broken connection held dropped; only on the
+    // thread that owns the connection.
+    bool Reconnect(int TimeoutMs, QString& Error);
+    // The socket's last error, as text.
+    QString ErrorText() const;
+    // The reader's record of a broken connection: since when it is lost (no date: it is not),
+    // and its polls since it last tried to connect again.
+    TTimeStamp LostSince;
+    int PollsSinceAttempt = 0;
 
     // The bytes kept for the next frames: at most TRANSPONDER_INPUT_LIMIT without an end byte,
     // and what one more read brought.
@@ -73,6 +86,7 @@ private:
     void TakeReceived();
 
     QString FAddress;
+    quint16 FPort = 0;        // the port it was connected to
     QTcpSocket* FSocket;
     QByteArray FReceived;     // bytes read from the socket that no frame has taken yet
     // When each piece of FReceived arrived: the end of the piece in FReceived, and the moment.
@@ -110,9 +124,20 @@ void FlushTransponderPort();
 // Sends a command to the decoder of the active input method (the protocols' command writer).
 void WriteToActiveDecoder(const QByteArray& Command);
 
-// One poll of the reader: reads a network decoder into TransponderInput, then cuts at most one
-// record of the active method's protocol into the ring. Record is the reader's own.
+// One poll of the reader: reads what a network decoder sent into TransponderInput and cuts every
+// whole record there into the ring (at most RECORDS_PER_POLL), so that a burst of records (a
+// decoder's stored passings, records ahead of its clock answer) is worked through at once and
+// never holds a live passing back. Record is the reader's own.
+constexpr int RECORDS_PER_POLL = 20000;
 void PollTransponderInput(TCriticalDataType& Record);
+
+// Whether a network decoder's connection is broken (the reader connects it again as soon as the
+// decoder answers); any thread.
+bool NetworkDecoderLost();
+// True once after network decoder Which (MAIN_DECODER or SECTOR_DECODER) was connected again: what
+// it sent meanwhile is to be asked for. A start of the link forgets earlier ones.
+bool TakeNetworkDecoderReturn(int Which);
+void ForgetNetworkDecoderReturns();
 
 // The reader: polls every InterfaceTransponderInterval ms until asked to stop.
 class TTransponderThread : public QThread {

@@ -29,6 +29,7 @@
 #include "race/Countdown.h"
 #include "race/CurrentStandings.h"
 #include "race/FinishRules.h"
+#include "race/PassingIntake.h"
 #include "race/LiveOutputs.h"
 #include "race/MasterSlave.h"
 #include "race/PracticeGrids.h"
@@ -414,12 +415,15 @@ void ForceFinishRace()
             TellSlaveToFinishRace();
         return;
     }
-    // A race taken up again whose decoder still sends what it missed finishes once that is in:
-    // its laps would be lost with the link the close stops.
+    // A race whose decoder was asked again for what it missed: the operator's finish ends the
+    // wait at once, with what the ring holds taken and what did not come named, and the finish
+    // rules then close the race as at the wait's own end.
     if (AwaitingResentPassings()) {
-        LogText(ForceFinishName, QStringLiteral("finishing once the passings sent again are in"));
-        AddStatusBarMessage(FinishOnceResentInText, QString());
+        LogText(ForceFinishName, QStringLiteral("the finish ends the wait for the passings sent again"));
+        RunRaceTakeWaitingPassings();
+        EndResentWaitAtFinish();
         FinishOnceResentPassingsIn();
+        RunRaceCheckOver(0, 0);
         return;
     }
     FinishRaceNow();

@@ -43,9 +43,8 @@ void CheckCloseRace(int Reason);
 // The operator's "Stop" (Ask: confirm first) or a stop without questions.
 void CheckCancelRace(bool Ask);
 // The "Finish" command: confirmed before the limit only; Super Pole moves to the next session. A
-// race taken up again whose decoder still sends the passings it missed finishes once they are in.
+// race waiting for the passings its decoder sends again ends that wait at once and finishes.
 void ForceFinishRace();
-inline const QString FinishOnceResentInText = QStringLiteral("The race finishes once the passings sent again are in.");
 // The race finished by the operator now, the slave PC told.
 void FinishRaceNow();
 // Ends every open dialog of the session ("Race:" or "Practice:" captions with a Cancel button),

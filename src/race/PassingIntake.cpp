@@ -310,9 +310,10 @@ void WorkOffRecord(const TCriticalDataType& Record)
         }
         // Measured on the race's own clock: a rolling start's passings count from its first
         // crossing, which may come well after the decoder's zero.
+        // Such a time reads as the decoders' zero, where no lap is (the session's Passing).
         if (!RaceRun.TimerCheckDone && RaceTimeOfPassing(Time) > LargestEarlyDecoderTime) {
             LogText(IntakeName, QStringLiteral("=== ERROR AMBrc time fudged"));
-            Time = RaceStartMethod == QChar(START_ROLLING) ? RaceRun.RollingStartOffset : 0;
+            Time = 0;
         }
         const int Active = RaceArrays->ActiveEnduroDriver.GetValue(Car);
         TResizeRunRaceDriver& Driver = *Race.Drivers[Active >= 0 && Active < int(Race.Drivers.size()) ? Active : 0];

@@ -53,6 +53,7 @@ struct TResentFrom {
 // The wait for the passings asked for again, on the program's clock.
 struct TResentWait {
     bool Open = false;
+    QString Missed;  // what the passings were missed in, as the status lines say it
     TTimeStamp LastNewAt;
     std::vector<TResentFrom> Decoders;
 };
@@ -70,6 +71,9 @@ struct TResumeHeld {
     bool ZeroLapMarksHeld = false;
     // The operator finished the race while the passings were awaited.
     bool FinishWhenIn = false;
+    // A decoder's connection broke during the race: from then on what it sends again may come
+    // live as well, and each passing counts once.
+    bool LinkBroke = false;
 };
 
 TResumeHeld& ResumeHeld()
@@ -430,8 +434,11 @@ int RestoreResumedLaps()
 }
 
 const QString WaitingForResentText = QStringLiteral("Waiting for the passings sent again...");
-const QString ResentAllInText = QStringLiteral("Passings missed while Tarvex was stopped: all received.");
-const QString ResentMissingText = QStringLiteral("Passings missed while Tarvex was stopped, not received: ");
+// What the passings were missed in: the program's stop, or the decoder's connection broken.
+const QString MissedWhileStopped = QStringLiteral("Passings missed while Tarvex was stopped");
+const QString MissedWhileLinkLost = QStringLiteral("Passings missed while the decoder's connection was lost");
+const QString ResentAllInText = QStringLiteral("%1: all received.");
+const QString ResentMissingText = QStringLiteral("%1, not received: ");
 const QString ResentPanelText = QStringLiteral("Sent again: %1 of %2");
 const QString ResentPanelSoFarText = QStringLiteral("Sent again: %1");
 // The status panel of the race screen that tells of the decoder.
@@ -440,9 +447,10 @@ constexpr int ResentWaitPanel = 2;
 constexpr int MissingSpansNamed = 20;
 
 // The wait begins for decoder Decoder, asked for its passings after Last (every one: 0).
-void AwaitResentPassings(int32_t Decoder, uint32_t Last)
+void AwaitResentPassings(int32_t Decoder, uint32_t Last, const QString& Missed = MissedWhileStopped)
 {
     TResentWait& Wait = ResumeHeld().Wait;
+    Wait.Missed = Missed;
     TResentFrom Asked;
     Asked.DecoderID = Decoder;
     Asked.From = Last + 1;
@@ -459,7 +467,7 @@ void AwaitResentPassings(int32_t Decoder, uint32_t Last)
 // said they hold (as soon as all have said).
 void ShowResentWait(const TResentWait& Wait)
 {
-    if (RaceView() == nullptr || SerialDecoderLost)
+    if (RaceView() == nullptr || DecoderConnectionLost())
         return;
     size_t In = 0;
     uint64_t Wanted = 0;
@@ -505,16 +513,17 @@ bool AllResentIn(const TResentFrom& From)
     return uint64_t(std::distance(Begin, End)) == uint64_t(From.Newest) - From.First + 1;
 }
 
-// The wait ends: all came (Complete), or the decoder has been quiet too long.
-void EndResentWait(bool Complete)
+// The wait ends: all came (Complete), or not (the decoder has been quiet too long, Why, or the
+// operator finished the race).
+void EndResentWait(bool Complete, const QString& Why)
 {
     TResentWait& Wait = ResumeHeld().Wait;
     Wait.Open = false;
-    if (RaceView() != nullptr && !SerialDecoderLost)
+    if (RaceView() != nullptr && !DecoderConnectionLost())
         RaceView()->SetStatusPanel(ResentWaitPanel, QString());
     if (Complete) {
         LogText(ResumeLogName, QStringLiteral("every passing asked for again is in"));
-        AddStatusBarMessage(ResentAllInText, QString());
+        AddStatusBarMessage(ResentAllInText.arg(Wait.Missed), QString());
         return;
     }
     QStringList Missing;
@@ -528,8 +537,8 @@ void EndResentWait(bool Complete)
         else
             Missing.append(QStringLiteral("decoder %1 sent %2 and did not say which it holds").arg(From.DecoderID).arg(From.Seen.size()));
     }
-    const QString Text = ResentMissingText + Missing.join(QStringLiteral("; "));
-    LogText(ResumeLogName, QStringLiteral("no new passing for %1 ms: ").arg(ResentPassingsQuietMs) + Text);
+    const QString Text = ResentMissingText.arg(Wait.Missed) + Missing.join(QStringLiteral("; "));
+    LogText(ResumeLogName, Why + Text);
     AddStatusBarMessage(Text, QString());
 }
 
@@ -564,22 +573,44 @@ void AskForMissedPassings()
         Ask(SECTOR_DECODER, SectorDecoderID);
 }
 
+void AskForPassingsMissedByTheLink(int Which)
+{
+    if (RacePreferences == nullptr)
+        return;
+    TResumeHeld& Held = ResumeHeld();
+    Held.LinkBroke = true;
+    const int32_t Decoder = Which == SECTOR_DECODER ? SectorDecoderID : MainDecoderID;
+    const uint32_t Last = Held.LastSequence.value(Decoder, 0);
+    LogText(ResumeLogName, QStringLiteral("decoder %1 connected again: asking for its passings after %2").arg(Decoder).arg(Last));
+    // An answer left from an earlier request is none to this one.
+    TakeResendAnswers();
+    if (RequestMissedPassings(Which, Last))
+        AwaitResentPassings(Decoder, Last, MissedWhileLinkLost);
+}
+
+void NoteDecoderLinkBroke() { ResumeHeld().LinkBroke = true; }
+
 void NoteResentPassing(const TCriticalDataType& Record)
 {
-    TResentWait& Wait = ResumeHeld().Wait;
+    TResumeHeld& Held = ResumeHeld();
+    TResentWait& Wait = Held.Wait;
     // Clock, status, echo and bad-data records are no passings.
-    if (!Wait.Open || Record.Sequence <= 0 || Record.Data < 0)
+    if (Record.Sequence <= 0 || Record.Data < 0)
+        return;
+    // The last one each decoder sent: a decoder connected again is asked for those after it.
+    Held.LastSequence[Record.DecoderID] = std::max(Held.LastSequence.value(Record.DecoderID), uint32_t(Record.Sequence));
+    if (!Wait.Open)
         return;
     for (TResentFrom& From : Wait.Decoders)
         if ((From.DecoderID == 0 || From.DecoderID == Record.DecoderID) && From.Seen.insert(uint32_t(Record.Sequence)).second)
             Wait.LastNewAt = TimeStampNow();
 }
 
-bool AwaitingResentPassings()
+namespace {
+
+// The decoders' answers to the requests: which passings each sends again.
+void TakeDecodersAnswers(TResentWait& Wait)
 {
-    TResentWait& Wait = ResumeHeld().Wait;
-    if (!Wait.Open)
-        return false;
     for (const TResendAnswer& Answer : TakeResendAnswers()) {
         for (TResentFrom& From : Wait.Decoders) {
             if (From.Answered || (Answer.DecoderID != 0 && From.DecoderID != 0 && Answer.DecoderID != From.DecoderID))
@@ -592,16 +623,36 @@ bool AwaitingResentPassings()
             break;
         }
     }
+}
+
+} // namespace
+
+bool AwaitingResentPassings()
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    if (!Wait.Open)
+        return false;
+    TakeDecodersAnswers(Wait);
     if (std::all_of(Wait.Decoders.begin(), Wait.Decoders.end(), AllResentIn)) {
-        EndResentWait(true);
+        EndResentWait(true, QString());
         return false;
     }
     if (TimeStampDiff(Wait.LastNewAt, TimeStampNow()) >= ResentPassingsQuietMs) {
-        EndResentWait(false);
+        EndResentWait(false, QStringLiteral("no new passing for %1 ms: ").arg(ResentPassingsQuietMs));
         return false;
     }
     ShowResentWait(Wait);
     return true;
+}
+
+void EndResentWaitAtFinish()
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    if (!Wait.Open)
+        return;
+    TakeDecodersAnswers(Wait);
+    EndResentWait(std::all_of(Wait.Decoders.begin(), Wait.Decoders.end(), AllResentIn),
+                  QStringLiteral("the race finished by the operator: "));
 }
 
 void HoldBackZeroLapMarks() { ResumeHeld().ZeroLapMarksHeld = true; }
@@ -614,11 +665,21 @@ bool TakeFinishOnceResentPassingsIn() { return std::exchange(ResumeHeld().Finish
 
 bool PassingBeforeRaceZero(int32_t Time)
 {
-    if (!ResumeHeld().Resumed)
-        return Time < 0;
-    // A rolling start's passings count from the Start press; its race begins at its clock's start.
-    const int32_t Zero = RaceStartMethod == QChar(START_ROLLING) ? RaceRun.RollingStartOffset : 0;
-    return Time < Zero;
+    // A passing timed at the decoders' zero itself (a decoder's clock of 0 reads so, as does a
+    // time no race can have) was made at no moment of the race.
+    if (Time <= 0 || !ResumeHeld().Resumed)
+        return Time <= 0;
+    // A rolling start's passings count from the Start press; its race begins at its clock's start,
+    // with the crossing that started it.
+    return RaceStartMethod == QChar(START_ROLLING) && Time < RaceRun.RollingStartOffset;
+}
+
+uint32_t LastHeldSequence()
+{
+    uint32_t Last = 0;
+    for (const uint32_t Sequence : std::as_const(ResumeHeld().LastSequence))
+        Last = std::max(Last, Sequence);
+    return Last;
 }
 
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
@@ -630,7 +691,7 @@ bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
     if (Held.Passings.contains(Key))
         return true;
     // What the decoder is asked for again may come live as well: each passing counts once.
-    if (Held.Resumed)
+    if (Held.Resumed || Held.LinkBroke)
         Held.Passings.insert(Key);
     return false;
 }

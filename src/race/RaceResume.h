@@ -31,6 +31,12 @@ int RestoreResumedRace();
 // race does not close and no car is marked finished without a crossing, so a race taken up after
 // its end still takes every lap the decoder holds up to each car's finish.
 void AskForMissedPassings();
+// A network decoder (MAIN_DECODER or SECTOR_DECODER) connected again during the race is asked
+// for the passings after the last one the race read of it, and the race waits for them as after
+// a restart.
+void AskForPassingsMissedByTheLink(int Which);
+// The decoder's connection broke: what it sends again from now on counts once.
+void NoteDecoderLinkBroke();
 // The wait for the passings sent again ends once every passing up to the newest its decoder
 // holds (as its answer to the request says) is in, or after this long without a new one.
 constexpr int32_t ResentPassingsQuietMs = 10000;
@@ -39,20 +45,24 @@ void NoteResentPassing(const TCriticalDataType& Record);
 // Whether the race still waits for the passings asked for again. The wait ends here, on the
 // program's clock, with a status line and a log line that name what did not come.
 bool AwaitingResentPassings();
+// The operator's finish ends the wait at once, naming what did not come as the wait's own end does.
+void EndResentWaitAtFinish();
 // The marks of cars without a lap at the race's limit ('N') are held back while passings may
 // still bring them laps: kept here, and taken once (true when there are).
 void HoldBackZeroLapMarks();
 bool TakeZeroLapMarks();
-// The operator's finish while the passings are awaited: the race finishes once they are in.
+// The operator's finish while the passings are awaited: the race finishes as the wait ends.
 void FinishOnceResentPassingsIn();
 bool TakeFinishOnceResentPassingsIn();
+// The highest passing number the resumed race holds of any decoder (0: none).
+uint32_t LastHeldSequence();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
 // resume: a passing resent and sent live counts once).
 bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
-// A decoder passing timed before the race's zero, which no race takes: in a resumed race (a
+// A decoder passing timed at or before the race's zero, which no race takes: in a resumed race (a
 // rolling start's zero there is its clock's start) one of a race before, resent when the decoder
 // was asked for all it holds; in a race just started one the decoder sent while the start was
-// still readying it.
+// still readying it; and one stamped with a decoder clock of 0, which reads as the zero itself.
 bool PassingBeforeRaceZero(int32_t Time);
 // Forgets the passings held and the decoders' zero kept for a resume; every start but a resume
 // does.

@@ -1,6 +1,5 @@
 #include "race/RaceSession.h"
 
-#include "decoder/DecoderLink.h"
 #include "kit/tvLog.h"
 #include "model/GlobalData.h"
 #include "model/PassingStatus.h"
@@ -75,26 +74,15 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
         LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
         return TLapOutcome();
     }
-    if (Status != QChar(LAP_KEYED) && PassingBeforeRaceZero(Time)) {
-        // Within the zero's own uncertainty (decoder/DecoderLink.h) a passing was made at the
-        // Start, not before it.
-        if (RaceSessionKind != QChar(SESSION_RACE_RESUMED) && Time >= -DecoderZeroUncertaintyMs()) {
-            LogText(SessionLogName,
-                    QStringLiteral("passing %1 of decoder %2 timed %3 ms before the race's zero, within "
-                                   "its %4 ms: taken at the zero")
-                        .arg(Sequence)
-                        .arg(DecoderId)
-                        .arg(-Time)
-                        .arg(DecoderZeroUncertaintyMs()));
-            Time = 0;
-        } else {
-            LogText(SessionLogName,
-                    QStringLiteral("passing %1 of decoder %2 timed before the race's zero (%3 ms): not taken")
-                        .arg(Sequence)
-                        .arg(DecoderId)
-                        .arg(Time));
-            return TLapOutcome();
-        }
+    // Only a decoder's passing carries its own time; a key pressed is taken when it is pressed.
+    const bool DecoderTimed = Status != QChar(LAP_KEYED) && RacePreferences != nullptr
+                              && IsTransponderNumberInputMethod(RacePreferences->RaceInputMethod);
+    if (DecoderTimed && PassingBeforeRaceZero(Time)) {
+        LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 timed at or before the race's zero (%3 ms): not taken")
+                                    .arg(Sequence)
+                                    .arg(DecoderId)
+                                    .arg(Time));
+        return TLapOutcome();
     }
     const TLapOutcome Lap = RunRaceProcessKey(Car, Hits, Sequence, Strength, Status, Time, TxNum, CarId, DecoderId);
     AnnounceLap(Lap);

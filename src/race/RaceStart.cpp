@@ -876,7 +876,10 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         // race's clock and its passings share the Start press.
         RaceClockStartAfterDecoderZeroMs = 0;
     } else if (TransponderEmulationActive) {
-        ResendEmulationPassings();  // an emulated race replays what it had sent before the crash
+        // The emulation numbers on after what the race holds, so its passings are not taken for
+        // ones held, and replays what it had sent before the stop.
+        ContinueEmulationSequenceAfter(LastHeldSequence());
+        ResendEmulationPassings();
     } else {
         AskForMissedPassings();
     }

@@ -4,6 +4,7 @@
 #include "decoder/PassingBuffer.h"
 #include "decoder/DecoderLink.h"
 #include "decoder/SerialProtocols.h"
+#include "decoder/TransponderThread.h"
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
@@ -24,6 +25,7 @@
 #include "race/LiveOutputs.h"
 #include "race/PassingIntake.h"
 #include "race/RaceGridRefresh.h"
+#include "race/RaceResume.h"
 #include "race/RacePage.h"
 #include "race/RaceStart.h"
 #include "race/RaceStartCalls.h"
@@ -415,15 +417,34 @@ void ReleaseStaggeredCars(TPreferences& P, TResizeRunRace& Race)
 // The status panel that tells of the decoder's connection.
 constexpr int DecoderStatePanel = 2;
 
-// While the serial decoder's cable is lost the race screen says so; the text goes when it is back.
-void ShowDecoderLost()
+// While the decoder's connection is lost (a serial cable, a network connection) the race screen
+// says so at once, and the call is made when wanted; the text goes when it is back.
+void ShowDecoderLost(TPreferences& P)
 {
-    if (SerialDecoderLost == RaceRun.DecoderLostShown)
+    const bool Lost = DecoderConnectionLost();
+    if (Lost == RaceRun.DecoderLostShown)
         return;
-    RaceRun.DecoderLostShown = SerialDecoderLost;
-    RaceView()->SetStatusPanel(DecoderStatePanel, SerialDecoderLost ? DecoderLostPanelText : QString());
-    // Passings are lost while it lasts: the operator must see it from wherever he stands.
-    RaceView()->ShowAlarm(SerialDecoderLost ? DecoderLostPanelText : QString());
+    RaceRun.DecoderLostShown = Lost;
+    LogText(TickName, Lost ? QStringLiteral("decoder connection lost") : QStringLiteral("decoder connection back"));
+    if (Lost)
+        NoteDecoderLinkBroke();
+    RaceView()->SetStatusPanel(DecoderStatePanel, Lost ? DecoderLostPanelText : QString());
+    // Passings are not received while it lasts: the operator must see it from wherever he stands.
+    if (P.TransponderWarnIfNoDecoder || !Lost)
+        RaceView()->ShowAlarm(Lost ? DecoderLostPanelText : QString());
+    if (Lost && P.TransponderCallIfNoDecoder)
+        Sound(P.WavDecoderConnectionLost);
+}
+
+// A network decoder connected again is asked for what it sent while its connection was broken,
+// as after a restart, so that no lap is lost.
+void AskReturnedDecodersAgain(const TPreferences& P)
+{
+    if (!IsNetworkInputMethod(P.RaceInputMethod))
+        return;
+    for (const int Which : {MAIN_DECODER, SECTOR_DECODER})
+        if (TakeNetworkDecoderReturn(Which))
+            AskForPassingsMissedByTheLink(Which);
 }
 
 // Messages the serial decoder sent that never arrived and are not asked for again: the operator
@@ -563,7 +584,8 @@ void RunRaceTick()
     }
     if (IsDecoderInputMethod(P.RaceInputMethod))
         RunRaceTakeWaitingPassings();
-    ShowDecoderLost();
+    ShowDecoderLost(P);
+    AskReturnedDecodersAgain(P);
     if (P.RaceInputMethod == QChar(INPUT_AMBRC_SERIAL))
         ShowLostDecoderMessages();
     if (P.RaceMonitor)

@@ -713,7 +713,7 @@ void BootProcess()
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     // Before a resumed race, so that its passings are replayed from the emulation's file.
-    if (Choices.AutoStartEmulation && !SetupTransponderEmulation(WasRestarted)) {
+    if (Choices.AutoStartEmulation && !SetupTransponderEmulation(ResumeLeftRace)) {
         // Refused (its message said why): the link stood in for by nothing is set up for the
         // real decoder after all.
         TransponderEmulationActive = false;

@@ -167,6 +167,29 @@ public:
         QMetaObject::invokeMethod(this, [&] { Bound = ListenHere(Port); }, Qt::BlockingQueuedConnection);
         return Bound;
     }
+    // Goes away, as a decoder switched off or its cable pulled: every connection closed, none
+    // taken until ListenAgain.
+    void GoAway()
+    {
+        QMetaObject::invokeMethod(this, [this] {
+            FServer->close();
+            FInput.clear();
+            for (QTcpSocket* Client : std::exchange(FClients, {})) {
+                Client->disconnectFromHost();
+                Client->deleteLater();
+            }
+        }, Qt::BlockingQueuedConnection);
+    }
+    // Comes back on the port it had: connections are taken again.
+    bool ListenAgain()
+    {
+        bool Listening = false;
+        QMetaObject::invokeMethod(this, [this, &Listening] {
+            const quint16 Port = FUdp->localPort();
+            Listening = FServer->listen(QHostAddress(FOptions.Address), Port);
+        }, Qt::BlockingQueuedConnection);
+        return Listening;
+    }
     // Sends Bytes to every connected client.
     void Send(const QByteArray& Bytes)
     {

@@ -72,18 +72,43 @@ TEST_F(TransponderThreadTest, AnEmptyReadAddsNothing)
     EXPECT_TRUE(NewRecords().isEmpty());
 }
 
-TEST_F(TransponderThreadTest, TwoFramesInOneWriteTakeTwoPolls)
+// Whole frames that came together are all cut in one poll, in order.
+TEST_F(TransponderThreadTest, TwoFramesInOneWriteTakeOnePoll)
 {
     DecoderSends(PassingFrame(9, 501, 1'000'250'000) + PassingFrame(9, 502, 1'000'750'000));
     PollTransponderInput(ThreadRecord);
     const QList<TCriticalDataType> First = NewRecords();
-    ASSERT_EQ(First.size(), 1);
+    ASSERT_EQ(First.size(), 2);
     EXPECT_EQ(First[0].Data, 501);
     EXPECT_EQ(First[0].Time, 250);
-    PollTransponderInput(ThreadRecord);
-    EXPECT_EQ(PolledData(), QList<int32_t>{502});
+    EXPECT_EQ(First[1].Data, 502);
     PollTransponderInput(ThreadRecord);
     EXPECT_TRUE(NewRecords().isEmpty());
+}
+
+// A burst of 5,000 records of the resend type sent unasked, then a live passing: the polls work
+// the whole burst through as it comes off the socket, never one record a poll, so the live
+// passing is in the ring after a few polls however long the burst.
+TEST_F(TransponderThreadTest, ABurstIsWorkedThroughInAFewPolls)
+{
+    QByteArray Burst;
+    for (uint32_t i = 1; i <= 5000; ++i)
+        Burst += EncodePacket(DecoderPacket(RECORD_RESEND, DecoderField(0x01, 4, i) + DecoderField(0x02, 4, i + 1)
+                                                               + DecoderField(0x81, 4, 9)));
+    Peer->write(Burst + PassingFrame(9, 503, 1'002'000'000));
+    Peer->flush();
+    // Each poll waits for the socket as the reader does; a thousand of them are ten seconds of a
+    // machine slow to hand the bytes over, and a fifth of what one record a poll would need.
+    int Polls = 0;
+    QList<int32_t> Polled;
+    while (Polled.isEmpty() && Polls < 1000) {
+        Peer->waitForBytesWritten(0);
+        PollTransponderInput(ThreadRecord);
+        ++Polls;
+        Polled = PolledData();
+    }
+    EXPECT_EQ(Polled, QList<int32_t>{503}) << "after " << Polls << " polls";
+    TakeResendAnswers();
 }
 
 // Garbage in front of a frame is one bad-data record; the frame behind it is still read.

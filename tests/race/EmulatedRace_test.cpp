@@ -16,6 +16,8 @@
 #include "progression/RaceResultFile.h"
 #include "race/LapRegistration.h"
 #include "race/RaceStart.h"
+#include "race/RaceResume.h"
+#include "progression/CrashState.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
@@ -24,9 +26,12 @@
 #include "RunRaceFormTestAccess.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <map>
 #include <optional>
@@ -201,5 +206,72 @@ TEST_F(EmulatedRaceTest, TheEmulatedClockIsStoredAsClockLinesNeverAsBadData)
     EXPECT_GE(Clocks, 7);
     EXPECT_GE(Laps, 4);
 }
+
+// The race without a decoder of the README, stopped by kill -9 at about 36 s
+// and taken up again 25 s later (Resume Yes), or restarted by the program itself after a fault:
+// the emulation's clock after the restart goes on from the race's kept zero. Every lap stored of
+// every car is one the emulation could have sent (9 to 15 s, a tick either way), no car finishes
+// before the race's length, and the cars with transponders come to the line.
+class EmulatedRaceResumeTest : public EmulatedRaceTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(EmulatedRaceResumeTest, AResumedEmulatedRaceKeepsOneTimeBase)
+{
+    const bool Killed = GetParam();
+    LivePreferences->SaveRaceInterval = 15;
+    LivePreferences->MaximumLastLap = 30;
+    StartEmulatedRace();
+    ASSERT_FALSE(HasFatalFailure());
+    RunFor(36);
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    // The program goes where it stands, the emulation with it.
+    RunRaceForm->blockSignals(true);
+    delete RunRaceForm.data();
+    RaceRunningState = RUNNING_NOTHING;
+    ShutdownTransponderEmulation();
+    EmptyTransponderInput();
+    CurrentRunRace->Clear();
+    RaceStartTime = TTimeStamp();
+    MainDecoderStartTime = 0;
+    ResetRaceState();
+    const TCrashState State = ReadCrashState(CrashStateFileName());
+    ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
+    TakeUpCrashStateRace(State);
+    WasRestarted = !Killed;
+    AdvanceClockForTest(25000);
+    // The boot starts the emulation before the resume, keeping its passings for the replay.
+    StartTransponderEmulation(true);
+    CheckStartRace(true, 0);
+    ASSERT_TRUE(RunRaceForm);
+    ASSERT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
+    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+    RunFor(360);
+    WasRestarted = false;
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+
+    std::unique_ptr<TResizeRunRace> Stored;
+    ASSERT_TRUE(LoadRaceResult(Stored, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    const TResizeRunRaceDriver& D = *Stored->Drivers[0];
+    int Finishers = 0;
+    for (int Car = 1; Car <= 6; ++Car) {
+        if (D.Name.GetValue(Car) != QStringLiteral("Alice Brown") && D.Name.GetValue(Car) != QStringLiteral("Eve Ford"))
+            continue;
+        SCOPED_TRACE(D.Name.GetValue(Car).toStdString());
+        const int First = RaceRun.LapsStart + 1;
+        ASSERT_GT(D.LapsDone.GetValue(Car), First + 4);
+        for (int Lap = First + 1; Lap <= D.LapsDone.GetValue(Car); ++Lap) {
+            const int64_t LapTime = D.RaceTimes.GetValue(Car, Lap) - D.RaceTimes.GetValue(Car, Lap - 1);
+            // The emulation stopped with the program: the lap across the stop lasts those 25 s more.
+            const bool AcrossTheStop = D.RaceTimes.GetValue(Car, Lap - 1) < 36000 && D.RaceTimes.GetValue(Car, Lap) > 36000;
+            EXPECT_GE(LapTime, 9000 - EMULATION_TICK_MS) << "lap " << Lap;
+            EXPECT_LE(LapTime, 15000 + EMULATION_TICK_MS + (AcrossTheStop ? 25000 : 0)) << "lap " << Lap;
+        }
+        EXPECT_GE(D.FinalTime.GetValue(Car), CurrentRaceTime) << "finished before the race's length";
+        Finishers += D.Finished.GetValue(Car) == QLatin1Char('O');
+    }
+    EXPECT_EQ(Finishers, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, EmulatedRaceResumeTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& Info) { return Info.param ? "Killed" : "RestartedByItself"; });
 
 } // namespace

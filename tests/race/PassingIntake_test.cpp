@@ -272,29 +272,55 @@ TEST_F(PassingIntakeTest, AnEnduroCarTakesThePassingsOfEachTeamDriver)
     EnduroTeamSize = DefaultEnduroTeamSize;
 }
 
+// Before the timer check a decoder time too late for the race is taken as the decoders' zero,
+// where no lap is: the passing is no lap at 0.000.
 TEST_F(PassingIntakeTest, EarlyDecoderTimesAreTakenAsNothingUntilTheTimerCheck)
 {
     struct TCase {
         bool CheckDone;
         int32_t Time;
-        QString Registered;
+        QString Registered;  // empty: no lap
     };
-    const TCase Cases[] = {{false, 25000, "0"}, {false, 20000, "20000"}, {true, 25000, "25000"}};
+    const TCase Cases[] = {{false, 25000, ""}, {false, 20000, "20000"}, {true, 25000, "25000"}};
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Time);
         delete RunRaceForm.data();
         OpenScreen(QLatin1Char('R'));
         RaceRun.TimerCheckDone = Case.CheckDone;
         Deliver({Passing(AliceTransponder, Case.Time)});
+        if (Case.Registered.isEmpty()) {
+            EXPECT_TRUE(RegisteredCars().isEmpty());
+            continue;
+        }
         ASSERT_EQ(RegisteredCars(), QStringList({"1"}));
         EXPECT_EQ(HistoryLines()[0].at(6), Case.Registered);
+    }
+}
+
+// A decoder passing at or before the race's zero is no lap of the race, whatever the session;
+// a key pressed carries no time of its own and is a lap.
+TEST_F(PassingIntakeTest, APassingAtOrBeforeTheRacesZeroIsNoLap)
+{
+    struct TCase {
+        char Session;
+        int32_t Time;
+        bool Lap;
+    };
+    const TCase Cases[] = {{'R', 0, false}, {'R', -1, false}, {'R', -5000, false}, {'R', 1, true},
+                           {'P', 0, false}, {'P', 1, true}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Session << " " << Case.Time);
+        delete RunRaceForm.data();
+        OpenScreen(QLatin1Char(Case.Session));
+        Deliver({Passing(AliceTransponder, Case.Time)});
+        EXPECT_EQ(RegisteredCars().size(), Case.Lap ? 1 : 0);
     }
 }
 
 TEST_F(PassingIntakeTest, OpenPracticeMakesACarOfAnUnknownTransponder)
 {
     OpenScreen(QLatin1Char('P'));
-    Deliver({Passing(StrangerTransponder, 5000), Passing(StrangerTransponder, 35000), Passing(AliceTransponder, 36000)});
+    Deliver({Passing(StrangerTransponder, 5000), Passing(StrangerTransponder, 15000), Passing(AliceTransponder, 16000)});
 
     const TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers[0];
     EXPECT_EQ(Cars.Name.GetValue(1), QStringLiteral("7654321"));

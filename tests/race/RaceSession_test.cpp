@@ -209,6 +209,9 @@ TEST_F(RaceSessionTest, AFullRingOfPassingsIsAllTakenOnOneTickInOrder)
         Cars().CarWithDriver.SetValue(Car, QLatin1Char('T'));
     }
     RaceClockStarted = true;
+    // Passings of up to a thousand seconds: the race is past its decoder time check, which takes
+    // later times for none of the race's.
+    RaceRun.TimerCheckDone = true;
     RaceReadIndex = CriticalBufferWriteCount();
     const int32_t Before = CurrentRunRace->NoPush;
     for (int i = 1; i <= CRITICAL_BUFFER_SIZE; ++i) {

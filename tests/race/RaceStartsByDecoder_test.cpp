@@ -521,10 +521,11 @@ TEST_F(RaceStartsByDecoderTest, ADecoderThatNeverAnswersLetsTheRaceGoOnAndSaysSo
     EXPECT_EQ(Dialogs.Requests().last().Kind, TDialogKind::Display);
 }
 
-// The zero a clock answer gives is exact to the stamps' millisecond: a passing timed a millisecond
-// before it was made at the Start and is taken there; one two milliseconds before it is not the
-// race's.
-TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheStart)
+// A passing at or before the decoders' zero is no lap of the race: one stamped at the zero, a
+// millisecond or two before it, or with a clock no race can have (0, 1 us, the largest values, a
+// time 10^12 us before the zero). Every one of them is refused; a passing a millisecond after the
+// zero is the race's first.
+TEST_F(RaceStartsByDecoderTest, APassingAtOrBeforeTheDecodersZeroIsNoLap)
 {
     RaceData->Start.SetValue(1, QChar(START_HEADS_UP));
     RaceData->UseRandomStart.SetValue(1, false);
@@ -535,17 +536,26 @@ TEST_F(RaceStartsByDecoderTest, APassingWithinTheZerosMillisecondIsTakenAtTheSta
     FinishStartOnTheDecodersAnswers();
     ASSERT_EQ(MainDecoderStartTime.load(), int64_t(StartsDecoderClock));
     SetRaceLength(10, 0);
-    EXPECT_EQ(DecoderZeroUncertaintyMs(), 1);
-    const QByteArray TwoBefore =
-        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 1), StartsDecoderClock - 2000, 1);
-    const QByteArray OneBefore =
-        PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2), StartsDecoderClock - 1000, 2);
-    Decoder->Send(TwoBefore + OneBefore);
-    ASSERT_TRUE(ProcessEventsUntil([] { return CriticalBufferWriteCount() - RaceReadIndex >= 2; }));
+    const uint64_t Stamps[] = {StartsDecoderClock - 2000, StartsDecoderClock - 1000, StartsDecoderClock, 0, 1,
+                               uint64_t(INT64_MAX), UINT64_MAX, StartsDecoderClock - 1'000'000'000'000};
+    QByteArray Frames;
+    uint32_t Sequence = 0;
+    for (const uint64_t Stamp : Stamps)
+        Frames += PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 1), Stamp, ++Sequence);
+    Frames += PassingFrame(StartsDecoderNumber, uint32_t(StartsFirstTransponder + 2), StartsDecoderClock + 1000, ++Sequence);
+    Decoder->Send(Frames);
+    const int Sent = int(Sequence);
+    ASSERT_TRUE(ProcessEventsUntil([Sent] { return CriticalBufferWriteCount() - RaceReadIndex >= Sent; }));
     Tick();
-    ASSERT_EQ(CurrentRunRace->NoPush, 1);
-    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), 2);
-    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), 0);
+    // Those whose time cannot be told at all are bad data; none is a car's passing.
+    QStringList CarPassings;
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
+        if (CurrentRunRace->History.CarNo.GetValue(Line) > 0)
+            CarPassings.append(QStringLiteral("%1 at %2").arg(CurrentRunRace->History.CarNo.GetValue(Line))
+                                   .arg(CurrentRunRace->History.Time.GetValue(Line)));
+    EXPECT_EQ(CarPassings, QStringList{QStringLiteral("2 at 1")});
+    EXPECT_EQ(Cars().LapsDone.GetValue(1), RaceRun.LapsStart);
+    EXPECT_EQ(Cars().LapsDone.GetValue(2), RaceRun.LapsStart + 1);
 }
 
 // A Super Pole race: each session readies the decoder again from the session's own start. A

@@ -8,6 +8,7 @@
 #include "decoder/PassingBuffer.h"
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
+#include "kit/tvLog.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/GlobalData.h"
 #include "model/PassingStatus.h"
@@ -29,11 +30,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTest>
+#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -366,21 +369,19 @@ TEST_P(ResumedAfterItsEndQuietTest, TheWaitEndsAfterTenSecondsWithoutANewPassing
         LastNew = Now;
     }
     if (Case.OperatorFinishes) {
-        TRunRaceFormTestAccess Access(RunRaceForm.data());
-        QAction* FinishAction = RunRaceForm->findChild<QAction*>(QStringLiteral("ForceFinishToolButton"));
-        ASSERT_NE(FinishAction, nullptr);
-        QWidget* Finish = Access.RunRaceToolBar()->widgetForAction(FinishAction);
+        QWidget* Finish = TRunRaceFormTestAccess(RunRaceForm.data()).ToolButton(QStringLiteral("ForceFinishToolButton"));
         ASSERT_NE(Finish, nullptr);
         ASSERT_TRUE(Finish->isEnabled());
+        // The finish ends the wait at once and closes the race.
         QTest::mouseClick(Finish, Qt::LeftButton);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(StatusLines.contains(FinishOnceResentInText)) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    } else {
+        // Short of ten seconds without a new passing the race waits.
+        RunUntil(LastNew + ResentPassingsQuietMs - LateTickMs);
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "closed " << Now - LastNew << " ms after the last new passing";
+        Tick();
+        Tick();
     }
-    // Short of ten seconds without a new passing the race waits.
-    RunUntil(LastNew + ResentPassingsQuietMs - LateTickMs);
-    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "closed " << Now - LastNew << " ms after the last new passing";
-    Tick();
-    Tick();
     ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
     EXPECT_EQ(RaceCloseReason, Case.OperatorFinishes ? CLOSE_FORCE_FINISH : CLOSE_RACE_OVER);
     const QString Missing = Case.Silent ? QStringLiteral("decoder %1 sent none of those after %2")
@@ -403,5 +404,212 @@ INSTANTIATE_TEST_SUITE_P(Decoders, ResumedAfterItsEndQuietTest,
     testing::Values(TQuietCase{"Silent", true, false}, TQuietCase{"OnePassingLost", false, false},
                     TQuietCase{"SilentAndTheOperatorFinishes", true, true}),
     [](const testing::TestParamInfo<TQuietCase>& Info) { return std::string(Info.param.Name); });
+
+// The decoder goes away in the middle of the race (its connection closed, as by a cable pulled or
+// a power cycle) and takes connections again five seconds later: the race screen says so at once
+// and the call is made, the read error is logged once, the link is connected again as soon as the
+// decoder answers, and the passings made meanwhile are asked for again: every lap of every car is
+// stored as the decoder sent it.
+class DecoderGoesAwayTest : public ResumedAfterItsEndTest {
+protected:
+    // Ticks on the clock where it stands (the reader notices the break on its own time) until Done.
+    bool TicksUntil(const std::function<bool()>& Done)
+    {
+        return ProcessEventsUntil([&] {
+            if (RunRaceForm)
+                RunRaceForm->RunRaceTimerTimer();
+            return Done();
+        }, DecoderAnswerLimitMs);
+    }
+    // Sends Crossing as the decoder makes it, and the next tick takes it.
+    void SentAndTaken(const TLateCrossing& Crossing)
+    {
+        const int Before = CriticalBufferWriteCount();
+        Decoder->Send(Frame(Crossing));
+        ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }));
+        Tick();
+    }
+    void RunUntilClosed()
+    {
+        for (int i = 0; i < 200000 / int(LateTickMs) && RaceRunningState == RUNNING_RACE; ++i)
+            Tick();
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    }
+    // The log's lines that hold Text.
+    int LoggedLines(const QString& Text) const
+    {
+        int Lines = 0;
+        for (const QString& Line : QString::fromUtf8(ReadFileBytes(GetLogFileName())).split(QLatin1Char('\n')))
+            Lines += Line.contains(Text);
+        return Lines;
+    }
+};
+
+TEST_F(DecoderGoesAwayTest, ADecoderThatGoesAwayMidRaceIsToldAndEveryLapItSentIsStored)
+{
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* Alarm = RunRaceForm->findChild<QLabel*>(QStringLiteral("AlarmLabel"));
+    ASSERT_TRUE(Alarm);
+    constexpr int64_t GoesAt = 31800;
+    constexpr int64_t BackAt = 36800;
+    bool Gone = false;
+    bool Back = false;
+    int MadeWhileGone = 0;
+    // The crossings after the race closed (each car's after its finish, once all have finished).
+    std::set<uint32_t> NotSent;
+    for (const TLateCrossing& Crossing : Crossings) {
+        if (!Gone && Crossing.At >= GoesAt) {
+            RunUntil(GoesAt);
+            Decoder->GoAway();
+            ASSERT_TRUE(TicksUntil([Alarm] { return !Alarm->isHidden(); })) << "the loss never shown";
+            EXPECT_EQ(Alarm->text(), DecoderLostPanelText);
+            const QStringList Spoken = Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE);
+            EXPECT_TRUE(Spoken.join(QLatin1Char('|')).contains(QStringLiteral("Warning, connection to decoder lost")))
+                << Spoken.join(QStringLiteral(" | ")).toStdString();
+            Gone = true;
+        }
+        if (Gone && !Back && Crossing.At >= BackAt) {
+            RunUntil(BackAt);
+            const int Connections = Decoder->Connections();
+            ASSERT_TRUE(Decoder->ListenAgain());
+            ASSERT_TRUE(ProcessEventsUntil([&] { return Decoder->Connections() > Connections; }, DecoderAnswerLimitMs))
+                << "never connected again";
+            ASSERT_TRUE(TicksUntil([this] { return !Decoder->ResendRequests().isEmpty(); })) << "nothing asked for again";
+            EXPECT_EQ(Decoder->ResendRequests().first().first, Crossings[size_t(TakenBeforeFault)].Sequence);
+            // Its answer: every passing made while it was gone, taken by the race.
+            const QString AllIn = QStringLiteral("Passings missed while the decoder's connection was lost: all received.");
+            ASSERT_TRUE(TicksUntil([&] { return StatusLines.contains(AllIn); })) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_TRUE(Alarm->isHidden());
+            Back = true;
+        }
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE) {
+            NotSent.insert(Crossing.Sequence);
+            continue;
+        }
+        Decoder->Keep(Crossing.Sequence, Frame(Crossing));
+        if (Gone && !Back) {
+            ++MadeWhileGone;
+            continue;
+        }
+        SentAndTaken(Crossing);
+        ASSERT_FALSE(HasFatalFailure());
+        TakenBeforeFault += !Gone;
+    }
+    ASSERT_TRUE(Back);
+    ASSERT_GT(MadeWhileGone, 0);
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSent, QChar(u' '));
+    LoggingClose(QStringLiteral("test over"));
+    EXPECT_EQ(LoggedLines(QStringLiteral("error reading from TCP")), 1);
+}
+
+// A decoder that sends, after every fifth real passing, passings of the same car stamped with a
+// clock of 0, 1 us, the largest values, 10^12 us before the race and the race's zero itself: none
+// of them is a lap, and every lap of every car is stored as the real passings made it.
+TEST_F(DecoderGoesAwayTest, PassingsStampedAtOrBeforeTheRacesZeroAreNoLaps)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    const uint64_t Zero = LateDecoderClock + uint64_t(StartCallsMs) * 1000;
+    const uint64_t Stamps[] = {0, 1, uint64_t(INT64_MAX), UINT64_MAX, Zero - 1'000'000'000'000, Zero};
+    uint32_t Hostile = 900000;
+    int Real = 0;
+    std::set<uint32_t> NotSent;
+    for (const TLateCrossing& Crossing : Crossings) {
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE) {
+            NotSent.insert(Crossing.Sequence);
+            continue;
+        }
+        SentAndTaken(Crossing);
+        ASSERT_FALSE(HasFatalFailure());
+        if (++Real % 5 != 0 || RaceRunningState != RUNNING_RACE)
+            continue;
+        QByteArray Frames;
+        for (const uint64_t Stamp : Stamps)
+            Frames += PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + Crossing.Car), Stamp, ++Hostile);
+        const int Before = CriticalBufferWriteCount();
+        Decoder->Send(Frames);
+        ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() - Before >= 6; }));
+        Tick();
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSent, QChar(u' '));
+}
+
+// A race taken up again whose decoder never answers the request while passings of transponders
+// of no car keep coming every 0.2 s: the operator's Finish ends the wait at once, names what did
+// not come, and the race is finished with what it has.
+TEST_F(DecoderGoesAwayTest, FinishDuringTheWaitForResentPassingsFinishesTheRaceAtOnce)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    Decoder->IgnoreResends();
+    StopsAndIsResumedAfterTheEnd(TLateCase{"MidRace", 30800, true});
+    ASSERT_FALSE(HasFatalFailure());
+    uint32_t Sequence = Crossings.back().Sequence;
+    const auto Stream = [&](int Ticks) {
+        for (int i = 0; i < Ticks && RaceRunningState == RUNNING_RACE; ++i) {
+            if (i % 4 == 0) {
+                const int Before = CriticalBufferWriteCount();
+                Decoder->Send(PassingFrame(LateDecoderNumber, 5550000 + Sequence % 7, LateDecoderClock + uint64_t(StartCallsMs + Now) * 1000,
+                                           ++Sequence));
+                ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }));
+            }
+            Tick();
+        }
+    };
+    Stream(int(ResentPassingsQuietMs / LateTickMs) + 40);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "the wait ended though passings kept coming";
+    QWidget* Finish = TRunRaceFormTestAccess(RunRaceForm.data()).ToolButton(QStringLiteral("ForceFinishToolButton"));
+    ASSERT_NE(Finish, nullptr);
+    QTest::mouseClick(Finish, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    Stream(40);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED) << "the finish was put off";
+    EXPECT_EQ(RaceCloseReason, CLOSE_FORCE_FINISH);
+    const QString NotReceived = QStringLiteral("Passings missed while Tarvex was stopped, not received: decoder %1").arg(LateDecoderNumber);
+    EXPECT_TRUE(std::any_of(StatusLines.begin(), StatusLines.end(), [&](const QString& Line) { return Line.startsWith(NotReceived); }))
+        << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    std::set<uint32_t> Missed;
+    for (const TLateCrossing& Crossing : Crossings)
+        if (Crossing.At >= 30800)
+            Missed.insert(Crossing.Sequence);
+    ExpectStoredAsCrossed(Missed, QChar(u' '));
+}
+
+// A burst of 5,000 records of the resend type sent unasked, then a live passing: the reader works
+// the burst through at the program's own poll interval and the live passing is taken by the race's
+// next tick, with its time.
+TEST_F(DecoderGoesAwayTest, ABurstOfRecordsDoesNotHoldALivePassingBack)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    InterfaceTransponderInterval = 10;
+    const TLateCrossing& First = Crossings.front();
+    RunUntil(First.At);
+    QByteArray Burst;
+    for (uint32_t i = 0; i < 5000; ++i)
+        Burst += EncodePacket(DecoderPacket(RECORD_RESEND, DecoderField(0x01, 4, 1 + i) + DecoderField(0x02, 4, 2 + i)
+                                                               + DecoderField(0x81, 4, LateDecoderNumber)));
+    const int Before = CriticalBufferWriteCount();
+    Decoder->Send(Burst + Frame(First));
+    // At one record a poll the burst would take the reader some fifty seconds.
+    ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }, 20000))
+        << "the live passing was held back by the burst";
+    Tick();
+    ASSERT_EQ(CurrentRunRace->NoPush, 1);
+    EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), int32_t(First.At));
+    EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), First.Car);
+    EXPECT_EQ(CurrentRunRace->History.Sequence.GetValue(1), int32_t(First.Sequence));
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "race/RunRaceForm.h"
 #include "kit/tvToolBar.h"
 
+#include <QAction>
 #include <QLabel>
 
 class TRunRaceFormTestAccess {
@@ -29,6 +30,13 @@ public:
     QMenu* BummerPopupMenu() const { return FForm->BummerPopupMenu; }
     QWidget* LeftPracticePanel() const { return FForm->LeftPracticePanel; }
     QWidget* ChangeRacePreferencesPanel() const { return FForm->ChangeRacePreferencesPanel; }
+    // The tool bar's button of the action named Name (its "Finish": "ForceFinishToolButton");
+    // null when the bar has none.
+    QWidget* ToolButton(const QString& Name) const
+    {
+        QAction* Action = FForm->findChild<QAction*>(Name);
+        return Action != nullptr ? FForm->RunRaceToolBar->widgetForAction(Action) : nullptr;
+    }
 
 private:
     TRunRaceForm* FForm;
