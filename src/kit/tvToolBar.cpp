@@ -1156,15 +1156,9 @@ TtvToolDockForm::TtvToolDockForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool | Q
 
 bool TtvToolDockForm::HasCloseBox() const { return !FCloseButton->isHidden(); }
 void TtvToolDockForm::SetCloseBox(bool Value) { FCloseButton->setVisible(Value); }
-bool TtvToolDockForm::StaysOnTop() const { return windowFlags() & Qt::WindowStaysOnTopHint; }
+bool TtvToolDockForm::StaysOnTop() const { return KeptAbove(this); }
 
-void TtvToolDockForm::SetStaysOnTop(bool Value)
-{
-    const bool WasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, Value);
-    if (WasVisible)
-        show();
-}
+void TtvToolDockForm::SetStaysOnTop(bool Value) { SetKeptAbove(this, Value); }
 
 int TtvToolDockForm::CaptionHeight() const { return CaptionStripHeight; }
 

@@ -1,4 +1,5 @@
 #include "kit/tvWindowUtilities.h"
+#include "kit/tvLayoutFile.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -359,6 +360,26 @@ void AfterShowing(QWidget* Window)
         Window->raise();
 }
 
+void SetKeptAbove(QWidget* Window, bool Above)
+{
+    if (KeptAbove(Window) == Above)
+        return;
+    // A hidden window takes it with its flags, for its next showing.
+    if (!Window->isVisible()) {
+        Window->setWindowFlag(Qt::WindowStaysOnTopHint, Above);
+        return;
+    }
+    Qt::WindowFlags Flags = Window->windowFlags();
+    Flags.setFlag(Qt::WindowStaysOnTopHint, Above);
+    // Told to the native window as it stands: setting the widget's flags would hide the window and
+    // make it again.
+    Window->overrideWindowFlags(Flags);
+    if (QWindow* Handle = Window->windowHandle())
+        Handle->setFlags(Flags);
+}
+
+bool KeptAbove(const QWidget* Window) { return Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
 QWidget* WorkWindow()
 {
     WatchActivations();
@@ -557,6 +578,29 @@ private:
     std::function<void()> FAction;
 };
 
+// Brings a window forward once the window it stood under hides, and goes.
+class TForwardWhenHidden : public QObject {
+public:
+    TForwardWhenHidden(QWidget* Above, QWidget* Window) : QObject(Window), FAbove(Above), FWindow(Window)
+    {
+        Above->installEventFilter(this);
+    }
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FAbove && Event->type() == QEvent::Hide && FAbove && !FAbove->isVisible()) {
+            FAbove->removeEventFilter(this);
+            if (FWindow && FWindow->isVisible())
+                FWindow->raise();
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> FAbove;
+    QPointer<QWidget> FWindow;
+};
+
 } // namespace
 
 void RunWhenActive(QWidget* Window, std::function<void()> Action)
@@ -593,6 +637,20 @@ void ShowInFront(QWidget* Window, QWidget* Main)
     if (TakeKeys) {
         Window->activateWindow();
         NoteWorkWindow(Window);
+    } else if (Elsewhere) {
+        // Raised over the other windows, but never over the window the user works in: it stands
+        // just under it, and comes forward when that window closes.
+        const QPointer<QWidget> Shown(Window);
+        const QPointer<QWidget> Above(const_cast<QWidget*>(Worked));
+        const auto KeepUnder = [Shown, Above] {
+            if (Shown && Above && Shown->isVisible() && Above->isVisible()) {
+                Shown->raise();
+                Above->raise();
+            }
+        };
+        KeepUnder();
+        RunOnceFramed(Window, KeepUnder);
+        new TForwardWhenHidden(Above, Window);
     }
     KeepWaitingQuestionAbove(Window);
 }

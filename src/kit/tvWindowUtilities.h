@@ -72,6 +72,12 @@ bool ShownWithoutTheKeys(const QWidget* Window);
 void BeforeShowing(QWidget* Window);
 void AfterShowing(QWidget* Window);
 
+// Keeps Window above the other windows (the window manager's layer of such windows, above other
+// programs' windows as well), or no longer. A window on the screen is told as it stands: it is not
+// shown anew, so it keeps its place and what it shows.
+void SetKeptAbove(QWidget* Window, bool Above);
+bool KeptAbove(const QWidget* Window);
+
 // ---- The window the user works in ----
 // The program keeps its own record of the window the user works in instead of asking the window
 // system for the active window: on X that answer comes late (for a moment after a box closes no

@@ -278,6 +278,8 @@ TPrintPreviewForm* ShowPrintPreview(std::shared_ptr<TPrintCanvas> Canvas, const 
     QPointer<TPrintPreviewForm> Form;
     CreateForm(Form, false, false, false);
     Form->SetPages(std::move(Canvas), Heading);
-    Form->show();
+    // Whatever command printed it, from a dialog or a chooser still open or just answered, the
+    // preview comes up in front of it and active: the window worked in from now on.
+    Form->ShowForm(false, false);
     return Form.data();
 }

@@ -227,7 +227,9 @@ void TRunRaceForm::EnableOtherWindows() { EnableAllForms(); }
 
 void TRunRaceForm::ShowScreen()
 {
-    show();
+    // The screen of a race or practice the program opens (a start, a race taken up after a crash)
+    // is the window worked in from now on: a box closed after it gives the keys back to it.
+    ShowForm(false, false);
     // A floating tool bar is a window of its own: it comes and goes with the screen.
     if (TtvToolDockForm* Window = RunRaceToolBar->FloatingWindow(); Window && !RunRaceToolBar->isHidden())
         Window->show();

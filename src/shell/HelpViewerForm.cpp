@@ -5,6 +5,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSplitter.h"
+#include "kit/tvWindowUtilities.h"
 #include "shell/HelpIndex.h"
 
 #include <QApplication>
@@ -226,11 +227,8 @@ QString THelpViaHTMLForm::SelectedText() const { return WebBrowserData->textCurs
 
 void THelpViaHTMLForm::OnTopClick(bool Down)
 {
-    const bool WasVisible = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, Down);
-    if (WasVisible)
-        show();
-    SetHelpFileName(FHelpFileName);
+    // Told as the viewer stands: its place and the page it shows stay.
+    SetKeptAbove(this, Down);
 }
 
 void THelpViaHTMLForm::FormShow()

@@ -2,6 +2,7 @@
 
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "shell/BootFolder.h"
 #include "shell/BootProcess.h"
@@ -260,20 +261,9 @@ TSplashForm::TSplashForm(bool Boot)
     QApplication::instance()->installEventFilter(this);
 }
 
-bool TSplashForm::KeptOnTop() const { return windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool TSplashForm::KeptOnTop() const { return KeptAbove(this); }
 
-void TSplashForm::SetKeptOnTop(bool OnTop)
-{
-    if (KeptOnTop() == OnTop)
-        return;
-    Qt::WindowFlags Flags = windowFlags();
-    Flags.setFlag(Qt::WindowStaysOnTopHint, OnTop);
-    // Told to the native window as it stands: setting the widget's flags would hide the splash
-    // and make its window again.
-    overrideWindowFlags(Flags);
-    if (QWindow* Handle = windowHandle())
-        Handle->setFlags(Flags);
-}
+void TSplashForm::SetKeptOnTop(bool OnTop) { SetKeptAbove(this, OnTop); }
 
 bool TSplashForm::eventFilter(QObject* Watched, QEvent* Event)
 {

@@ -13,6 +13,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvFTP.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/TransponderTest.h"
@@ -331,9 +332,10 @@ TEST_F(BoxChainsOnDesktopTest, AnOpenPracticesWrongPasswordLeavesItInFrontCounti
     ExpectKeysCountLaps();
 }
 
-// Print Preview opened from a dialog waiting for its answer (as Print Race Results opens it): the
-// preview's Print without a printer says so in a box over the preview, which is in front and active
-// after it, not the dialog below. Closed meanwhile, the dialog leaves the preview in front.
+// Print Preview opened from a dialog waiting for its answer, under a wait box (as Print Race Results
+// opens it): the preview comes up in front of the dialog, left where it stands, and active; its
+// Print without a printer says so in a box over the preview, which is in front and active after it,
+// not the dialog below. Closed meanwhile, the dialog leaves the preview in front.
 TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFront)
 {
     if (!InProcessUnderWindowManager())
@@ -346,9 +348,6 @@ TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFro
     Dialog.SetFreeOnClose(false);
     Dialog.CancelButton->hide();
     Dialog.PositionButtonsAndSize();
-    // Where the preview leaves it in sight, as a user drags it aside.
-    const QRect Area = CurrentScreenGeometry().WorkArea;
-    Dialog.move(Area.right() - Dialog.width() - 20, Area.bottom() - Dialog.height() - 40);
     QPointer<TPrintPreviewForm> Preview;
     QList<TChainBoxSeen> Seen;
     bool Shown = false;
@@ -357,6 +356,7 @@ TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFro
             return;
         Shown = true;
         {
+            const TWaitBox Wait(QStringLiteral("Spooling printer data ..."));
             auto Screen = PrintSystemCreate(QStringLiteral("Heat Results"), QStringLiteral("S"), QStringLiteral("Heat Results"), false);
             ASSERT_NE(Screen, nullptr);
             Screen->Print(PRINT_NEW_LINE, u'D', QStringLiteral("1 Ann Bell 12 laps"), false, PRINT_AS_IS);
@@ -366,7 +366,16 @@ TEST_F(BoxChainsOnDesktopTest, APreviewOpenedFromADialogKeepsItsBoxAndStaysInFro
             Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
             return Preview && Preview->isVisible() && ManagedFrameOf(Preview).isValid();
         }));
+        // In front of the dialog it came from, and active, as it opens.
+        EXPECT_TRUE(InFront(Preview)) << NamedWindows({ActiveWindowOnThisDisplay()});
         ASSERT_TRUE(SettledFrameOf(Preview).isValid());
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(&Dialog))) << NamedWindows(Stacking);
+        // Then dragged aside by the user, where the preview leaves its OK in sight.
+        const QRect Area = CurrentScreenGeometry().WorkArea;
+        MoveFrameTo(&Dialog, QPoint(Area.right() - Dialog.frameGeometry().width() - 20,
+                                    Area.bottom() - Dialog.frameGeometry().height() - 40));
+        ASSERT_TRUE(WaitUntil([&Dialog] { return ManagedFrameOf(&Dialog).bottom() > CurrentScreenGeometry().WorkArea.bottom() - 60; }));
         Seen = AnswerChain([&Preview] { ClickCommandOf(Preview, QStringLiteral("PrintButton")); }, {{{QStringLiteral("OK")}}}, 1);
         ASSERT_TRUE(Preview);
         EXPECT_TRUE(InFront(Preview)) << NamedWindows({ActiveWindowOnThisDisplay()});
@@ -443,9 +452,9 @@ TEST_F(BoxChainsOnDesktopTest, WithTheFurtherMonitorsScreensOnTheRaceScreenTakes
 }
 
 // The quick test opened by the clock while the user works in another window (the settings
-// overview here, the results window after a race) comes over it, but the keys stay where the user
-// works.
-TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockComesOverTheWindowWorkedInLeavingItTheKeys)
+// overview here, the results window after a race) is raised over the main window but never covers
+// the window worked in, which keeps the keys; once that window closes the quick test comes forward.
+TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockStandsUnderTheWindowWorkedInLeavingItTheKeys)
 {
     if (!InProcessUnderWindowManager())
         return;
@@ -457,10 +466,20 @@ TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockComesOverTheWindowWor
     MainForm->StopClock();
     ASSERT_TRUE(Opened) << "the clock did not open the quick test";
     SettledFrameOf(TransponderForm);
-    const QStringList Stacking = StackingOnThisDisplay();
-    EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(OverviewForm))) << NamedWindows(Stacking);
+    // Looked at for a while: it stays where it was put.
+    QTest::qWait(1000);
+    QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(OverviewForm)), Stacking.indexOf(ManagedIdOf(TransponderForm))) << NamedWindows(Stacking);
     EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(OverviewForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ExpectWorkedInAgain(OverviewForm);
+    // The overview closed by its own close box: the quick test comes forward.
+    ClickOnThisDisplay(CloseBoxOf(OverviewForm));
+    ASSERT_TRUE(WaitUntil([] { return !OverviewForm || !OverviewForm->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([] {
+        const QStringList Now = StackingOnThisDisplay();
+        return TransponderForm && Now.indexOf(ManagedIdOf(TransponderForm)) > Now.indexOf(ManagedIdOf(MainForm));
+    })) << NamedWindows(StackingOnThisDisplay());
 }
 
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QLabel>
 #include <QFile>
@@ -223,6 +224,30 @@ TEST_F(HelpViewerTest, ListClicksJumpAndBackAndForwardRetraceThem)
     EXPECT_TRUE(Viewer->isEnabled());
     EXPECT_FALSE(MainForm->isEnabled());
     EnableAllForms();
+}
+
+// On Top, clicked while a topic is shown, keeps the viewer above the other windows as it stands:
+// the same topic, the same place and size; clicked again, an ordinary window once more.
+TEST_F(HelpViewerTest, OnTopKeepsThePageShownAndTheViewersPlace)
+{
+    TScriptedDialogs Dialogs;
+    THelpViaHTMLForm* Viewer = OpenAt(QStringLiteral("Contents"));
+    ASSERT_NE(Viewer, nullptr);
+    Viewer->DisplayListClick(ManualTopics.indexOf(QStringLiteral("Transponders")));
+    ASSERT_EQ(Viewer->Location(), QStringLiteral("#Transponders"));
+    Viewer->move(Viewer->pos() + QPoint(40, 30));
+    const QRect Bounds = Viewer->geometry();
+    auto* OnTop = Viewer->findChild<QPushButton*>(QStringLiteral("OnTopButton"));
+    ASSERT_NE(OnTop, nullptr);
+    for (const bool Above : {true, false}) {
+        SCOPED_TRACE(Above);
+        QTest::mouseClick(OnTop, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(Viewer->windowFlags() & Qt::WindowStaysOnTopHint), Above);
+        EXPECT_TRUE(Viewer->isVisible());
+        EXPECT_EQ(Viewer->Location(), QStringLiteral("#Transponders")) << "the page shown stays";
+        EXPECT_EQ(Viewer->geometry(), Bounds) << "the viewer stays where it was";
+    }
 }
 
 TEST_F(HelpViewerTest, AMissingHelpFileGivesTheErrorBoxAndNoWindow)

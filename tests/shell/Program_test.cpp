@@ -1595,6 +1595,87 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     EXPECT_TRUE(Above(Windows, Adjust, MainFormCaption));
 }
 
+// The windows, top-most first, for a failure's message.
+std::string WindowList(const QList<TManagedWindow>& Windows)
+{
+    std::string Text;
+    for (const TManagedWindow& Window : Windows)
+        Text += "\n  " + Window.Id.toStdString() + " " + Window.Title.toStdString();
+    return Text;
+}
+
+// The laps a race file holds, all drivers together; none when there is no file.
+int KeyedRaceLaps(const QString& File)
+{
+    if (!QFile::exists(File))
+        return 0;
+    int Laps = 0;
+    for (const auto& [Name, Times] : KilledRaceTimes(File))
+        Laps += int(Times.size());
+    return Laps;
+}
+
+// A race timed by keys, taken up after the program crashed (started again by its crash reporter)
+// and after it was killed (the next start asks "Resume Race", answered Yes with the keys): the
+// race screen the program opens is the window worked in, and keys 1 and 2 count laps at once,
+// with no click on it first. The boxes on the way are answered with Return, as a user does.
+TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnce)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    CreateGlobalData();
+    const std::shared_ptr<void> FreeData(nullptr, [](void*) { FreeGlobalData(); });
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    const QString Interim = InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.int"));
+    struct TCase {
+        const char* Name;
+        bool Restarted;  // by the crash reporter; otherwise a start after a kill
+    };
+    for (const TCase& Case : {TCase{"crash restart", true}, TCase{"start after a kill", false}}) {
+        SCOPED_TRACE(Case.Name);
+        QFile::remove(Interim);
+        // Race 1 of the meeting started half a minute ago.
+        const TTimeStamp Start = DateTimeToTimeStamp(QDateTime::currentDateTime().addSecs(-30));
+        WriteFileBytes(StateFile, "ER\r\n" + QByteArray::number(Start.Time) + "\r\n" + QByteArray::number(Start.Date)
+                                      + "\r\n1\r\n\r\n");
+        FExtra = QProcessEnvironment();
+        if (Case.Restarted)
+            FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+        QProcess Program;
+        StartOnDisplay(Program, Display, QString());
+        const auto Stop = qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        // The boxes on the way ("Resume Race", a note of the meeting's load) answered with Return as
+        // each comes up active, until the race is taken up and the windows stand still.
+        const QStringList Boxes = {QStringLiteral("Resume Race"), QStringLiteral("Information"), QStringLiteral("Warning")};
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const QString Active = Display.ActiveWindow();
+            for (const QString& Box : Boxes)
+                if (const TManagedWindow* Window = WindowTitled(Found, Box); Window && Window->Id == Active) {
+                    Display.PressKeys(QStringLiteral("Return"));
+                    return false;
+                }
+            return AllLogs().contains(QStringLiteral("Enter proc           : RunRaceStart2"))
+                   && !WindowTitled(Found, QStringLiteral("Please wait")) && WindowTitled(Found, MainFormCaption);
+        }, Windows)) << Errors();
+        const int Before = KeyedRaceLaps(Interim);
+        Display.PressKeys(QStringLiteral("1"));
+        Display.PressKeys(QStringLiteral("2"));
+        EXPECT_TRUE(KilledRaceWaitFor(Program, [&] { return KeyedRaceLaps(Interim) >= Before + 2; }))
+            << "laps " << KeyedRaceLaps(Interim) << "; active " << Display.ActiveWindow().toStdString() << " of"
+            << WindowList(Display.Windows());
+    }
+}
+
 // A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
 QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
 {
