@@ -477,8 +477,9 @@ TEST_F(ViewDisplayPagesTest, TheNextOpeningShowsThePageLastShownWhicheverItIs)
                 }
                 QTest::mouseClick(Form.OkButton, Qt::LeftButton);
             }));
-            if (Changed)
+            if (Changed) {
                 EXPECT_EQ(LivePreferences->Description, QStringLiteral("Set %1").arg(PageId));
+            }
             EXPECT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
                 EXPECT_EQ(CurrentPageId, PageId);
                 ASSERT_NE(Form.CurrentPreferencesTabForm(), nullptr);
