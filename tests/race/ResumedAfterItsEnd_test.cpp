@@ -6,6 +6,8 @@
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
+#include "decoder/TransponderTest.h"
+#include "decoder/TransponderTestForm.h"
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvLog.h"
@@ -31,6 +33,8 @@
 #include <QDir>
 #include <QTest>
 #include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -78,20 +82,15 @@ protected:
     void SetUp() override
     {
         TLoopbackDecoderRaceTest::SetUp();
-        for (int Slot = 1; Slot <= LateCars; ++Slot) {
-            RaceEntries->Name.SetValue(1, Slot, QStringLiteral("Racer %1").arg(Slot));
-            RaceEntries->AMBrc.SetValue(1, Slot, LateFirstTransponder + Slot);
-        }
+        EnterRace(1);
         LinkLoopbackDecoder(LateDecoderNumber, LateDecoderClock, LateCars);
         // The finish rules as set by default: 30 s for the last lap, idle cars force-finished
         // after 120 s; interim copies.
         LivePreferences->MaximumLastLap = 30;
         LivePreferences->ForceFinishInterval = 120;
         LivePreferences->SaveRaceInterval = 15;
-        RaceData->DurnMth.SetValue(1, 1);
-        OverallRaces->RaceTime.SetValue(OverallRaceNumber, int(LateRaceMs / 60000));
         Lines.emplace(StatusBarMessageRoutine, [this](const QString& Text, const QString&) { StatusLines.append(Text); });
-        PlanCrossings();
+        PlanCrossings(LateFirstSequence);
     }
     void TearDown() override
     {
@@ -101,8 +100,20 @@ protected:
 
     // Each car's crossings: laps of 8 to 10 s, until its time is past the race's minute, and one
     // crossing more after its finish. Numbered in the order they happen.
-    void PlanCrossings()
+    // The race Overall (its race row the same number) of the four cars, a minute long.
+    static void EnterRace(int Overall)
     {
+        for (int Slot = 1; Slot <= LateCars; ++Slot) {
+            RaceEntries->Name.SetValue(Overall, Slot, QStringLiteral("Racer %1").arg(Slot));
+            RaceEntries->AMBrc.SetValue(Overall, Slot, LateFirstTransponder + Slot);
+        }
+        RaceData->DurnMth.SetValue(Overall, 1);
+        OverallRaces->RaceTime.SetValue(Overall, int(LateRaceMs / 60000));
+    }
+    void PlanCrossings(uint32_t FirstSequence)
+    {
+        Crossings.clear();
+        FinishingAt.clear();
         for (int Car = 1; Car <= LateCars; ++Car) {
             int64_t At = 2600 + 700 * Car;
             for (int Lap = 0;; ++Lap) {
@@ -117,7 +128,7 @@ protected:
             }
         }
         std::stable_sort(Crossings.begin(), Crossings.end(), [](const auto& A, const auto& B) { return A.At < B.At; });
-        uint32_t Sequence = LateFirstSequence;
+        uint32_t Sequence = FirstSequence;
         for (TLateCrossing& Crossing : Crossings)
             Crossing.Sequence = Sequence++;
     }
@@ -126,9 +137,10 @@ protected:
     {
         // The decoder still holds the last two passings of the race before.
         for (uint32_t Sequence : {LateFirstSequence - 2, LateFirstSequence - 1})
-            Decoder->Keep(Sequence, PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + 1), LateDecoderClock - 90'000'000, Sequence));
+            Decoder->Keep(Sequence, PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + 1), DecoderClockAtStart - 90'000'000, Sequence));
         const TTimeStamp Started = TimeStampNow();
-        Decoder->FollowClock([Started] { return LateDecoderClock + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
+        const uint64_t AtStart = DecoderClockAtStart;
+        Decoder->FollowClock([Started, AtStart] { return AtStart + uint64_t(TimeStampDiff(Started, TimeStampNow())) * 1000; });
         RunRaceInitLoad();
         RunRaceStart(QChar(SESSION_RACE), 0);
         ASSERT_TRUE(RunRaceForm);
@@ -156,7 +168,7 @@ protected:
     QByteArray Frame(const TLateCrossing& Crossing) const
     {
         return PassingFrame(LateDecoderNumber, uint32_t(LateFirstTransponder + Crossing.Car),
-                            LateDecoderClock + uint64_t(StartCallsMs + Crossing.At) * 1000, Crossing.Sequence);
+                            DecoderClockAtStart + uint64_t(StartCallsMs + Crossing.At) * 1000, Crossing.Sequence);
     }
     // The crossings before FaultAt happen with the program running: each is taken on its tick.
     void RunUntilTheFault(int64_t FaultAt)
@@ -243,7 +255,7 @@ protected:
     void ExpectStoredAsCrossed(const std::set<uint32_t>& Missing, QChar Unfinished)
     {
         std::unique_ptr<TResizeRunRace> Stored;
-        ASSERT_TRUE(LoadRaceResult(Stored, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+        ASSERT_TRUE(LoadRaceResult(Stored, RaceResultFileName(SaveDirectory, OverallRaceNumber), false, false));
         const TResizeRunRaceDriver& D = *Stored->Drivers[0];
         const std::map<int, std::vector<int32_t>> Expected = ExpectedTimes(Missing);
         std::vector<int> Order;
@@ -296,6 +308,8 @@ protected:
     // The clock since the start was pressed.
     int64_t Now = 0;
     int64_t StartCallsMs = 0;
+    // What the decoder's clock reads when the start is pressed.
+    uint64_t DecoderClockAtStart = LateDecoderClock;
     int64_t AskedAt = 0;
     int LapsStart = 0;
     int TakenBeforeFault = 0;
@@ -429,6 +443,18 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }));
         Tick();
     }
+    // Crossing made at its time and taken; false for one made after the race closed, which goes
+    // into NotSent.
+    bool MadeAndTaken(const TLateCrossing& Crossing, std::set<uint32_t>& NotSent)
+    {
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE) {
+            NotSent.insert(Crossing.Sequence);
+            return false;
+        }
+        SentAndTaken(Crossing);
+        return true;
+    }
     void RunUntilClosed()
     {
         for (int i = 0; i < 200000 / int(LateTickMs) && RaceRunningState == RUNNING_RACE; ++i)
@@ -521,12 +547,8 @@ TEST_F(DecoderGoesAwayTest, PassingsStampedAtOrBeforeTheRacesZeroAreNoLaps)
     int Real = 0;
     std::set<uint32_t> NotSent;
     for (const TLateCrossing& Crossing : Crossings) {
-        RunUntil(Crossing.At);
-        if (RaceRunningState != RUNNING_RACE) {
-            NotSent.insert(Crossing.Sequence);
+        if (!MadeAndTaken(Crossing, NotSent))
             continue;
-        }
-        SentAndTaken(Crossing);
         ASSERT_FALSE(HasFatalFailure());
         if (++Real % 5 != 0 || RaceRunningState != RUNNING_RACE)
             continue;
@@ -610,6 +632,68 @@ TEST_F(DecoderGoesAwayTest, ABurstOfRecordsDoesNotHoldALivePassingBack)
     EXPECT_EQ(CurrentRunRace->History.Time.GetValue(1), int32_t(First.At));
     EXPECT_EQ(CurrentRunRace->History.CarNo.GetValue(1), First.Car);
     EXPECT_EQ(CurrentRunRace->History.Sequence.GetValue(1), int32_t(First.Sequence));
+}
+
+
+// The decoder is switched off and on between two races (its connection closed, its clock started
+// anew) and the operator opens the normal transponder test and closes it before the next race:
+// the test sets the link up again, and the next race is timed, every lap of every car stored as
+// the decoder sent it.
+TEST_F(DecoderGoesAwayTest, TheTransponderTestAfterTheDecoderRestartedConnectsItForTheNextRace)
+{
+    const auto RunAsSent = [this](std::set<uint32_t>& NotSent) {
+        for (const TLateCrossing& Crossing : Crossings) {
+            MadeAndTaken(Crossing, NotSent);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        RunUntilClosed();
+    };
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<uint32_t> NotSentInTheFirst;
+    RunAsSent(NotSentInTheFirst);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSentInTheFirst, QChar(u' '));
+
+    // Its results closed, the meeting goes on to its next race.
+    RaceRunningState = RUNNING_NOTHING;
+    delete RunRaceForm.data();
+    OverallRaceNumber = 2;
+    EnterRace(2);
+    // The decoder's power cycle: its connection goes, its clock starts from nothing.
+    Decoder->GoAway();
+    const TTimeStamp PoweredOn = TimeStampNow();
+    Decoder->FollowClock([PoweredOn] { return uint64_t(TimeStampDiff(PoweredOn, TimeStampNow())) * 1000; });
+    ASSERT_TRUE(Decoder->ListenAgain());
+    const int Connections = Decoder->Connections();
+
+    const auto CloseTheTest = qScopeGuard([] {
+        if (OpenTransponderTest()) {
+            TransponderTestState = TRANSPONDER_TEST_CLOSE_REQUESTED;
+            TestTransponderCheck();
+        }
+    });
+    TestTransponders(QChar(TRANSPONDER_TEST_NORMAL));
+    ASSERT_NE(OpenTransponderTest(), nullptr) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_GT(Decoder->Connections(), Connections) << "the test did not connect to the decoder";
+    auto* Close = TransponderForm->findChild<QPushButton*>(QStringLiteral("OkButton"));
+    ASSERT_NE(Close, nullptr);
+    QTest::mouseClick(Close, Qt::LeftButton);
+    ASSERT_EQ(OpenTransponderTest(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The next race, started on the decoder's new clock two minutes after it came on.
+    AdvanceClockForTest(120000 - TimeStampDiff(PoweredOn, TimeStampNow()));
+    DecoderClockAtStart = uint64_t(TimeStampDiff(PoweredOn, TimeStampNow())) * 1000;
+    Now = 0;
+    PlanCrossings(Crossings.back().Sequence + 1);
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    std::set<uint32_t> NotSent;
+    RunAsSent(NotSent);
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSent, QChar(u' '));
 }
 
 }  // namespace
