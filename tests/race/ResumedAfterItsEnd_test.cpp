@@ -23,6 +23,7 @@
 #include "race/RaceResume.h"
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
+#include "race/RaceTick.h"
 #include "race/RunRaceForm.h"
 #include "support/TestSupport.h"
 
