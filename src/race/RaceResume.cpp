@@ -31,6 +31,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct TResentWait {
 // The passings read back, by decoder and sequence; and the last sequence held of each decoder.
 struct TResumeHeld {
     QSet<int64_t> Passings;
+    // The same passings by decoder, transponder and time: one sent again under another number
+    // (a replayed passing and its live copy) is the same crossing.
+    std::set<std::tuple<int32_t, int32_t, int32_t>> Crossings;
     QMap<int32_t, uint32_t> LastSequence;
     bool Resumed = false;
     // The decoder was asked for what the race missed: once a resume (a rolling start whose clock
@@ -250,6 +254,8 @@ void RestoreResumedHistory(const TResizeRunRace& Stored, const std::vector<int>&
         if (Sequence <= 0)
             continue;
         Held.Passings.insert(ResumeHeldKey(Decoder, Sequence));
+        if (From.TxNum.GetValue(i) > 0)
+            Held.Crossings.insert({Decoder, int32_t(From.TxNum.GetValue(i)), int32_t(From.Time.GetValue(i))});
         Held.LastSequence[Decoder] = std::max(Held.LastSequence.value(Decoder), uint32_t(Sequence));
     }
 }
@@ -682,7 +688,7 @@ uint32_t LastHeldSequence()
     return Last;
 }
 
-bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
+bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence, int32_t TxNum, int32_t Time)
 {
     if (Sequence <= 0)
         return false;
@@ -690,9 +696,16 @@ bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence)
     const int64_t Key = ResumeHeldKey(DecoderId, Sequence);
     if (Held.Passings.contains(Key))
         return true;
+    // A transponder's crossing held already is never a second lap, whatever its number.
+    const std::tuple<int32_t, int32_t, int32_t> Crossing{DecoderId, TxNum, Time};
+    if (TxNum > 0 && Held.Crossings.count(Crossing) > 0)
+        return true;
     // What the decoder is asked for again may come live as well: each passing counts once.
-    if (Held.Resumed || Held.LinkBroke)
+    if (Held.Resumed || Held.LinkBroke) {
         Held.Passings.insert(Key);
+        if (TxNum > 0)
+            Held.Crossings.insert(Crossing);
+    }
     return false;
 }
 

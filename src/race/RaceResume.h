@@ -57,8 +57,9 @@ bool TakeFinishOnceResentPassingsIn();
 // The highest passing number the resumed race holds of any decoder (0: none).
 uint32_t LastHeldSequence();
 // A decoder passing the resumed race already holds (read back from its copy, or taken since the
-// resume: a passing resent and sent live counts once).
-bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence);
+// resume: a passing resent and sent live counts once), by its number or as the same crossing
+// (decoder, transponder and time).
+bool PassingAlreadyHeld(int32_t DecoderId, int32_t Sequence, int32_t TxNum, int32_t Time);
 // A decoder passing timed at or before the race's zero, which no race takes: in a resumed race (a
 // rolling start's zero there is its clock's start) one of a race before, resent when the decoder
 // was asked for all it holds; in a race just started one the decoder sent while the start was

@@ -70,7 +70,7 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
         return TLapOutcome();
     }
     // A resumed race asks the decoder again for what it missed: what it held already stays once.
-    if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence)) {
+    if (Status != QChar(LAP_KEYED) && PassingAlreadyHeld(DecoderId, Sequence, TxNum, Time)) {
         LogText(SessionLogName, QStringLiteral("passing %1 of decoder %2 already held").arg(Sequence).arg(DecoderId));
         return TLapOutcome();
     }

@@ -239,6 +239,13 @@ TEST_F(RaceResumeTest, ACrashRestartKeepsEveryLapItsTimeBaseAndAsksOnceForWhatIt
     Decoder->Send(Frame(Captured[Fault - 1]));
     ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
     TickThroughRing();
+    // The same crossing again under a number the race never saw (a replayed passing and its
+    // live copy): no second lap of no length.
+    TCapturedPassing Renumbered = Captured[Fault - 1];
+    Renumbered.Sequence = Captured[Down - 1].Sequence + 1000;
+    Decoder->Send(Frame(Renumbered));
+    ASSERT_TRUE(ProcessEventsUntil([] { return CheckCriticalBuffer(RaceReadIndex); }));
+    TickThroughRing();
 
     // The next passing is timed on the race's base, to the millisecond.
     const TCapturedPassing& Next = Captured[Down];
