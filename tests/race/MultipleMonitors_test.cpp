@@ -493,8 +493,9 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenKeepsItsLayou
     EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
     EXPECT_GE(Grid->VisibleRowCount(), Grid->RowCount() - Grid->FixedRows());
     EXPECT_LE(Simple.frameGeometry().bottom(), Simple.screen()->availableGeometry().bottom());
-    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
         EXPECT_TRUE(Simple.screen()->grabWindow(0).save(Folder + QStringLiteral("/simple_race_after_a_minute.png")));
+    }
 }
 
 TEST_F(MultipleMonitorsTest, PracticeOpensOnlyTheNormalScreenWithoutItsSplitLaps)

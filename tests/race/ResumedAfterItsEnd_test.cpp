@@ -581,8 +581,9 @@ TEST_F(DecoderGoesAwayTest, FinishDuringTheWaitForResentPassingsFinishesTheRaceA
         for (int i = 0; i < Ticks && RaceRunningState == RUNNING_RACE; ++i) {
             if (i % 4 == 0) {
                 const int Before = CriticalBufferWriteCount();
-                Decoder->Send(PassingFrame(LateDecoderNumber, 5550000 + Sequence % 7, LateDecoderClock + uint64_t(StartCallsMs + Now) * 1000,
-                                           ++Sequence));
+                ++Sequence;
+                Decoder->Send(PassingFrame(LateDecoderNumber, 5550000 + (Sequence - 1) % 7, LateDecoderClock + uint64_t(StartCallsMs + Now) * 1000,
+                                           Sequence));
                 ASSERT_TRUE(ProcessEventsUntil([Before] { return CriticalBufferWriteCount() > Before; }));
             }
             Tick();
