@@ -62,32 +62,8 @@ protected:
         TFinalsMeetingTest::TearDown();
     }
 
-    // The next race run with no lap for anyone, as the race screen saves it, its results closed
-    // through the main window.
-    void RunNextRaceWithoutLaps()
-    {
-        const int Overall = OverallRaceNumber;
-        const int Row = OverallRaces->RacePointer.GetValue(Overall);
-        RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(9, 0).addSecs(600 * Overall)));
-        CurrentRaceTime = 300000;
-        TResizeRunRace& Race = *CurrentRunRace;
-        Race.Clear();
-        Race.FinalsStart = 1;
-        TResizeRunRaceDriver& Results = *Race.Drivers[0];
-        for (int Car = 1; Car <= LivePreferences->MaximumCarsInRace; ++Car) {
-            const QString Name = RaceEntries->Name.GetValue(Row, Car).trimmed();
-            if (Name.isEmpty())
-                continue;
-            Results.Name.SetValue(Car, Name);
-            Results.RaceTimes.SetValue(Car, 1, -1000);
-        }
-        QString FileName;
-        ASSERT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
-        RaceRunningState = RUNNING_RESULTS_CLOSED;
-        ASSERT_TRUE(PostToMainWindow(WM_RACE_RESULTS_CLOSED, 0, 0));
-        QCoreApplication::sendPostedEvents(MainForm.data());
-        ASSERT_EQ(OverallRaceNumber, Overall + 1);
-    }
+    // The next race run with no lap for anyone, its results closed through the main window.
+    void RunNextRaceWithoutLaps() { RunNextRace({}, 0); }
 
     // The tie messages shown since From.
     QStringList TieBoxes(qsizetype From) const

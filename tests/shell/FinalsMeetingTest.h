@@ -118,6 +118,11 @@ protected:
                 continue;
             Results.Name.SetValue(Car, Name);
             const int Done = Laps - int(Order.indexOf(Name));
+            if (Done <= 0) {
+                // No lap: the car is saved as the race screen saves a car that never crossed.
+                Results.RaceTimes.SetValue(Car, 1, -1000);
+                continue;
+            }
             const int Lap = 300000 / Done;
             for (int l = 1; l <= Done; ++l)
                 Results.RaceTimes.SetValue(Car, l, int32_t(Lap * l));
