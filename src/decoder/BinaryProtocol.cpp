@@ -1,4 +1,5 @@
 #include "decoder/BinaryProtocol.h"
+#include "kit/tvTextFile.h"
 
 #include "decoder/DecoderState.h"
 #include "decoder/SerialProtocols.h"
@@ -415,11 +416,12 @@ bool LoadChallengeKey(const QString& FileName, TChallengeKey& Key, QString& Erro
                 + FileName;
         return false;
     }
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
+    TOpenedFile Opened = OpenFileOfKind(FileName, TFileKind::Credentials);
+    if (!Opened.File) {
         Error = "Unable to read challenge key file: " + FileName;
         return false;
     }
+    QFile& File = *Opened.File;
     TChallengeKey Read;
     bool HaveKey = false, HaveID = false;
     while (!File.atEnd()) {

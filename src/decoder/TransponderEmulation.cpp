@@ -550,7 +550,7 @@ void ResendEmulationPassings()
     try {
         if (QFile::exists(EmulationPassingsFile())) {
             TTextFile File;
-            File.OpenRead(EmulationPassingsFile());
+            File.OpenRead(EmulationPassingsFile(), TFileKind::Passings);
             while (!File.Eof()) {
                 const QByteArray Record = PassingsFileRecord(File.ReadLine(), Method);
                 if (Record.isEmpty())
@@ -579,7 +579,7 @@ void LoadTransponderEmulation()
         return;
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Passings);
         const QString Version = File.ReadLine();
         S.AutoSendPercent.LoadFromDisk(&File, EndOfSectionRead1);
         S.AverageLap.LoadFromDisk(&File, EndOfSectionRead1);

@@ -1,4 +1,5 @@
 #include "kit/tvFTP.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
@@ -254,17 +255,20 @@ bool RunGet(TFTPOperation& Op, TFtpTransport& Client)
 bool RunPut(TFTPOperation& Op, TFtpTransport& Client)
 {
     TraceStep(Op, QStringLiteral("Put..."));
-    QFile File;
+    TOpenedFile Opened;
+    QFile NoFile;
     qint64 Size = Op.UploadData.size();
     if (!Op.FromStream) {
-        File.setFileName(Op.String1);
-        if (!File.open(QIODevice::ReadOnly)) {
-            Op.Reply.append(QStringLiteral("Cannot read ") + Op.String1 + QStringLiteral(": ") + File.errorString());
+        Opened = OpenFileOfKind(Op.String1, TFileKind::Upload);
+        if (!Opened.File) {
+            Op.Reply.append(QStringLiteral("Cannot read ") + Op.String1 + QStringLiteral(": ")
+                            + (Opened.Present ? Opened.Refused : QStringLiteral("No such file or directory")));
             TraceStep(Op, QStringLiteral("Put failed, or orphaned thread?..."));
             return false;
         }
-        Size = File.size();
+        Size = Opened.File->size();
     }
+    QFile& File = Opened.File ? *Opened.File : NoFile;
     qint64 Position = 0;
     const auto Source = [&](char* Buffer, qint64 Room) -> qint64 {
         if (!Op.FromStream)
@@ -499,7 +503,7 @@ bool PlainFTPAgreed(const QString& Host, int Port)
     // The profile's own reading already told about a file that does not count.
     if (!ProfileFileUsable(FileName, false))
         return false;
-    const TIniFile Ini(FileName);
+    const TIniFile Ini(FileName, TFileKind::FtpProfile);
     return !Ini.ReadFailed() && IsTrueText(Ini.ReadString(PlainSection(Host, Port), PlainAgreedKey, QString()).trimmed());
 }
 
@@ -519,7 +523,7 @@ bool AgreePlainFTP(const QString& Host, int Port)
         }
     }
     try {
-        TIniFile Ini(FileName);
+        TIniFile Ini(FileName, TFileKind::FtpProfile);
         Ini.WriteString(PlainSection(Host, Port), PlainAgreedKey, QStringLiteral("True"));
         Ini.UpdateFile();
     } catch (const ETarvexError& Error) {
@@ -536,7 +540,7 @@ TFTPProfileSettings FTPProfileSettings(QChar Letter)
     const QString FileName = FTPProfileFileName();
     {
         if (ProfileFileUsable(FileName)) {
-            const TIniFile Ini(FileName);
+            const TIniFile Ini(FileName, TFileKind::FtpProfile);
             if (Ini.ReadFailed()) {
                 CommonLog(ProfileName, QStringLiteral("cannot read ") + FileName);
             } else {

@@ -2,14 +2,18 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <SimpleIni.h>
 
 #include <cctype>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -116,13 +120,9 @@ bool ParseIniInteger(const QString& Text, int& Value)
     return true;
 }
 
-// Of any size, as the program's own files are; a name that stands for no regular file is
-// still refused, as its read may never end.
-TIniFile::TIniFile(const QString& FileName) : TIniFile(FileName, std::numeric_limits<qint64>::max() - 1) {}
-
-TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_unique<TData>()), FFileName(FileName)
+TIniFile::TIniFile(const QString& FileName, TFileKind Kind) : FData(std::make_unique<TData>()), FFileName(FileName)
 {
-    TBoundedFile File = ReadFileBounded(FileName, MostBytes);
+    TBoundedFile File = ReadFileOfKind(FileName, Kind);
     if (File.Read) {
         Load(File.Bytes);
     } else if (File.Present) {
@@ -134,7 +134,7 @@ TIniFile::TIniFile(const QString& FileName, qint64 MostBytes) : FData(std::make_
 TIniFile TIniFile::Anew(const QString& FileName)
 {
     // A file without a name reads nothing.
-    TIniFile Ini{QString()};
+    TIniFile Ini{QString(), TFileKind::KeptChoice};
     Ini.FFileName = FileName;
     return Ini;
 }
@@ -285,4 +285,34 @@ void TIniFile::UpdateFile()
             throw EInOutError(QStringLiteral("Cannot write \"%1\": %2").arg(FFileName, Device.errorString()));
     });
     FModified = false;
+}
+
+bool WriteIniChanges(TIniFile& Ini, const QString& Who, TIniWriteTelling Telling)
+{
+    try {
+        Ini.UpdateFile();
+        return true;
+    } catch (const ETarvexError& Error) {
+        LogText(Who, QStringLiteral("Unable to write ") + Ini.FileName() + QStringLiteral(": ") + Error.Message());
+        if (Telling == TIniWriteTelling::LogAndBox)
+            PopupError(QStringLiteral("Unable to write ") + Ini.FileName() + QStringLiteral("\r\n") + Error.Message());
+    }
+    return false;
+}
+
+QString SetAsideDamagedFile(const QString& FileName)
+{
+    // A folder kept before under the name is left alone: the next free name is taken.
+    constexpr int MostKeptNames = 10;
+    for (int Number = 1; Number <= MostKeptNames; ++Number) {
+        const QString Kept = FileName + QStringLiteral(".damaged") + (Number > 1 ? QString::number(Number) : QString());
+        const QFileInfo Old(Kept);
+        if (Old.isDir() && !Old.isSymLink())
+            continue;
+        QFile::remove(Kept);
+        // The name itself is moved, whatever stands there (a folder, a FIFO, a link).
+        if (::rename(QFile::encodeName(FileName).constData(), QFile::encodeName(Kept).constData()) == 0)
+            return Kept;
+    }
+    return QString();
 }

@@ -8,19 +8,18 @@
 // A file that exists but cannot be read is never written over: its values read as the
 // defaults and UpdateFile refuses, so nothing stored in it is lost.
 
+#include "kit/tvTextFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class TIniFile {
 public:
-    // A file of any size; a name that stands for no regular file (a device, a FIFO) is refused
-    // as below.
-    explicit TIniFile(const QString& FileName);
-    // A file that can hold no more than MostBytes bytes (a kept choice, a small state): a larger
-    // file, or a name that stands for no regular file (a device, a FIFO), is refused before it is
-    // read (ReadFileBounded), reads as the defaults and tells why in ReadRefused.
-    TIniFile(const QString& FileName, qint64 MostBytes);
+    // A file of Kind, read through the one door (ReadFileOfKind): a file larger than its kind can
+    // hold, or a name that stands for no regular file (a device, a FIFO, a folder), is refused
+    // before it is read, reads as the defaults and tells why in ReadRefused.
+    TIniFile(const QString& FileName, TFileKind Kind);
     // A file to be written anew whole: nothing under the name is read, and UpdateFile puts the
     // new text in the place of whatever stands there (a file of any size, a link to a device).
     static TIniFile Anew(const QString& FileName);
@@ -83,6 +82,18 @@ private:
     bool FReadFailed = false;
     bool FModified = false;
 };
+
+// How a failed write of one of the program's own INI files is told.
+enum class TIniWriteTelling { LogOnly, LogAndBox };
+// The one way the program writes its own INI files: Ini's changes through UpdateFile; a failure
+// is caught and told (a log line under Who naming the file and why, and an error box when asked)
+// and gives false. Nothing is thrown.
+bool WriteIniChanges(TIniFile& Ini, const QString& Who, TIniWriteTelling Telling = TIniWriteTelling::LogAndBox);
+
+// Sets a file that exists but cannot be read aside beside itself, as FileName + ".damaged" (an
+// older one kept so is replaced), so the next write under the name succeeds and nothing of it is
+// lost. The name kept; empty when it could not be moved.
+QString SetAsideDamagedFile(const QString& FileName);
 
 // The integer of an INI value: decimal with an optional sign, or hexadecimal written "0x" or
 // "$"; false (Value untouched) for anything else, or a number beyond 32 bits.

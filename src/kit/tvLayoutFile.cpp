@@ -1,6 +1,7 @@
 #include "kit/tvLayoutFile.h"
 
 #include "kit/tvCommon.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvFormScreen.h"
 #include "platform/WindowSystemNews.h"
@@ -49,22 +50,37 @@ QRect FormBounds(const TtvFormScreen* Form) { return QRect(FramePlaceOf(Form), F
 
 // ---- Access ----
 
-TIniFile ReadLayoutFile() { return TIniFile(GetIniFileName()); }
+namespace {
+
+// A layout file that cannot be read is set aside, told once, and read as no file: the windows
+// take their default places and the next save writes a new one.
+TIniFile ReadLayoutFileOf(const QString& FileName)
+{
+    TIniFile Ini(FileName, TFileKind::LayoutFile);
+    if (!Ini.ReadFailed())
+        return Ini;
+    const QString Kept = SetAsideDamagedFile(FileName);
+    const QString Why = FileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
+    FormLog(QStringLiteral("ReadLayoutFile"), Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
+                                                 + QStringLiteral("; windows take their default places"));
+    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
+                 + QStringLiteral("The windows take their default places and sizes."));
+    return Kept.isEmpty() ? std::move(Ini) : TIniFile(FileName, TFileKind::LayoutFile);
+}
+
+} // namespace
+
+TIniFile ReadLayoutFile() { return ReadLayoutFileOf(GetIniFileName()); }
 
 bool EditLayoutFile(const std::function<void(TIniFile& Ini)>& Edit)
 {
     const QString FileName = GetIniFileName();
     if (FileName.isEmpty())
         return false;
-    TIniFile Ini(FileName);
+    TIniFile Ini = ReadLayoutFileOf(FileName);
     Edit(Ini);
-    try {
-        Ini.UpdateFile();
-    } catch (const EInOutError& Error) {
-        FormLog(QStringLiteral("EditLayoutFile"), Error.Message());
-        return false;
-    }
-    return true;
+    // A save error is logged and the program goes on.
+    return WriteIniChanges(Ini, QStringLiteral("EditLayoutFile"), TIniWriteTelling::LogOnly);
 }
 
 int ReadLayoutInteger(const QString& Section, const QString& Key, int Default)

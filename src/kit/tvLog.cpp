@@ -673,34 +673,48 @@ void LoggingClose(const QString& Reason)
 void LoggingCopyToLogFile(const QString& FileName, const TLogCopyProgress& Progress)
 {
     LogEnter(CopyName + QLatin1Char(',') + FileName);
-    if (!QFileInfo::exists(FileName)) {
+    // Looked at, never waited for: a FIFO, a device or a folder under the name is refused, and a
+    // file is taken line by line, so a log of millions of records is never held whole.
+    TOpenedFile Opened = OpenFileOfKind(FileName, TFileKind::Log);
+    if (!Opened.Present) {
         LogText(CopyName, QStringLiteral("Missing File: ") + FileName);
         return;
     }
-    TTextFile File;
-    try {
-        File.OpenRead(FileName);
-    } catch (const std::exception&) {
+    if (!Opened.File) {
         LogText(CopyName, QStringLiteral("Error opening file: ") + FileName);
+        LogText(CopyName, Opened.Refused);
         return;
     }
     LogText(CopyName, QStringLiteral("StartOfFile"));
     int Count = 1;
     TSecretMask Mask;
-    try {
-        do {
-            const QString Line = Mask.Shown(File.ReadLine());
-            LogText(QString(), Line);
-            if (++Count % 100 == 0 && Progress)
-                Progress(Line.left(8));
-        } while (!File.Eof());
-    } catch (const std::exception&) {
-        // A read failure ends the copy; what was read is in the log.
-    }
-    try {
-        File.Close();
-    } catch (const std::exception&) {
-    }
+    QFile& File = *Opened.File;
+    // A line longer than any record (a file of NUL bytes) is cut: what follows it to the line's
+    // end is passed over, not held.
+    constexpr qint64 MostCopiedLineBytes = 64 * 1024;
+    do {
+        QByteArray Bytes = File.readLine(MostCopiedLineBytes + 1);
+        if (Bytes.isEmpty() && File.error() != QFileDevice::NoError)
+            break;
+        bool Whole = Bytes.endsWith('\n') || File.atEnd();
+        if (!Whole)
+            Bytes.append(" ...");
+        while (!Whole) {
+            const QByteArray Rest = File.readLine(MostCopiedLineBytes + 1);
+            if (Rest.isEmpty())
+                break;
+            Whole = Rest.endsWith('\n');
+        }
+        if (Bytes.endsWith('\n'))
+            Bytes.chop(1);
+        if (Bytes.endsWith('\r'))
+            Bytes.chop(1);
+        const QString Line = Mask.Shown(AnsiToText(Bytes));
+        LogText(QString(), Line);
+        if (++Count % 100 == 0 && Progress)
+            Progress(Line.left(8));
+    } while (!File.atEnd());
+    File.close();
     LogText(CopyName, QStringLiteral("EndOfFile"));
     LogExit(CopyName);
 }

@@ -1,4 +1,5 @@
 #include "kit/tvSafeWrite.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvExceptions.h"
 #include "kit/tvUtilities.h"
@@ -37,9 +38,9 @@ std::atomic<unsigned> TemporaryCounter{0};
 long long HighestProcessNumber()
 {
     constexpr long long LargestPidMax = 4194304;
-    QFile File(QStringLiteral("/proc/sys/kernel/pid_max"));
+    const TBoundedFile File = ReadFileOfKind(QStringLiteral("/proc/sys/kernel/pid_max"), TFileKind::SystemStatus);
     bool Read = false;
-    const long long Value = File.open(QIODevice::ReadOnly) ? File.readAll().trimmed().toLongLong(&Read) : 0;
+    const long long Value = File.Read ? File.Bytes.trimmed().toLongLong(&Read) : 0;
     return Read && Value > 0 ? Value : LargestPidMax;
 }
 
@@ -208,9 +209,11 @@ void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const
 
 void SafeCopyFile(const QString& Source, const QString& Destination, const TBeforeReplace& BeforeReplace)
 {
-    QFile Input(Source);
-    if (!Input.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("cannot read"), Source, errno ? errno : ENOENT, IO_FILE_NOT_FOUND);
+    TOpenedFile Opened = OpenFileOfKind(Source, TFileKind::DataFile);
+    if (!Opened.File)
+        Fail(QStringLiteral("cannot read") + (Opened.Present ? QStringLiteral(" (") + Opened.Refused + QLatin1Char(')') : QString()),
+             Source, Opened.Present ? EACCES : ENOENT, IO_FILE_NOT_FOUND);
+    QFile& Input = *Opened.File;
     const QDateTime Modified = QFileInfo(Source).lastModified();
     WriteReplacing(
         Destination,

@@ -5,6 +5,7 @@
 #include "kit/tvUtilities.h"
 
 #include <QFile>
+#include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,7 +40,28 @@ void TTextFile::Open(const QString& FileName, QIODevice::OpenMode Mode)
     FOwned = std::move(File);
 }
 
-void TTextFile::OpenRead(const QString& FileName) { Open(FileName, QIODevice::ReadOnly); }
+void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
+{
+    Close();
+    FFileName = FileName;
+    TOpenedFile Opened = OpenFileOfKind(FileName, Kind);
+    if (!Opened.File) {
+        // The result code lets a caller tolerate a missing file.
+        const int Code = Opened.Present ? IO_ACCESS_DENIED : IOErrorCodeFromErrno(ENOENT, IO_ACCESS_DENIED, FileName);
+        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)")
+                              .arg(FileName, Opened.Present ? Opened.Refused : QStringLiteral("No such file or directory")),
+                          Code);
+    }
+    FDevice = Opened.File.get();
+    FOwned = std::move(Opened.File);
+    // A write cut off by a power failure leaves NUL bytes at the end of a file: its reading is
+    // refused from the first line on, so the reader takes it for the damaged file it is.
+    QFile& File = *static_cast<QFile*>(FOwned.get());
+    char Last = 1;
+    if (File.size() > 0 && File.seek(File.size() - 1) && File.read(&Last, 1) == 1 && Last == '\0')
+        FReadRefusal = QStringLiteral("ends in NUL bytes, as a write cut off by a power failure leaves it:");
+    File.seek(0);
+}
 
 void TTextFile::OpenWrite(const QString& FileName)
 {
@@ -60,6 +82,7 @@ void TTextFile::Attach(QIODevice* Device)
 
 void TTextFile::Close()
 {
+    FReadRefusal.clear();
     if (FOwned) {
         auto* File = static_cast<QFile*>(FOwned.get());
         const bool Ok = !File->isWritable() || File->flush();
@@ -88,6 +111,8 @@ QString TTextFile::ReadLine()
 {
     if (!IsOpen())
         RaiseError(QStringLiteral("file not open for reading"));
+    if (!FReadRefusal.isEmpty())
+        RaiseError(FReadRefusal);
     if (FDevice->atEnd())
         return QString();
     QByteArray Line = FDevice->readLine();
@@ -127,15 +152,14 @@ void TTextFile::RaiseError(const QString& What) const
     throw EInOutError(Message);
 }
 
-QStringList ReadTextFileLines(const QString& FileName, bool* Ok)
+QStringList ReadTextFileLines(const QString& FileName, TFileKind Kind, bool* Ok)
 {
-    QFile File(FileName);
-    const bool Opened = File.open(QIODevice::ReadOnly);
+    const TBoundedFile File = ReadFileOfKind(FileName, Kind);
     if (Ok != nullptr)
-        *Ok = Opened;
-    if (!Opened)
+        *Ok = File.Read;
+    if (!File.Read)
         return {};
-    QStringList Lines = AnsiToText(File.readAll()).split(QLatin1Char('\n'));
+    QStringList Lines = AnsiToText(File.Bytes).split(QLatin1Char('\n'));
     for (QString& Line : Lines)
         if (Line.endsWith(QLatin1Char('\r')))
             Line.chop(1);
@@ -145,6 +169,60 @@ QStringList ReadTextFileLines(const QString& FileName, bool* Ok)
 }
 
 namespace {
+
+struct TFileKindRow {
+    TFileKind Kind;
+    const char* Name;
+    qint64 MostBytes;
+};
+
+constexpr qint64 KiB = 1024;
+constexpr qint64 MiB = 1024 * KiB;
+constexpr qint64 GiB = 1024 * MiB;
+
+// Each bound is far above any real file of its kind: only a damaged file, or something that is
+// not the kind's file at all, comes near it.
+constexpr TFileKindRow FileKindRows[] = {
+    {TFileKind::BootIni, "a Tarvex.ini", 1 * MiB},
+    {TFileKind::SettingsIni, "a Settings.ini", 16 * MiB},
+    {TFileKind::MeetingIni, "a Meeting.ini", 1 * MiB},
+    {TFileKind::LayoutFile, "a layout file", 64 * MiB},
+    // Four short keys (Next Race Chosen.ini).
+    {TFileKind::KeptChoice, "a kept choice", 64 * KiB},
+    // A few short lines; a random grid of every place a race can have is some hundred kilobytes.
+    {TFileKind::CrashState, "a crash state", 1 * MiB},
+    {TFileKind::FtpProfile, "an FTP profile file", 1 * MiB},
+    {TFileKind::PreferenceSet, "a preference set", 16 * MiB},
+    {TFileKind::Entries, "an entries file", 256 * MiB},
+    {TFileKind::RaceResults, "a race result file", 64 * MiB},
+    {TFileKind::Database, "a driver database", 1 * GiB},
+    {TFileKind::PointScores, "a point score file", 256 * MiB},
+    {TFileKind::Records, "a records file", 256 * MiB},
+    {TFileKind::Summary, "a summary file", 256 * MiB},
+    {TFileKind::Treasurer, "a treasurer's file", 64 * MiB},
+    {TFileKind::Practice, "a practice session file", 256 * MiB},
+    // 20,000,000 records of a few hundred bytes each, and room above.
+    {TFileKind::Log, "a log", 64 * GiB},
+    {TFileKind::DataFile, "a data file", 1 * GiB},
+    {TFileKind::Credentials, "a credential store", 1 * MiB},
+    {TFileKind::TextList, "a list of lines", 64 * MiB},
+    {TFileKind::Passings, "a passings file", 1 * GiB},
+    {TFileKind::Import, "an online-entry import", 256 * MiB},
+    {TFileKind::SoundClip, "a sound clip", 64 * MiB},
+    {TFileKind::HelpPage, "a help page", 64 * MiB},
+    {TFileKind::EmailMessage, "an e-mail message", 256 * MiB},
+    {TFileKind::Upload, "a file to upload", 4 * GiB},
+    {TFileKind::ProgramFile, "a program file", 4 * GiB},
+    {TFileKind::SystemStatus, "a status file of the system", 1 * MiB},
+};
+
+const TFileKindRow& FileKindRow(TFileKind Kind)
+{
+    for (const TFileKindRow& Row : FileKindRows)
+        if (Row.Kind == Kind)
+            return Row;
+    return FileKindRows[0];
+}
 
 QString BoundedFileErrorText(int Errno) { return QString::fromLocal8Bit(std::strerror(Errno)); }
 
@@ -164,49 +242,76 @@ QString NotRegularFileText(mode_t Mode)
     return QStringLiteral("no regular file");
 }
 
+// The bound a read keeps to and how a refusal names it: "it" and plain numbers, or the kind and
+// numbers grouped in thousands.
+struct TReadBound {
+    qint64 MostBytes;
+    QString Holder;
+    bool Grouped;
+    QString Number(qint64 Value) const
+    {
+        return Grouped ? QLocale(QLocale::English).toString(Value) : QString::number(Value);
+    }
+};
+
 // Why a file of Info is not read under the bound; empty when it may be.
-QString BoundedFileRefusal(const struct stat& Info, qint64 MostBytes)
+QString BoundedFileRefusal(const struct stat& Info, const TReadBound& Bound)
 {
     if (!S_ISREG(Info.st_mode))
         return QStringLiteral("not a regular file but ") + NotRegularFileText(Info.st_mode);
-    if (qint64(Info.st_size) > MostBytes)
-        return QStringLiteral("%1 bytes, more than the %2 it can hold").arg(qint64(Info.st_size)).arg(MostBytes);
+    if (qint64(Info.st_size) > Bound.MostBytes)
+        return QStringLiteral("%1 bytes, more than the %2 %3 can hold")
+            .arg(Bound.Number(qint64(Info.st_size)), Bound.Number(Bound.MostBytes), Bound.Holder);
     return QString();
 }
 
-} // namespace
-
-TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes)
+// Looks at the name, opens it without waiting and looks again at what was opened: the handle of
+// a regular file within the bound, or -1 with Refused set when something stood there.
+int OpenWithinBound(const QString& FileName, const TReadBound& Bound, bool& Present, QString& Refused)
 {
-    TBoundedFile File;
+    Present = false;
     if (FileName.isEmpty())
-        return File;
+        return -1;
     const QByteArray Name = QFile::encodeName(FileName);
     struct stat Info {};
     if (::stat(Name.constData(), &Info) != 0) {
         // Nothing under the name (or a link to nothing) is no file; a name that cannot be looked
         // at is one that cannot be read.
         if (errno != ENOENT && errno != ENOTDIR) {
-            File.Present = true;
-            File.Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            Present = true;
+            Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
         }
-        return File;
+        return -1;
     }
-    File.Present = true;
-    File.Refused = BoundedFileRefusal(Info, MostBytes);
-    if (!File.Refused.isEmpty())
-        return File;
+    Present = true;
+    Refused = BoundedFileRefusal(Info, Bound);
+    if (!Refused.isEmpty())
+        return -1;
     // The name may stand for something else by the time it is opened: opened so that a FIFO or a
     // device cannot hold the opening up, then what was opened is looked at again.
     const int Handle = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0) {
-        File.Refused = QStringLiteral("cannot be opened (") + BoundedFileErrorText(errno) + QLatin1Char(')');
-        return File;
+        Refused = QStringLiteral("cannot be opened (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        return -1;
     }
     if (::fstat(Handle, &Info) != 0)
-        File.Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
     else
-        File.Refused = BoundedFileRefusal(Info, MostBytes);
+        Refused = BoundedFileRefusal(Info, Bound);
+    if (!Refused.isEmpty()) {
+        ::close(Handle);
+        return -1;
+    }
+    return Handle;
+}
+
+TBoundedFile ReadWithinBound(const QString& FileName, const TReadBound& Bound)
+{
+    TBoundedFile File;
+    const int Handle = OpenWithinBound(FileName, Bound, File.Present, File.Refused);
+    if (Handle < 0)
+        return File;
+    const qint64 MostBytes = Bound.MostBytes;
     // One byte past the bound tells a file that grew since it was looked at.
     QByteArray Bytes;
     while (File.Refused.isEmpty()) {
@@ -224,7 +329,8 @@ TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes)
         }
         Bytes.resize(Had + qsizetype(Got));
         if (qint64(Bytes.size()) > MostBytes)
-            File.Refused = QStringLiteral("grew past the %1 bytes it can hold while it was read").arg(MostBytes);
+            File.Refused = QStringLiteral("grew past the %1 bytes %2 can hold while it was read")
+                               .arg(Bound.Number(MostBytes), Bound.Holder);
         else if (Got == 0)
             break;
     }
@@ -234,4 +340,42 @@ TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes)
         File.Bytes = std::move(Bytes);
     }
     return File;
+}
+
+TReadBound BoundOfKind(TFileKind Kind) { return {FileKindBytes(Kind), FileKindName(Kind), true}; }
+
+} // namespace
+
+qint64 FileKindBytes(TFileKind Kind) { return FileKindRow(Kind).MostBytes; }
+
+QString FileKindName(TFileKind Kind) { return QString::fromLatin1(FileKindRow(Kind).Name); }
+
+TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes)
+{
+    return ReadWithinBound(FileName, {MostBytes, QStringLiteral("it"), false});
+}
+
+TBoundedFile ReadFileOfKind(const QString& FileName, TFileKind Kind) { return ReadWithinBound(FileName, BoundOfKind(Kind)); }
+
+TOpenedFile::TOpenedFile() = default;
+TOpenedFile::TOpenedFile(TOpenedFile&&) noexcept = default;
+TOpenedFile& TOpenedFile::operator=(TOpenedFile&&) noexcept = default;
+TOpenedFile::~TOpenedFile() = default;
+
+TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind)
+{
+    TOpenedFile Opened;
+    const int Handle = OpenWithinBound(FileName, BoundOfKind(Kind), Opened.Present, Opened.Refused);
+    if (Handle < 0)
+        return Opened;
+    // A regular file: its reads may wait as any file's do.
+    ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
+    auto File = std::make_unique<QFile>();
+    if (!File->open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Handle);
+        Opened.Refused = QStringLiteral("cannot be opened (") + File->errorString() + QLatin1Char(')');
+        return Opened;
+    }
+    Opened.File = std::move(File);
+    return Opened;
 }

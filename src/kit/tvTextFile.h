@@ -4,13 +4,54 @@
 // (Windows-1252) unless the file is opened as UTF-8; a UTF-8 reader takes a line that is not
 // UTF-8 as Windows-1252, so files written before in the code page still read.
 //
-// A failure of the file raises EInOutError. The end of the file reads as the empty text.
+// A failure of the file raises EInOutError. The end of the file reads as the empty text. A file
+// opened here whose last byte is NUL (a write cut off by a power failure) raises EInOutError when
+// it is read; a NUL byte within a line is read as it stands.
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+class QFile;
+
+// The kinds of file the program reads, each with the most bytes a file of it can hold (far above
+// any real file of the kind): the one table every read goes by (FileKindBytes, FileKindName).
+enum class TFileKind {
+    BootIni,         // Tarvex.ini
+    SettingsIni,     // Settings.ini
+    MeetingIni,      // Meeting.ini
+    LayoutFile,      // the layout of windows and tool bars (Components01.dat)
+    KeptChoice,      // a small choice kept between starts (Next Race Chosen.ini)
+    CrashState,      // the crash-restart state
+    FtpProfile,      // the FTP profiles
+    PreferenceSet,   // a preference set
+    Entries,         // a meeting's entries (a template's too)
+    RaceResults,     // a race result file
+    Database,        // the driver database
+    PointScores,     // a driver point score file
+    Records,         // fastest times and track records
+    Summary,         // a meeting summary
+    Treasurer,       // the treasurer's data
+    Practice,        // a practice session
+    Log,             // a log, a boot log, a crash report: read line by line, never whole
+    DataFile,        // a data file of any kind: a rollback copy restored, a round cancel's copy
+    Credentials,     // the credential store
+    TextList,        // a list of lines the program keeps (help and search indexes, translations)
+    Passings,        // recorded passings of the decoder emulation
+    Import,          // an online-entry import
+    SoundClip,       // a sound clip
+    HelpPage,        // a help or web page
+    EmailMessage,    // an e-mail message kept to be sent
+    Upload,          // a file sent by FTP
+    ProgramFile,     // the program's own file (its version)
+    SystemStatus,    // a status file of the system (/proc)
+};
+// The most bytes a file of Kind can hold.
+qint64 FileKindBytes(TFileKind Kind);
+// The kind in words, with its article ("a Settings.ini", "an entries file").
+QString FileKindName(TFileKind Kind);
 
 class TTextFile {
 public:
@@ -21,8 +62,9 @@ public:
     TTextFile(const TTextFile&) = delete;
     TTextFile& operator=(const TTextFile&) = delete;
 
-    // Opening a file on disk; each raises EInOutError when the file cannot be opened.
-    void OpenRead(const QString& FileName);
+    // Opening a file on disk; each raises EInOutError when the file cannot be opened. A file is
+    // read only through OpenFileOfKind: within its kind's bound, never a FIFO, device or folder.
+    void OpenRead(const QString& FileName, TFileKind Kind);
     void OpenWrite(const QString& FileName);  // creates or empties the file
     void OpenAppend(const QString& FileName);
 
@@ -50,12 +92,13 @@ private:
     std::unique_ptr<QIODevice> FOwned;
     QIODevice* FDevice = nullptr;
     QString FFileName;
+    QString FReadRefusal;  // why the file opened is not read (it ends in NUL bytes)
 };
 
 // Every line of the code-page text file FileName, without line ends (CR LF or LF) and without the
 // empty text after the last line end; empty when the file cannot be read, which Ok (when given)
 // tells apart from an empty file.
-QStringList ReadTextFileLines(const QString& FileName, bool* Ok = nullptr);
+QStringList ReadTextFileLines(const QString& FileName, TFileKind Kind, bool* Ok = nullptr);
 
 // A small file read whole, no larger than its kind can be (a state file, a kept choice): what
 // ReadFileBounded found under a name.
@@ -71,6 +114,24 @@ struct TBoundedFile {
 // end or never begin. What the name stands for is looked at before it is opened, and it is
 // opened so that the opening cannot wait, so the call never blocks.
 TBoundedFile ReadFileBounded(const QString& FileName, qint64 MostBytes);
+// The door every file of the program is read through: as above within the bound of Kind, a
+// refusal naming the kind ("1,073,741,824 bytes, more than the 16,777,216 a Settings.ini can
+// hold").
+TBoundedFile ReadFileOfKind(const QString& FileName, TFileKind Kind);
+
+// A file opened for reading piece by piece (a log, a large data file) through the same door: the
+// name looked at first, opened without waiting, refused as ReadFileOfKind refuses; the file is
+// open for blocking reads once it is known to be a regular file within its bound.
+struct TOpenedFile {
+    bool Present = false;         // something stands under the name
+    std::unique_ptr<QFile> File;  // open when it may be read
+    QString Refused;              // why a file Present was not opened, in words for the log
+    TOpenedFile();
+    TOpenedFile(TOpenedFile&&) noexcept;
+    TOpenedFile& operator=(TOpenedFile&&) noexcept;
+    ~TOpenedFile();
+};
+TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind);
 
 // The routines of the data files take the caller's open text file by this name.
 using PTextFile = TTextFile*;

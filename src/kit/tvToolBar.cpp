@@ -378,7 +378,7 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
         return;
     ResolveOwner(this);
     // A reset reads from a source in which every key is missing.
-    const TIniFile Source(initialise ? QString() : GetIniFileName());
+    const TIniFile Source = initialise ? TIniFile(QString(), TFileKind::LayoutFile) : ReadLayoutFile();
     const QString& Section = ToolBarDataSection;
     const TToolBarDefaultsRoutine DefaultsRoutine = ToolBarDefaultsRoutine.Get();
     FDockable = false;

@@ -104,7 +104,7 @@ bool SplitEntryLine(const QString& Line, QString& Native, QString& Translated)
 void ReadTable(const QString& FileName, QStringList& Natives, QStringList& Translations)
 {
     TTextFile File(TTextFile::TTextEncoding::Utf8);
-    File.OpenRead(FileName);
+    File.OpenRead(FileName, TFileKind::TextList);
     File.ReadLine();  // the header: the version of the writer
     QHash<QString, int> Seen;
     while (!File.Eof()) {

@@ -23,7 +23,7 @@ QString VersionFromTextFile(const QString& File)
 {
     try {
         TTextFile Text;
-        Text.OpenRead(File);
+        Text.OpenRead(File, TFileKind::DataFile);
         for (int Line = 0; Line < VersionLinesRead && !Text.Eof(); ++Line) {
             const QString Read = Text.ReadLine();
             if (!Read.contains(QLatin1String("Version")))

@@ -127,7 +127,7 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Entries);
     } catch (const EInOutError& Error) {
         PopupError(QStringLiteral("Error opening entry file:\r\n") + FileName + QStringLiteral("\r\n") + Error.Message());
         LogExit(LoadName);

@@ -1,4 +1,5 @@
 #include "model/CredentialStore.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
@@ -25,9 +26,10 @@ using TCredentials = QMap<QPair<uint16_t, QString>, QString>;
 TCredentials ReadStore()
 {
     TCredentials Entries;
-    QFile File(CredentialStoreFileName());
-    if (!File.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(CredentialStoreFileName(), TFileKind::Credentials);
+    if (!Opened.File)
         return Entries;
+    QFile& File = *Opened.File;
     while (!File.atEnd()) {
         const QString Line = QString::fromUtf8(File.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         const QStringList Parts = Line.split(QLatin1Char('\t'));

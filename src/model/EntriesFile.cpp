@@ -797,7 +797,7 @@ void TEntriesFileReader::ReadTail()
 void LoadEntriesFile(const QString& FileName)
 {
     TTextFile File;
-    File.OpenRead(FileName);
+    File.OpenRead(FileName, TFileKind::Entries);
     TEntriesFileReader Reader(&File);
     Reader.ReadVersion();
     Reader.ReadMeeting();

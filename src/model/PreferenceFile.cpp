@@ -58,12 +58,10 @@ QHash<QString, QByteArray>& FailedLoads()
 // A hash of the file's content; empty when it cannot be read.
 QByteArray FileFingerprint(const QString& FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    const TBoundedFile File = ReadFileOfKind(FileName, TFileKind::PreferenceSet);
+    if (!File.Read)
         return QByteArray();
-    QCryptographicHash Hash(QCryptographicHash::Sha256);
-    Hash.addData(&File);
-    return File.error() == QFileDevice::NoError ? Hash.result() : QByteArray();
+    return QCryptographicHash::hash(File.Bytes, QCryptographicHash::Sha256);
 }
 
 template <class T> T& At(void* Field) { return *static_cast<T*>(Field); }
@@ -646,7 +644,7 @@ void TPreferences::LoadFromDisk(uint16_t PrefNo, bool pvOnlyDescription)
     QString FileVersion;
     bool Failed = false;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::PreferenceSet);
         FileVersion = File.ReadLine();
         // Read by a guess, a damaged first line would take the set for an old one and have its
         // values "adjusted" for that version.

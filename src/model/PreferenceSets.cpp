@@ -57,7 +57,7 @@ void GetDefaultPreferenceFile(bool Exact, QString& Path)
     const QString Name = QStringLiteral("GetDefaultPreferenceFile");
     LogEnter(Name);
     const QString Fallback = SetFileOfCode(NumberToFileCode(FallbackPreferenceSet));
-    const TIniFile Ini(SettingsIniFileName());
+    const TIniFile Ini(SettingsIniFileName(), TFileKind::SettingsIni);
 
     const QString OldPath = Ini.ReadString(FilesSection, DefaultPrefFileKey, QString());
     if (!OldPath.isEmpty()) {
@@ -99,10 +99,10 @@ void QuerySetDefaultPreferenceFile(uint16_t Number)
 void SetDefaultPreferenceFile(uint16_t Number)
 {
     LogEnter(QStringLiteral("SetDefaultPreferenceFile"));
-    TIniFile Ini(SettingsIniFileName());
+    TIniFile Ini(SettingsIniFileName(), TFileKind::SettingsIni);
     Ini.DeleteKey(FilesSection, DefaultPrefFileKey);
     Ini.WriteString(FilesSection, DefaultPreferenceFileKey, NumberToFileCode(Number));
-    Ini.UpdateFile();
+    WriteIniChanges(Ini, QStringLiteral("SetDefaultPreferenceFile"));
 }
 
 TSeam<std::function<void()>> ApplyPreferencesRoutine;

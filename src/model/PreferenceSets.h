@@ -26,7 +26,7 @@ void GetDefaultPreferenceFile(bool Exact, QString& Path);
 QString GetDefaultPreferenceFile(bool Exact);
 // Asks whether set Number becomes the default; Yes makes it so.
 void QuerySetDefaultPreferenceFile(uint16_t Number);
-// Makes set Number the default. Raises EInOutError when Settings.ini cannot be written.
+// Makes set Number the default; a Settings.ini that cannot be written is logged and told in a box.
 void SetDefaultPreferenceFile(uint16_t Number);
 
 // Copies the settings of LivePreferences into the run-time values kept outside the record (the

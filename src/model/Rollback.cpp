@@ -1,4 +1,5 @@
 #include "model/Rollback.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
@@ -219,17 +220,12 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
 
     // The chosen copy is read whole before the current file is kept as a copy: when all copies
     // are taken, keeping it may reuse the chosen copy's very number.
-    QFile Source(Copy.Path);
-    QByteArray Restored;
-    bool Read = Source.open(QIODevice::ReadOnly);
-    if (Read) {
-        Restored = Source.readAll();
-        Read = Source.error() == QFileDevice::NoError;
-        Source.close();
-    }
+    const TBoundedFile Source = ReadFileOfKind(Copy.Path, TFileKind::DataFile);
+    const QByteArray& Restored = Source.Bytes;
     try {
-        if (!Read)
-            throw EInOutError(QStringLiteral("I/O error: cannot read \"%1\" (%2)").arg(Copy.Path, Source.errorString()));
+        if (!Source.Read)
+            throw EInOutError(QStringLiteral("I/O error: cannot read \"%1\" (%2)")
+                                  .arg(Copy.Path, Source.Present ? Source.Refused : QStringLiteral("No such file or directory")));
         SafeWriteFile(
             DataFile,
             [&](QIODevice& Device) {

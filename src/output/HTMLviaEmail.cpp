@@ -1,4 +1,5 @@
 #include "output/HTMLviaEmail.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvCodePage.h"
@@ -215,12 +216,12 @@ void QueueHTMLviaEmail(const QString& ClassName, const QString& DriverName, cons
         LogText(LogName, QStringLiteral("refused: the driver's name or e-mail address is not plain text, driver ") + DriverName.simplified());
         return;
     }
-    QFile Page(PageFile);
-    if (PageFile.isEmpty() || !Page.open(QIODevice::ReadOnly)) {
-        LogText(LogName, QStringLiteral("no page to send: ") + PageFile);
+    const TBoundedFile Page = ReadFileOfKind(PageFile, TFileKind::HelpPage);
+    if (!Page.Read) {
+        LogText(LogName, QStringLiteral("no page to send: ") + PageFile + (Page.Present ? QStringLiteral(", ") + Page.Refused : QString()));
         return;
     }
-    QString Html = AnsiToText(Page.readAll());
+    QString Html = AnsiToText(Page.Bytes);
     // The name as the page writes it: escaped.
     const QString Written = EscapeHTMLText(DriverName);
     const qsizetype At = Html.indexOf(Written);

@@ -1,4 +1,5 @@
 #include "output/HtmlWriter.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
@@ -175,11 +176,10 @@ void WriteHTMLIndexFooter(PTextFile File)
 
 bool CopyFileToHTMLviaLAN(const QString& FileName)
 {
-    QFile Source(FileName);
-    if (!Source.open(QIODevice::ReadOnly))
+    const TBoundedFile Source = ReadFileOfKind(FileName, TFileKind::HelpPage);
+    if (!Source.Read)
         return false;
-    const QByteArray Text = Source.readAll();
-    Source.close();
+    const QByteArray& Text = Source.Bytes;
     const QString Target = QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName());
     if (QFile::exists(Target) && !QFile::remove(Target))
         return false;

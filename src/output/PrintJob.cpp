@@ -109,7 +109,7 @@ void AlignForumColumns(const QString& FileName)
     QStringList Lines;
     {
         TTextFile In;
-        In.OpenRead(FileName);
+        In.OpenRead(FileName, TFileKind::DataFile);
         while (!In.Eof())
             Lines << In.ReadLine();
     }

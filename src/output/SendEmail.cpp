@@ -1,4 +1,5 @@
 #include "output/SendEmail.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvCodePage.h"
 #include "kit/tvIniFile.h"
@@ -154,7 +155,7 @@ QString SMTPCAFile()
 {
     if (VersionDataArea.isEmpty())
         return QString();
-    const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
+    const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName), TFileKind::SettingsIni);
     return Ini.ReadString(EmailSettingsSection, SMTPCAFileKey, QString()).trimmed();
 }
 
@@ -177,10 +178,10 @@ bool TMyidMessage::SaveToFile(const QString& FileName)
 
 bool TMyidMessage::LoadFromFile(const QString& FileName, bool HeadersOnly)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    const TBoundedFile File = ReadFileOfKind(FileName, TFileKind::EmailMessage);
+    if (!File.Read)
         return false;
-    const QByteArray Bytes = File.readAll();
+    const QByteArray& Bytes = File.Bytes;
     const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
     if (HeadEnd < 0)
         return false;

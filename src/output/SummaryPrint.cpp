@@ -39,7 +39,7 @@ std::optional<QStringList> ReadSummaryFile(const QString& Path)
     QStringList Lines;
     TTextFile File;
     try {
-        File.OpenRead(Path);
+        File.OpenRead(Path, TFileKind::Summary);
         while (!File.Eof())
             Lines << File.ReadLine();
         File.Close();

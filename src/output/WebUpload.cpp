@@ -217,7 +217,7 @@ bool UpdateOverallIndex(TtvFTP& FTP, const QString& MeetingFolder)
     if (!ListingHolds(FTP, Listing, PageName)) {
         LogText(UploadLog, QStringLiteral("No overall index on the server: a new one is begun"));
     } else if (FTP.Get(PageName, LocalPage, true, -1)) {
-        PageLines = ReadTextFileLines(LocalPage);
+        PageLines = ReadTextFileLines(LocalPage, TFileKind::HelpPage);
     } else if (FTP.LastReply().value(0).startsWith(FileNotFoundReply)) {
         LogText(UploadLog, QStringLiteral("The overall index went from the server: a new one is begun"));
     } else {

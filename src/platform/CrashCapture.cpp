@@ -1,4 +1,5 @@
 #include "platform/CrashCapture.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDialogs.h"
@@ -369,10 +370,10 @@ struct TRestartHistory {
 TRestartHistory ReadRestartHistory(const QString& FileName)
 {
     TRestartHistory History;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    const TBoundedFile File = ReadFileOfKind(FileName, TFileKind::CrashState);
+    if (!File.Read)
         return History;
-    for (const QByteArray& Raw : File.readAll().split('\n')) {
+    for (const QByteArray& Raw : File.Bytes.split('\n')) {
         const QString Line = QString::fromLatin1(Raw).trimmed();
         if (Line.isEmpty())
             continue;

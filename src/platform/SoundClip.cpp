@@ -1,4 +1,5 @@
 #include "platform/SoundClip.h"
+#include "kit/tvTextFile.h"
 
 #include <QFile>
 
@@ -10,7 +11,6 @@
 namespace {
 
 // A sound file larger than this is not one of our calls or sirens.
-constexpr qint64 MaxWaveFileBytes = 64 * 1024 * 1024;
 constexpr int MaxChannels = 8;
 constexpr int MinSampleRate = 1000;
 constexpr int MaxSampleRate = 384000;
@@ -106,16 +106,13 @@ double TPcmClip::Rms() const
 
 bool LoadWaveFile(const QString& FileName, TPcmClip& Clip, QString& Error)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly)) {
-        Error = QStringLiteral("Cannot open sound file %1: %2").arg(FileName, File.errorString());
+    const TBoundedFile File = ReadFileOfKind(FileName, TFileKind::SoundClip);
+    if (!File.Read) {
+        Error = QStringLiteral("Cannot open sound file %1: %2")
+                    .arg(FileName, File.Present ? File.Refused : QStringLiteral("No such file or directory"));
         return false;
     }
-    if (File.size() > MaxWaveFileBytes) {
-        Error = QStringLiteral("Sound file %1 is too large").arg(FileName);
-        return false;
-    }
-    const QByteArray Bytes = File.readAll();
+    const QByteArray& Bytes = File.Bytes;
     const char* Data = Bytes.constData();
     const qint64 Size = Bytes.size();
     if (Size < 12 || std::memcmp(Data, "RIFF", 4) != 0 || std::memcmp(Data + 8, "WAVE", 4) != 0) {

@@ -1,9 +1,14 @@
 #include "platform/ZipArchive.h"
 
+#include "kit/tvTextFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <zip.h>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -32,14 +37,18 @@ bool WriteZipArchive(const QString& ArchivePath, const QString& BaseFolder, cons
     }
     const QDir Base(BaseFolder);
     for (const QString& Name : Files) {
-        const QByteArray Path = QFile::encodeName(Base.filePath(Name));
-        // libzip would only find a missing file when it writes the archive.
-        if (!QFileInfo(Base.filePath(Name)).isReadable()) {
-            Error = Name + QStringLiteral(": cannot be read");
+        // Opened through the one door now (libzip would only find a missing file, or wait on a
+        // FIFO, when it writes the archive), then read by libzip from that handle.
+        const TOpenedFile Opened = OpenFileOfKind(Base.filePath(Name), TFileKind::Log);
+        FILE* Stream = Opened.File ? ::fdopen(::dup(Opened.File->handle()), "rb") : nullptr;
+        if (Stream == nullptr) {
+            Error = Name + QStringLiteral(": cannot be read") + (Opened.Present && !Opened.Refused.isEmpty() ? QStringLiteral(" (") + Opened.Refused + QLatin1Char(')') : QString());
             zip_discard(Archive);
             return false;
         }
-        zip_source_t* Source = zip_source_file(Archive, Path.constData(), 0, -1);
+        zip_source_t* Source = zip_source_filep(Archive, Stream, 0, -1);
+        if (Source == nullptr)
+            std::fclose(Stream);
         const QByteArray EntryName = Name.toUtf8();
         const zip_int64_t Index =
             Source ? zip_file_add(Archive, EntryName.constData(), Source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) : -1;

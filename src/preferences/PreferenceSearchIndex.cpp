@@ -58,7 +58,7 @@ void SortPrefIndexEntries(QList<TPrefIndexEntry>& Entries)
 std::optional<QList<TPrefIndexEntry>> ReadPreferenceIndex(const QString& FileName)
 {
     bool Ok = false;
-    QStringList Lines = ReadTextFileLines(FileName, &Ok);
+    QStringList Lines = ReadTextFileLines(FileName, TFileKind::TextList, &Ok);
     if (!Ok || Lines.isEmpty())
         return std::nullopt;
     const QString Version = Lines.takeFirst();

@@ -28,10 +28,6 @@ bool AreStateLetters(const QString& Line)
     return Letters.match(Line).hasMatch();
 }
 
-// A crash state holds a few short lines; a random grid of every place a race can have is some
-// hundred kilobytes. A larger file is none this program wrote, and is not read.
-constexpr qint64 MostCrashStateBytes = 1024 * 1024;
-
 // A damaged file may hold a mebibyte of bad lines: the first ones are told, the rest counted.
 constexpr qsizetype MostRefusalsTold = 20;
 
@@ -196,7 +192,7 @@ void WriteCrashState()
 TCrashState ReadCrashState(const QString& FileName, bool Consume)
 {
     TCrashState State;
-    const TBoundedFile Bounded = ReadFileBounded(FileName, MostCrashStateBytes);
+    const TBoundedFile Bounded = ReadFileOfKind(FileName, TFileKind::CrashState);
     if (!Bounded.Present)
         return State;
     if (!Bounded.Read) {

@@ -1,4 +1,5 @@
 #include "progression/DataFileDescriptions.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvCodePage.h"
 #include "kit/tvCommaText.h"
@@ -60,9 +61,10 @@ QString DataFileOfKind(TDataFileKind Kind, uint16_t Number)
 
 QStringList PracticeFileHeading(const QString& FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(FileName, TFileKind::Practice);
+    if (!Opened.File)
         return {};
+    QFile& File = *Opened.File;
     File.readLine();
     return CommaTextSplit(LineText(File.readLine()));
 }
@@ -70,9 +72,10 @@ QStringList PracticeFileHeading(const QString& FileName)
 std::optional<QString> ReadDataFileDescriptionLine(TDataFileKind Kind, uint16_t Number, bool* Whole)
 {
     const QString Name = DataFileOfKind(Kind, Number);
-    QFile File(Name);
-    if (Name.isEmpty() || !File.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(Name, TFileKind::DataFile);
+    if (!Opened.File)
         return std::nullopt;
+    QFile& File = *Opened.File;
     const QString Version = LineText(File.readLine());
     for (int i = GetDescriptionLineOffset(Version, Kind); i > 0 && !File.atEnd(); --i)
         File.readLine();
@@ -100,9 +103,10 @@ void SetDataFileDescription(const QString& Description, TDataFileKind Kind, uint
         && Kind != QChar(ROLLBACK_FASTEST_TIMES))
         return;
     const QString Name = DataFileOfKind(Kind, Number);
-    QFile Source(Name);
-    if (!Source.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(Name, TFileKind::DataFile);
+    if (!Opened.File)
         return;
+    QFile& Source = *Opened.File;
     QList<QByteArray> Lines = ReadLinesWithEnds(Source);
     Source.close();
     const int At = 1 + (Lines.isEmpty() ? 0 : GetDescriptionLineOffset(LineText(Lines.first()), Kind));

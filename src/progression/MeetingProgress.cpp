@@ -1,4 +1,5 @@
 #include "progression/MeetingProgress.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvLog.h"
@@ -40,10 +41,10 @@ TSeam<TResidentMemoryReader> ResidentMemoryReader;
 
 quint64 ReadResidentMemory()
 {
-    QFile Status(QStringLiteral("/proc/self/status"));
-    if (!Status.open(QIODevice::ReadOnly))
+    const TBoundedFile Status = ReadFileOfKind(QStringLiteral("/proc/self/status"), TFileKind::SystemStatus);
+    if (!Status.Read)
         return 0;
-    const QList<QByteArray> Lines = Status.readAll().split('\n');
+    const QList<QByteArray> Lines = Status.Bytes.split('\n');
     for (const QByteArray& Line : Lines) {
         if (Line.startsWith("VmRSS:")) {
             const QList<QByteArray> Parts = Line.simplified().split(' ');

@@ -16,8 +16,6 @@ namespace {
 const QString ChoiceLog = QStringLiteral("NextRaceChoice");
 const QString ChoiceFile = QStringLiteral("Next Race Chosen.ini");
 const QString ChoiceSection = QStringLiteral("NextRace");
-// Four short keys; a larger file is none this program wrote, and is not read.
-constexpr qint64 MostChoiceFileBytes = 64 * 1024;
 
 bool RunsRace(int Position, const QString& ClassName, QChar Group, int Round)
 {
@@ -57,7 +55,7 @@ uint16_t RecordedNextRaceChoice()
     const QString FileName = NextRaceChoiceFileName(SaveDirectory);
     if (SaveDirectory.isEmpty() || OverallRaces == nullptr || RaceData == nullptr)
         return 0;
-    const TIniFile Ini(FileName, MostChoiceFileBytes);
+    const TIniFile Ini(FileName, TFileKind::KeptChoice);
     if (Ini.ReadFailed()) {
         LogText(ChoiceLog, ChoiceFile + QStringLiteral(" refused: ") + Ini.ReadRefused());
         return 0;

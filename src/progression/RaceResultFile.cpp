@@ -802,7 +802,7 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     }
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::RaceResults);
         CheckIOError(QStringLiteral("Opening results file: ") + FileName, 0);
     } catch (const EInOutError& Error) {
         CheckIOError(QStringLiteral("Opening results file: ") + FileName, 0, &Error);
@@ -842,9 +842,10 @@ const QString InterimCopyLog = QStringLiteral("InterimCopy");
 TInterimKeptValues InterimKeptValues(const QString& FileName)
 {
     TInterimKeptValues Kept;
-    QFile File(FileName);
-    if (!File.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(FileName, TFileKind::RaceResults);
+    if (!Opened.File)
         return Kept;
+    QFile& File = *Opened.File;
     while (!File.atEnd()) {
         const QString Line = QString::fromLatin1(File.readLine());
         if (QString Refused; !ReadRollingStartLine(Line, Kept.RollingStartMs, &Refused) && !Refused.isEmpty())

@@ -43,7 +43,7 @@ void AddOnce(QStringList& Items, const QString& Name)
 void PointScoreNames(uint16_t Number, TDriverNameList& List)
 {
     const QString FileName = DriverPointScoreFileName(Number);
-    const QStringList Lines = ReadTextFileLines(FileName);
+    const QStringList Lines = ReadTextFileLines(FileName, TFileKind::PointScores);
     int Index = 7;
     while (Index < Lines.size() && !Lines[Index].trimmed().isEmpty())
         ++Index;

@@ -1,4 +1,5 @@
 #include "progression/RoundCancel.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
@@ -127,13 +128,13 @@ QString CarryOutRoundCancel(const TRoundCancelPlan& Plan)
     }
     // The chosen copy is read before the current entries are kept as a copy, which may take the
     // chosen one's number when every number is in use.
-    QFile Copy(Plan.RollbackCopy);
-    if (!Copy.open(QIODevice::ReadOnly)) {
-        PopupError(QStringLiteral("Unable to read the entries file to roll back to: ") + Plan.RollbackCopy);
+    const TBoundedFile Copy = ReadFileOfKind(Plan.RollbackCopy, TFileKind::Entries);
+    if (!Copy.Read) {
+        PopupError(QStringLiteral("Unable to read the entries file to roll back to: ") + Plan.RollbackCopy
+                   + (Copy.Present ? QStringLiteral("\r\n") + Copy.Refused : QString()));
         return Report;
     }
-    const QByteArray Restored = Copy.readAll();
-    Copy.close();
+    const QByteArray& Restored = Copy.Bytes;
     const QString Kept = SaveRollbackFile(QChar(ROLLBACK_ENTRIES), 0);
     const QString EntriesFile = EntriesFileName(SaveDirectory);
     try {

@@ -1129,7 +1129,7 @@ void SetupMasterSlave()
     }
     {
         const std::shared_ptr<void> Box = ShowLinkWaitBox(QStringLiteral("Setting up Master/Slave connection"));
-        const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName));
+        const TIniFile Ini(JoinPath(VersionDataArea, SettingsIniName), TFileKind::SettingsIni);
         QString PeerText = Ini.ReadString(MasterSlaveSection, PeerAddressKey, QString()).trimmed();
         const QHostAddress Peer(PeerText);
         if (!PeerText.isEmpty() && Peer.protocol() != QAbstractSocket::IPv4Protocol) {
@@ -1440,7 +1440,7 @@ void TransferFileMasterSlave(QChar Kind, int Option)
     }
     LogText(TransferName, QStringLiteral("reading file..."));
     bool Read = false;
-    const QStringList Lines = ReadTextFileLines(FileName, &Read);
+    const QStringList Lines = ReadTextFileLines(FileName, TFileKind::DataFile, &Read);
     if (!Read) {
         RaceOperator().ShowError(QStringLiteral("Error opening file: ") + FileName);
         Finish();

@@ -374,7 +374,7 @@ bool LoadPracticeSession(TResizeRunRace& Race, const QString& FileName, bool Mer
     TResizeRunRaceDriver& Cars = PracticeSessionsCarsOf(Race);
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Practice);
     } catch (const EInOutError&) {
         RaceOperator().ShowError(QStringLiteral("Error opening practice session: \r\n") + FileName);
         return false;

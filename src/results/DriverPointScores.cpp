@@ -170,7 +170,7 @@ private:
     {
         try {
             TTextFile File;
-            File.OpenRead(FileName);
+            File.OpenRead(FileName, TFileKind::PointScores);
             while (!File.Eof())
                 Lines << File.ReadLine();
             File.Close();

@@ -41,7 +41,7 @@ QString ReadDescription(const QString& FileName, QChar Kind)
 {
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::DataFile);
         const QString Line = File.ReadLine();
         const QString Version = Line.mid(Line.indexOf(QLatin1Char(':')) + 1);
         for (int i = GetDescriptionLineOffset(Version, Kind); i > 0; --i)

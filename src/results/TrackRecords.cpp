@@ -91,7 +91,7 @@ bool OpenOldFile(TTextFile& File, const QString& FileName, bool& Missing)
         return true;
     }
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Records);
         CheckIOError(OpeningTask, FileNotFound);
         return true;
     } catch (const EInOutError& Error) {
@@ -532,7 +532,7 @@ void UpdateTrackRecords(TTrackRecordsUpdateMode Mode, TPrintSystem* Job)
             const QString TempName = FastestTimesTempFile();
             TTextFile TempFile;
             try {
-                TempFile.OpenRead(TempName);
+                TempFile.OpenRead(TempName, TFileKind::Records);
             } catch (const EInOutError& Error) {
                 CheckIOError(QStringLiteral("Opening Fastest Times TMP file"), 0, &Error);
                 Finish();

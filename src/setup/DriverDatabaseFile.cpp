@@ -664,7 +664,7 @@ void LoadDatabase(bool CheckFileFirst, bool ProgressToSplash)
 
     TTextFile File;
     try {
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Database);
     } catch (const EInOutError& Error) {
         PopupError(QStringLiteral("Unable to open Database:\r\n") + FileName + QStringLiteral("\r\n") + Error.Message() +
                    QStringLiteral("\r\nDatabase support is closed"));

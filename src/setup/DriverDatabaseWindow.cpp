@@ -1,4 +1,5 @@
 #include "setup/DriverDatabaseWindow.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvComboBox.h"
@@ -154,9 +155,10 @@ QString DatabaseFileOf(int Number)
 
 QString DatabaseFileDescription(int Number)
 {
-    QFile File(DatabaseFileOf(Number));
-    if (!File.open(QIODevice::ReadOnly))
+    TOpenedFile Opened = OpenFileOfKind(DatabaseFileOf(Number), TFileKind::Database);
+    if (!Opened.File)
         return QString();
+    QFile& File = *Opened.File;
     QByteArray Line;
     for (int i = 1; i <= DescriptionLine && !File.atEnd(); ++i)
         Line = File.readLine();

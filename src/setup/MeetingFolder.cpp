@@ -44,9 +44,54 @@ QString WithoutTrailingDelimiter(QString Folder)
 }
 } // namespace
 
-void ReadMeetingIni()
+namespace {
+
+// The folder a damaged Meeting.ini still seems to name: its SaveDirectory line before the damage
+// (a power cut leaves NUL bytes after the text); empty when none can be made out.
+QString FolderNamedByDamagedMeetingIni(const QString& FileName)
 {
-    const TIniFile Ini(MeetingIniFile());
+    const TBoundedFile File = ReadFileOfKind(FileName, TFileKind::MeetingIni);
+    if (!File.Read)
+        return QString();
+    const QByteArray Text = File.Bytes.left(File.Bytes.indexOf('\0') < 0 ? File.Bytes.size() : File.Bytes.indexOf('\0'));
+    for (QByteArray Line : Text.split('\n')) {
+        Line = Line.trimmed();
+        const QByteArray Key = SaveDirectoryKey.toLatin1() + '=';
+        if (Line.startsWith(Key) && Line.size() > Key.size())
+            return QString::fromUtf8(Line.mid(Key.size())).trimmed();
+    }
+    return QString();
+}
+
+// A Meeting.ini that cannot be read: kept aside, so that the next write succeeds, and told.
+void TellDamagedMeetingIni(const TIniFile& Ini, const QString& Named)
+{
+    const QString FileName = MeetingIniFile();
+    const QString Kept = SetAsideDamagedFile(FileName);
+    const QString Why = FileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
+    LogText(QStringLiteral("ReadMeetingIni"), Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
+                                                 + QStringLiteral("; the meeting results root is used: ") + SaveResultsRoot
+                                                 + (Named.isEmpty() ? QString() : QStringLiteral("; it named ") + Named));
+    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
+                 + (Named.isEmpty() ? QString() : QStringLiteral("It named the meeting folder:\r\n") + Named + QStringLiteral("\r\n"))
+                 + QStringLiteral("The meeting results root is used:\r\n") + SaveResultsRoot
+                 + QStringLiteral("\r\nTo open your meeting, use Load in the meeting setup (or the start-up wizard's old meeting choice)."));
+}
+
+} // namespace
+
+bool ReadMeetingIni(QString* Named)
+{
+    const TIniFile Ini(MeetingIniFile(), TFileKind::MeetingIni);
+    if (Ini.ReadFailed()) {
+        const QString Folder = FolderNamedByDamagedMeetingIni(MeetingIniFile());
+        if (Named != nullptr)
+            *Named = Folder;
+        SaveDirectory = SaveResultsRoot;
+        SetReportsDirectory();
+        TellDamagedMeetingIni(Ini, Folder);
+        return false;
+    }
     QString Value = Ini.ReadString(Meeting, SaveDirectoryKey, QString()).trimmed();
     Value.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // A value of delimiters alone names no folder, as a blank one does: taken whole it would keep
@@ -57,6 +102,7 @@ void ReadMeetingIni()
         SaveDirectory = WithoutTrailingDelimiter(Value.startsWith(QLatin1Char('/')) ? Value : JoinPath(VersionDataArea, Value));
     SetReportsDirectory();
     LogText(QStringLiteral("ReadMeetingIni"), SaveDirectory);
+    return true;
 }
 
 bool WriteMeetingIni()
@@ -64,16 +110,17 @@ bool WriteMeetingIni()
     const QString Prefix = JoinPath(VersionDataArea, QString());
     const QString Value =
         SaveDirectory.startsWith(Prefix) ? SaveDirectory.mid(Prefix.size()).left(MaxRelativeFolder) : SaveDirectory;
-    try {
-        TIniFile Ini(MeetingIniFile());
-        Ini.WriteString(Meeting, SaveDirectoryKey, Value);
-        Ini.UpdateFile();
-        return true;
-    } catch (const ETarvexError& Error) {
-        LogText(QStringLiteral("WriteMeetingIni"), Error.Message());
-        PopupError(QStringLiteral("Unable to write ") + MeetingIniFile() + QStringLiteral("\r\n") + Error.Message());
+    TIniFile Ini(MeetingIniFile(), TFileKind::MeetingIni);
+    // Damaged since it was read: kept aside, and written anew (its one key is the one written).
+    if (Ini.ReadFailed()) {
+        const QString Kept = SetAsideDamagedFile(MeetingIniFile());
+        LogText(QStringLiteral("WriteMeetingIni"), MeetingIniFile() + QStringLiteral(" could not be read (") + Ini.ReadRefused()
+                                                      + QStringLiteral("), kept as ") + Kept);
+        if (!Kept.isEmpty())
+            Ini = TIniFile::Anew(MeetingIniFile());
     }
-    return false;
+    Ini.WriteString(Meeting, SaveDirectoryKey, Value);
+    return WriteIniChanges(Ini, QStringLiteral("WriteMeetingIni"));
 }
 
 void SetMeetingFolder(const QString& Folder)

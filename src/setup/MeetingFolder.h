@@ -16,8 +16,11 @@ inline const QString LastImportDataName = QStringLiteral("LastImportData.dat");
 // Sets SaveDirectory from Meeting.ini [Meeting] SaveDirectory (the meeting results root when the
 // key is missing or blank), and MeetingReportsDirectory with it. A value beginning with "/" is
 // the whole path; any other is relative to the version data area. "\" is read as "/", so a
-// folder written on Windows still reads.
-void ReadMeetingIni();
+// folder written on Windows still reads. A Meeting.ini that cannot be read (damaged, or no file)
+// is set aside as "Meeting.ini.damaged", the meeting results root is used, and a log line and a
+// box name the file and that folder and tell the user to use Load; false then, with the folder
+// the damaged file still seems to name in Named (empty when none can be made out).
+bool ReadMeetingIni(QString* Named = nullptr);
 // Writes SaveDirectory to Meeting.ini: relative when it begins with the version data area and a
 // delimiter (letter case counts), else whole. The file is replaced only by a complete new one;
 // false, after telling the user, when it could not be written.

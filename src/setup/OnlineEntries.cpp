@@ -581,7 +581,7 @@ QStringList LoadKeyList()
     LoggingCopyToLogFile(FileName);
     try {
         TTextFile File;
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Import);
         while (!File.Eof())
             Keys.append(File.ReadLine());
     } catch (const EInOutError& Failure) {
@@ -610,7 +610,7 @@ void ImportEntries(bool ReImport, const TOnlineImportChoices& Choices, const TIm
     Say(QStringLiteral("Importing data..."));
     TTextFile File;
     try {
-        File.OpenRead(ImportFileName);
+        File.OpenRead(ImportFileName, TFileKind::Import);
     } catch (const EInOutError& Failure) {
         CheckIOError(QStringLiteral("Opening ") + ImportFileName, 1, &Failure);
         return;

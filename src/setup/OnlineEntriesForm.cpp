@@ -366,7 +366,7 @@ void RunOnlineImport(bool Download, bool ReImport, TtvFTP& FTP, const TOnlineImp
         }
         try {
             TTextFile File;
-            File.OpenRead(LastImport);
+            File.OpenRead(LastImport, TFileKind::Import);
             ImportFileName = File.ReadLine();
         } catch (const EInOutError&) {
             ImportFileName.clear();

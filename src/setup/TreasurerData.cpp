@@ -85,7 +85,7 @@ std::unique_ptr<QStringList> ReadTreasurerData()
     auto Lines = std::make_unique<QStringList>();
     try {
         TTextFile File;
-        File.OpenRead(FileName);
+        File.OpenRead(FileName, TFileKind::Treasurer);
         const QString Version = TrimText(File.ReadLine());
         // Our own version numbers fall among the old layouts' ones: what we wrote is current.
         const bool Current = Version == WriterVersion();

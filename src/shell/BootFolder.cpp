@@ -3,6 +3,7 @@
 #include "kit/tvExceptions.h"
 #include "shell/DeveloperMode.h"
 
+#include "kit/tvDialogs.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
@@ -86,13 +87,37 @@ QString DataAreaOfSetting(const QString& Setting)
     return MakeFullPath(Home, Setting);
 }
 
+namespace {
+
+// This start found Tarvex.ini damaged and set it aside: it is not written anew behind the user's back.
+bool BootIniSetAside = false;
+
+// A Tarvex.ini that cannot be read: set aside, and the start goes on with the defaults, saying so.
+void SetAsideDamagedBootIni(const TIniFile& Ini)
+{
+    BootIniSetAside = true;
+    const QString Kept = SetAsideDamagedFile(BootIniFileName);
+    const QString Why = BootIniFileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
+    LogText(BootName, Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
+                          + QStringLiteral("; the default data area is used: ") + DefaultDataArea());
+    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
+                 + QStringLiteral("The built-in settings are used, with the default data area:\r\n") + DefaultDataArea()
+                 + QStringLiteral("\r\nTo use another data area, start Tarvex with Shift held down (the boot menu), or use "
+                                  "Tools - Change Data Area."));
+}
+
+} // namespace
+
 void ReadBootIni()
 {
-    const TIniFile Ini(BootIniFileName);
+    const TIniFile Ini(BootIniFileName, TFileKind::BootIni);
+    if (Ini.ReadFailed())
+        SetAsideDamagedBootIni(Ini);
     const TBootIniSettings Defaults;
     BootIni.DataArea = Ini.ReadString(Directories, QStringLiteral("DataArea"), Defaults.DataArea);
     BootIni.StartInWizard = Ini.ReadString(Development, QStringLiteral("StartInWizard"), Defaults.StartInWizard);
-    WizardMode = IsWizardBootCode(BootIni.StartInWizard);
+    // "0", the setting's own default, is no code: a plain start leaves the file alone.
+    WizardMode = BootIni.StartInWizard.trimmed() != Defaults.StartInWizard && IsWizardBootCode(BootIni.StartInWizard);
     BootIni.SplashScreenAtTopLeft =
         Ini.ReadInteger(Development, QStringLiteral("SplashScreenAtTopLeft"), Defaults.SplashScreenAtTopLeft);
     BootIni.ForceToSecondMonitor =
@@ -110,7 +135,9 @@ void ReadBootIni()
 
 void CompleteBootIni()
 {
-    TIniFile Ini(BootIniFileName);
+    if (BootIniSetAside)
+        return;
+    TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     if (Ini.ReadFailed())
         return;
     const TBootIniSettings Defaults;
@@ -130,13 +157,8 @@ void CompleteBootIni()
     Number(Development, QStringLiteral("AutoStartupOption"), Defaults.AutoStartupOption);
     Number(Development, QStringLiteral("AutoEmulateOption"), Defaults.AutoEmulateOption);
     Number(Development, QStringLiteral("AutoRawData"), Defaults.AutoRawData);
-    if (!Ini.Modified())
-        return;
-    try {
-        Ini.UpdateFile();
-    } catch (const EInOutError& Error) {
-        LogText(BootName, QStringLiteral("Tarvex.ini not completed: ") + QString::fromUtf8(Error.what()));
-    }
+    if (Ini.Modified())
+        WriteIniChanges(Ini, BootName, TIniWriteTelling::LogOnly);
 }
 
 bool WriteMarkerFile(const QString& FileName)
@@ -402,7 +424,7 @@ void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingFo
         DataArea = DataAreaOnDrive(DataArea, Drive.at(0));
     Form->SetLabel(QStringLiteral("Saving INI file..."));
     try {
-        TIniFile Ini(BootIniFileName);
+        TIniFile Ini(BootIniFileName, TFileKind::BootIni);
         Ini.WriteString(Directories, QStringLiteral("DataArea"), DataArea);
         if (Choices.AutoStartupOption != 0)
             Ini.WriteInteger(Development, QStringLiteral("AutoStartupOption"), Choices.AutoStartupOption);
@@ -414,7 +436,7 @@ void RunBootMenu(TBootMenuChoices& Choices, bool AfterUnfinishedBoot, TBootingFo
             Ini.WriteString(Development, QStringLiteral("ForceLogFile"), BootIni.ForceLogFile);
         else
             Ini.DeleteKey(Development, QStringLiteral("ForceLogFile"));
-        Ini.UpdateFile();
+        WriteIniChanges(Ini, BootName);
     } catch (const std::exception& Error) {
         LogText(BootName, QStringLiteral("Boot ini file not written: ") + QString::fromUtf8(Error.what()));
     }

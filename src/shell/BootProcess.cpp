@@ -25,6 +25,7 @@
 #include "kit/tvExceptions.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvIniFile.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvRadioButton.h"
@@ -105,9 +106,12 @@ constexpr int UserNameLimit = 255;
 constexpr int SplashCloseDelayMs = 250;
 constexpr uint16_t FirstSet = 1;
 constexpr uint16_t UnsavedSet = 255;
-const QString DamagedSuffix = QStringLiteral(".damaged");
 
 void BootProcessLog(const QString& Text) { LogText(BootProcessBootName, Text); }
+
+// Meeting.ini read at the boot; when not, the folder the damaged file still seemed to name.
+bool MeetingIniRead = true;
+QString MeetingIniNamed;
 
 void Label(TBootingForm* Form, const QString& Text)
 {
@@ -244,6 +248,20 @@ void ResumeAfterCrash(const TCrashState& State)
     TCustomDialogForm* Wait = PopupLock(QStringLiteral("Tarvex Restarting..."), false);
     // Before the meeting shows its next race's grid: a random grid drawn before is not drawn anew.
     TakeUpCrashStateRandomGrid(State);
+    // The meeting that was open is not known: nothing is resumed into the meeting results root.
+    if (!MeetingIniRead && (State.Letters.contains(QLatin1Char('E')) || State.Letters.contains(QLatin1Char('R')))) {
+        const QString Meeting = MeetingIniNamed.isEmpty() ? QStringLiteral("the meeting that was open") : MeetingIniNamed;
+        BootProcessLog(QStringLiteral("Not resumed: Meeting.ini could not be read, so ") + Meeting
+                       + QStringLiteral(" could not be found"));
+        if (Wait != nullptr)
+            Wait->CloseLock();
+        PopupError(QStringLiteral("Tarvex restarted after a fault, but Meeting.ini could not be read, so ") + Meeting
+                   + QStringLiteral(" could not be found") + (State.Letters.contains(QLatin1Char('R')) ? QStringLiteral(" and the race that was running is not resumed") : QString())
+                   + QStringLiteral(".\r\nUse Load in the meeting setup to open the meeting."));
+        if (MainForm != nullptr)
+            MainForm->ShowAutoRestartWarning();
+        return;
+    }
     if (State.Letters.contains(QLatin1Char('E'))) {
         BootProcessLog(QStringLiteral("Resuming the meeting"));
         RunAutoStartupPlan(LoadMeetingPlan(true));
@@ -402,9 +420,8 @@ void StartupLoadPreferences(bool LoadDatabase)
 
 bool SetAsideDamagedSettings(const QString& FileName)
 {
-    const QString Kept = FileName + DamagedSuffix;
-    QFile::remove(Kept);
-    const bool Moved = QFile::rename(FileName, Kept);
+    const QString Kept = SetAsideDamagedFile(FileName);
+    const bool Moved = !Kept.isEmpty();
     BootProcessLog(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString()));
     PopupWarning(QStringLiteral("Settings.ini could not be read:\r\n") + FileName
                  + QStringLiteral("\r\nThe built-in settings are used")
@@ -512,8 +529,11 @@ void BootProcess()
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Loading from Settings.ini..."));
         BootProcessLog(QStringLiteral("Loading from Settings.ini..."));
-        if (!ReadInstallationSettings(SettingsFile))
+        if (!ReadInstallationSettings(SettingsFile)) {
             SetAsideDamagedSettings(SettingsFile);
+            // A file that was there is no first run: its loss is told, the meeting still loads.
+            LastProgramVersion = ExeVersion + QLatin1Char('.') + ExeRelease;
+        }
     }
     QString NamedSetFile;
     GetDefaultPreferenceFile(true, NamedSetFile);
@@ -629,7 +649,7 @@ void BootProcess()
         StartupNewPreferences();
     else
         StartupLoadPreferences(!Choices.DoNotLoadDatabase);
-    ReadMeetingIni();
+    MeetingIniRead = ReadMeetingIni(&MeetingIniNamed);
     ShowSplashProgress(QStringLiteral("Setting up Print System..."));
     SetupPrintSystem();
     SetupHTMLviaEmail();

@@ -34,7 +34,8 @@ const QSize SizingPanelSize(1010, 736);
 namespace {
 
 // The stored hash of a code kept under Key: a missing entry gets the hash of Starting, a code
-// written there by hand is replaced by its hash; either is written to the boot ini at once.
+// written there by hand is replaced by its hash; either is written to the boot ini at once (a file
+// that cannot be read or written is left as it is, the hash used from memory).
 QString StoredCodeHash(const QString& Key, const QString& Starting, QString& Unstored)
 {
     if (BootIniFileName.isEmpty()) {
@@ -42,13 +43,15 @@ QString StoredCodeHash(const QString& Key, const QString& Starting, QString& Uns
             Unstored = MakePasswordHash(Starting);
         return Unstored;
     }
-    TIniFile Ini(BootIniFileName);
+    TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     const QString Stored = Ini.ReadString(DeveloperModeDevelopment, Key, QString()).trimmed();
     if (IsPasswordHash(Stored))
         return Stored;
     const QString Hash = MakePasswordHash(Stored.isEmpty() ? Starting : Stored.toUpper());
+    // A file that cannot be read or written keeps its text: the hash is used from memory.
     Ini.WriteString(DeveloperModeDevelopment, Key, Hash);
-    Ini.UpdateFile();
+    if (!Ini.ReadFailed())
+        WriteIniChanges(Ini, QStringLiteral("DeveloperMode"), TIniWriteTelling::LogOnly);
     return Hash;
 }
 

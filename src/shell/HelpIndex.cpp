@@ -183,7 +183,7 @@ bool SaveHelpIndex(const THelpIndex& Index, const QString& IndexDirectory, const
 THelpIndex LoadHelpIndex(const QString& IndexDirectory, const QString& HelpFileName)
 {
     THelpIndex Index;
-    Index.Locations = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpLocationIndexExt));
-    Index.Texts = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpTextIndexExt));
+    Index.Locations = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpLocationIndexExt), TFileKind::TextList);
+    Index.Texts = ReadTextFileLines(HelpIndexFileName(IndexDirectory, HelpFileName, HelpTextIndexExt), TFileKind::TextList);
     return Index;
 }

@@ -1,4 +1,5 @@
 #include "shell/HelpViewerForm.h"
+#include "kit/tvTextFile.h"
 #include "kit/tvElidedLabel.h"
 
 #include "kit/tvComboBoxHistory.h"
@@ -29,10 +30,10 @@ constexpr int HelpViewerStatusPanelWidths[3] = {250, 130, 50};
 
 QString ReadHtml(const QString& Path)
 {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
+    const TBoundedFile File = ReadFileOfKind(Path, TFileKind::HelpPage);
+    if (!File.Read)
         return QString();
-    const QByteArray Bytes = File.readAll();
+    const QByteArray& Bytes = File.Bytes;
     QStringDecoder Decoder = QStringDecoder::decoderForHtml(Bytes);
     return Decoder.isValid() ? QString(Decoder(Bytes)) : QString::fromUtf8(Bytes);
 }

@@ -455,7 +455,7 @@ void InstallationSettingsDefaults()
 
 bool ReadInstallationSettings(const QString& FileName)
 {
-    const TIniFile Ini(FileName);
+    const TIniFile Ini(FileName, TFileKind::SettingsIni);
     for (const TKey& Key : Keys())
         ReadKey(Ini, Key);
     return !Ini.ReadFailed();
@@ -464,7 +464,7 @@ bool ReadInstallationSettings(const QString& FileName)
 bool WriteInstallationSettings(const QString& FileName, const QString& DefaultPreferenceCode, QString& Error)
 {
     try {
-        TIniFile Ini(FileName);
+        TIniFile Ini(FileName, TFileKind::SettingsIni);
         if (Ini.ReadFailed())
             throw EInOutError(QStringLiteral("\"%1\" could not be read").arg(FileName));
         // Rewritten whole, every key of the table in order with its value; what the units read

@@ -1,4 +1,5 @@
 #include "shell/LogFileTools.h"
+#include "kit/tvTextFile.h"
 
 #include "kit/tvClock.h"
 #include "kit/tvCustomDialogForm.h"
@@ -167,9 +168,9 @@ TLogSummary SummariseLogFile(const QString& Path, const std::function<bool(qint6
 {
     TLogSummary Summary;
     Summary.Items << QStringLiteral("Summary of log file: ") << QFileInfo(Path).fileName();
-    QFile File(Path);
-    if (File.open(QIODevice::ReadOnly)) {
-        QTextStream In(&File);
+    TOpenedFile Opened = OpenFileOfKind(Path, TFileKind::Log);
+    if (Opened.File) {
+        QTextStream In(Opened.File.get());
         QString Line;
         while (In.readLineInto(&Line)) {
             SummariseLogLine(Line, Summary);

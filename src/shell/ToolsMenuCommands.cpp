@@ -179,9 +179,13 @@ void ChangeDataAreaClick()
         LogExit(Name);
         return;
     }
-    TIniFile Ini(BootIniFileName);
+    TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     Ini.WriteString(ToolsMenuCommandsDirectories, QStringLiteral("DataArea"), Folder);
-    Ini.UpdateFile();
+    // A boot ini that cannot be written keeps the data area: no restart into the same one.
+    if (!WriteIniChanges(Ini, Name)) {
+        LogExit(Name);
+        return;
+    }
     LogText(Name, Folder);
     LogExit(Name);
     QuitProg(QStringLiteral("R"));
@@ -192,9 +196,9 @@ bool AutoBackupDataAreaClick()
     UseBackupDataArea = !UseBackupDataArea;
     const uint16_t Message = UseBackupDataArea ? BackupSwitchedOnMessage : BackupSwitchedOffMessage;
     DisplayDialog(Message, DialogMessages[Message]);
-    TIniFile Ini(SettingsIniFile());
+    TIniFile Ini(SettingsIniFile(), TFileKind::SettingsIni);
     Ini.WriteBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), UseBackupDataArea);
-    Ini.UpdateFile();
+    WriteIniChanges(Ini, QStringLiteral("AutoBackupDataAreaClick"));
     return UseBackupDataArea;
 }
 
@@ -206,9 +210,9 @@ void SetBackupDataAreaClick()
                       Folder, QString(), QStringLiteral("NR")))
         return;
     BackupDataRoot = Folder;
-    TIniFile Ini(SettingsIniFile());
+    TIniFile Ini(SettingsIniFile(), TFileKind::SettingsIni);
     Ini.WriteString(ToolsMenuCommandsDirectories, QStringLiteral("BackupDataRoot"), Folder);
-    Ini.UpdateFile();
+    WriteIniChanges(Ini, QStringLiteral("SetBackupDataAreaClick"));
     DisplayDialog(BackupFolderChangedMessage, DialogMessages[BackupFolderChangedMessage] + Folder);
     QDir().mkpath(Folder);
 }

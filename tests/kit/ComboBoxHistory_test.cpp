@@ -115,7 +115,7 @@ TEST_F(ComboBoxHistoryTest, SavingRewritesOnlyItsOwnKeys)
     Form->Search->AddToHistory("C", true);
     SaveFormComponents(Form);
 
-    const TIniFile Ini(LayoutFileName());
+    const TIniFile Ini(LayoutFileName(), TFileKind::LayoutFile);
     QStringList Keys = Ini.ReadSection("ComboBoxHistoryData");
     Keys.sort();
     EXPECT_EQ(Keys, QStringList({"FolderComboItem1", "FolderComboItem2", "SearchComboItem1", "SearchComboItem2",

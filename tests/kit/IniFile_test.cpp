@@ -1,7 +1,9 @@
+#include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvIniFile.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -18,7 +20,7 @@ protected:
 
 TEST_F(IniFileTest, WritesKeyEqualsValueWithWindowsLineEndsAndReadsItBack)
 {
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.WriteString("Files", "ComponentsMain", "Components");
     Ini.WriteInteger("Screens", "DialogHeightLines", 15);
     Ini.WriteBool("Screens", "DialogSizesEnforce", true);
@@ -33,7 +35,7 @@ TEST_F(IniFileTest, WritesKeyEqualsValueWithWindowsLineEndsAndReadsItBack)
     EXPECT_FALSE(Bytes.contains(" = "));
     EXPECT_FALSE(QByteArray(Bytes).replace("\r\n", "").contains('\n'));
 
-    const TIniFile Again(FileName());
+    const TIniFile Again(FileName(), TFileKind::SettingsIni);
     EXPECT_EQ(Again.ReadString("files", "COMPONENTSMAIN", ""), "Components");
     EXPECT_EQ(Again.ReadInteger("SCREENS", "dialogheightlines", 0), 15);
     EXPECT_TRUE(Again.ReadBool("Screens", "DialogSizesEnforce", false));
@@ -45,7 +47,7 @@ TEST_F(IniFileTest, ReadsFilesWrittenOnWindowsKeepingCommentsOrderAndOtherSectio
 {
     WriteFileBytes(FileName(), "; written by hand\r\n[Boot]\r\nProgramVersion=2018.1\r\n\r\n"
                                "[FormsData]\r\nMainForm.TopX = 10\r\nMainForm.TopY=20\r\n");
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     EXPECT_EQ(Ini.ReadInteger("FormsData", "MainForm.TopX", 0), 10);
     EXPECT_EQ(Ini.ReadSections(), QStringList({"Boot", "FormsData"}));
     EXPECT_EQ(Ini.ReadSection("formsdata"), QStringList({"MainForm.TopX", "MainForm.TopY"}));
@@ -72,11 +74,11 @@ TEST_F(IniFileTest, IntegerTexts)
     };
     for (const auto& Case : Cases) {
         SCOPED_TRACE(Case.Text);
-        TIniFile Ini(FileName());
+        TIniFile Ini(FileName(), TFileKind::SettingsIni);
         Ini.WriteString("S", "K", QString::fromUtf8(Case.Text));
         EXPECT_EQ(Ini.ReadInteger("S", "K", -99), Case.Expected);
     }
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.WriteString("S", "Flag", "2");
     Ini.WriteString("S", "Off", "0");
     Ini.WriteString("S", "Word", "yes");
@@ -91,17 +93,17 @@ TEST_F(IniFileTest, IntegerTexts)
 
 TEST_F(IniFileTest, ValuesStayOnOneLineAndOtherCodePagesStillRead)
 {
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.WriteString("Text", "Two", "first\r\nsecond\nthird");
     Ini.WriteString("Text", "Name", QString::fromUtf8("Zoë Ånström"));
     Ini.UpdateFile();
-    const TIniFile Again(FileName());
+    const TIniFile Again(FileName(), TFileKind::SettingsIni);
     EXPECT_EQ(Again.ReadString("Text", "Two", ""), "first second third");
     EXPECT_EQ(Again.ReadString("Text", "Name", ""), QString::fromUtf8("Zoë Ånström"));
 
     // A value written by an older installation in Windows-1252.
     WriteFileBytes(FileName(), "[Text]\r\nName=Zo\xEB \x80\r\n");
-    EXPECT_EQ(TIniFile(FileName()).ReadString("Text", "Name", ""), QString::fromUtf8("Zoë €"));
+    EXPECT_EQ(TIniFile(FileName(), TFileKind::SettingsIni).ReadString("Text", "Name", ""), QString::fromUtf8("Zoë €"));
 }
 
 // Every value comes back whole, blanks at either end and quotes included (a history box's items
@@ -111,7 +113,7 @@ TEST_F(IniFileTest, ValuesComeBackWholeAndOlderValuesReadAsBefore)
     const QStringList Values = {" leading", "trailing ", "  both  ", "\t tab", "\"quoted\"", "\"", "\"\"",
                                 "\" half", "mid \"quote\" here", "", " ", "plain value", "\"  \""};
     {
-        TIniFile Ini(FileName());
+        TIniFile Ini(FileName(), TFileKind::SettingsIni);
         for (int i = 0; i < Values.size(); ++i)
             Ini.WriteString("History", QStringLiteral("Item%1").arg(i + 1), Values[i]);
         for (int i = 0; i < Values.size(); ++i)
@@ -121,12 +123,12 @@ TEST_F(IniFileTest, ValuesComeBackWholeAndOlderValuesReadAsBefore)
     const QByteArray Bytes = ReadFileBytes(FileName());
     EXPECT_TRUE(Bytes.contains("\r\nItem1=\" leading\"\r\n"));
     EXPECT_TRUE(Bytes.contains("\r\nItem12=plain value\r\n")) << "a value that needs nothing is written as ever";
-    const TIniFile Again(FileName());
+    const TIniFile Again(FileName(), TFileKind::SettingsIni);
     for (int i = 0; i < Values.size(); ++i)
         EXPECT_EQ(Again.ReadString("History", QStringLiteral("Item%1").arg(i + 1), "?"), Values[i]) << i;
 
     WriteFileBytes(FileName(), "[Old]\r\nA=  padded  \r\nB=say \"hi\"\r\nC=\"\r\nD=12\r\n");
-    const TIniFile Old(FileName());
+    const TIniFile Old(FileName(), TFileKind::SettingsIni);
     EXPECT_EQ(Old.ReadString("Old", "A", "?"), "padded");
     EXPECT_EQ(Old.ReadString("Old", "B", "?"), "say \"hi\"");
     EXPECT_EQ(Old.ReadString("Old", "C", "?"), "\"");
@@ -137,13 +139,13 @@ TEST_F(IniFileTest, ValuesComeBackWholeAndOlderValuesReadAsBefore)
 // refused rather than written into a file that would lose it.
 TEST_F(IniFileTest, ASectionNameHoldingABracketIsRefused)
 {
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.WriteString("Forms", "Kept", "1");
     EXPECT_THROW(Ini.WriteString("Grid[2]", "Width", "80"), EInOutError);
     EXPECT_THROW(Ini.WriteInteger("a]b", "Width", 80), EInOutError);
     EXPECT_THROW(Ini.WriteBool("]", "On", true), EInOutError);
     Ini.UpdateFile();
-    const TIniFile Again(FileName());
+    const TIniFile Again(FileName(), TFileKind::SettingsIni);
     EXPECT_EQ(Again.ReadSections(), QStringList({"Forms"}));
     EXPECT_EQ(Again.ReadString("Forms", "Kept", ""), "1");
     EXPECT_EQ(Again.ReadString("Grid[2]", "Width", "none"), "none");
@@ -151,7 +153,7 @@ TEST_F(IniFileTest, ASectionNameHoldingABracketIsRefused)
 
 TEST_F(IniFileTest, DeletingKeysAndSections)
 {
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.WriteString("A", "One", "1");
     Ini.WriteString("A", "Two", "2");
     Ini.WriteString("B", "Three", "3");
@@ -163,7 +165,7 @@ TEST_F(IniFileTest, DeletingKeysAndSections)
     Ini.DeleteKey("A", "Missing");
     Ini.EraseSection("b");
     Ini.UpdateFile();
-    const TIniFile Again(FileName());
+    const TIniFile Again(FileName(), TFileKind::SettingsIni);
     EXPECT_FALSE(Again.ValueExists("A", "One"));
     EXPECT_TRUE(Again.ValueExists("A", "Two"));
     EXPECT_FALSE(Again.SectionExists("B"));
@@ -172,7 +174,7 @@ TEST_F(IniFileTest, DeletingKeysAndSections)
 TEST_F(IniFileTest, ClearedFileIsWrittenAnewWithoutWhatItHeld)
 {
     WriteFileBytes(FileName(), "; notes\r\n[Old]\r\nKey=1\r\n[Boot]\r\nRuns=4\r\n");
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     Ini.Clear();
     EXPECT_TRUE(Ini.ReadSections().isEmpty());
     Ini.WriteString("Boot", "Runs", "5");
@@ -185,7 +187,7 @@ TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
     // A damaged file (a NUL byte never belongs to an INI text) reads as empty and stays as it is.
     const QByteArray Damaged("[FormsData]\r\nMainForm.TopX=10\r\n\0\0\x01garbage", 38);
     WriteFileBytes(FileName(), Damaged);
-    TIniFile Ini(FileName());
+    TIniFile Ini(FileName(), TFileKind::SettingsIni);
     EXPECT_TRUE(Ini.ReadFailed());
     EXPECT_EQ(Ini.ReadInteger("FormsData", "MainForm.TopX", -1), -1);
     Ini.WriteInteger("FormsData", "MainForm.TopX", 20);
@@ -196,13 +198,13 @@ TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
     const QString ReadOnly = Path("ReadOnly.dat");
     WriteFileBytes(ReadOnly, "[FormsData]\r\nMainForm.TopX=10\r\n");
     QFile::setPermissions(ReadOnly, QFile::ReadOwner);
-    TIniFile Locked(ReadOnly);
+    TIniFile Locked(ReadOnly, TFileKind::SettingsIni);
     EXPECT_EQ(Locked.ReadInteger("FormsData", "MainForm.TopX", 0), 10);
     Locked.WriteInteger("FormsData", "MainForm.TopX", 30);
     EXPECT_THROW(Locked.UpdateFile(), EInOutError);
-    EXPECT_EQ(TIniFile(ReadOnly).ReadInteger("FormsData", "MainForm.TopX", 0), 10);
+    EXPECT_EQ(TIniFile(ReadOnly, TFileKind::SettingsIni).ReadInteger("FormsData", "MainForm.TopX", 0), 10);
 
-    TIniFile NoFolder(Path("missing/folder/Settings.ini"));
+    TIniFile NoFolder(Path("missing/folder/Settings.ini"), TFileKind::SettingsIni);
     NoFolder.WriteString("A", "B", "C");
     EXPECT_THROW(NoFolder.UpdateFile(), EInOutError);
 }
@@ -213,11 +215,11 @@ TEST_F(IniFileTest, AFileThatCannotBeReadOrWrittenIsNeverReplaced)
 TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
 {
     WriteFileBytes(FileName(), "[NextRace]\r\nRound=2\r\n");
-    const TIniFile Small(FileName(), 64);
+    const TIniFile Small(FileName(), TFileKind::KeptChoice);
     EXPECT_FALSE(Small.ReadFailed());
     EXPECT_TRUE(Small.ReadRefused().isEmpty());
     EXPECT_EQ(Small.ReadInteger("NextRace", "Round", 0), 2);
-    const TIniFile Missing(Path("missing.ini"), 64);
+    const TIniFile Missing(Path("missing.ini"), TFileKind::KeptChoice);
     EXPECT_FALSE(Missing.ReadFailed());
 
     {
@@ -228,12 +230,12 @@ TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
     ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.ini")));
     const std::pair<QString, QString> Cases[] = {
-        {FileName(), "2147483648 bytes, more than the 64 it can hold"},
+        {FileName(), "2,147,483,648 bytes, more than the 65,536 a kept choice can hold"},
         {Fifo, "not a regular file but a FIFO"},
         {Path("zero.ini"), "not a regular file but a character device"},
     };
     for (const auto& [Name, Why] : Cases) {
-        TIniFile Ini(Name, 64);
+        TIniFile Ini(Name, TFileKind::KeptChoice);
         EXPECT_TRUE(Ini.ReadFailed()) << Name.toStdString();
         EXPECT_EQ(Ini.ReadRefused(), Why);
         EXPECT_EQ(Ini.ReadInteger("NextRace", "Round", -1), -1);
@@ -245,14 +247,14 @@ TEST_F(IniFileTest, ABoundedFileRefusesWhatNoSuchFileCouldBe)
     // Read without a bound, a device or a FIFO is refused all the same: its read would never
     // end, and a FIFO with no writer would not even open.
     for (const auto& [Name, Why] : {Cases[1], Cases[2]}) {
-        const TIniFile Ini(Name);
+        const TIniFile Ini(Name, TFileKind::SettingsIni);
         EXPECT_TRUE(Ini.ReadFailed()) << Name.toStdString();
         EXPECT_EQ(Ini.ReadRefused(), Why);
     }
 
     // What is no INI text is told too.
     WriteFileBytes(Path("damaged.ini"), QByteArray("[A]\r\n\0\0", 7));
-    EXPECT_EQ(TIniFile(Path("damaged.ini"), 64).ReadRefused(), QStringLiteral("not an INI text"));
+    EXPECT_EQ(TIniFile(Path("damaged.ini"), TFileKind::KeptChoice).ReadRefused(), QStringLiteral("not an INI text"));
 }
 
 // A file written anew reads nothing of what stands under its name, whatever it is (a FIFO would
@@ -279,4 +281,37 @@ TEST_F(IniFileTest, AFileWrittenAnewReadsNothingAndTakesThePlaceOfWhatStoodThere
         EXPECT_EQ(ReadFileBytes(Name), QByteArray("[NextRace]\r\nOverallRace=3\r\n"));
     }
     EXPECT_TRUE(QFileInfo(Fifo).exists());
+}
+
+// The program's own INI files are written through one routine that catches a write failure and
+// says so; a file that cannot be read is set aside beside itself, whatever stands under its name.
+TEST_F(IniFileTest, AWriteFailureIsToldAndADamagedFileIsSetAside)
+{
+    const QString Damaged = Path("Meeting.ini");
+    WriteFileBytes(Damaged, QByteArray("[Meeting]\r\nSaveDirectory=Club\r\n\0\0\0\0", 35));
+    TIniFile Ini(Damaged, TFileKind::MeetingIni);
+    ASSERT_TRUE(Ini.ReadFailed());
+    Ini.WriteString("Meeting", "SaveDirectory", "Other");
+    TScriptedDialogs Dialogs;
+    EXPECT_FALSE(WriteIniChanges(Ini, QStringLiteral("Test"), TIniWriteTelling::LogAndBox));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_TRUE(Dialogs.Texts().value(0).contains(QStringLiteral("Unable to write ") + Damaged)) << Dialogs.Texts().join('|').toStdString();
+    EXPECT_FALSE(WriteIniChanges(Ini, QStringLiteral("Test"), TIniWriteTelling::LogOnly));
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+
+    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged");
+    EXPECT_FALSE(QFileInfo::exists(Damaged));
+    EXPECT_EQ(ReadFileBytes(Damaged + ".damaged").size(), 35);
+    // A folder under the name is moved as it stands; a folder already kept is left alone.
+    QDir().mkpath(Damaged);
+    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged");
+    EXPECT_TRUE(QFileInfo(Damaged + ".damaged").isDir());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Damaged).constData(), 0600), 0);
+    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged2");
+    EXPECT_TRUE(QFileInfo(Damaged + ".damaged").isDir());
+    EXPECT_EQ(SetAsideDamagedFile(Path("missing.ini")), QString());
+    TIniFile Fresh(Damaged, TFileKind::MeetingIni);
+    EXPECT_FALSE(Fresh.ReadFailed());
+    Fresh.WriteString("Meeting", "SaveDirectory", "Other");
+    EXPECT_TRUE(WriteIniChanges(Fresh, QStringLiteral("Test")));
 }

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -42,6 +43,7 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
         ShownErrors.clear();
         ShownOnMainThread = true;
+        FOldLogFolder = LogFolder;
         LogFolder = Path("Log Files");
         LogFilePrefix = "BlackBox";
         LogFileExtension = ".log";
@@ -52,7 +54,7 @@ protected:
     {
         LoggingClose("test over");
         QCoreApplication::processEvents();
-        LogFolder.clear();
+        LogFolder = FOldLogFolder;
         LogMaxRecords = -1;
         SetLogFileHeader(QString());
         QLocale::setDefault(FOldLocale);
@@ -94,6 +96,7 @@ protected:
 
 private:
     QLocale FOldLocale;
+    QString FOldLogFolder;
     const TScopedSeam<TLogErrorRoutine> FErrors{LogErrorRoutine, RecordError};
     const TScopedTestClock FClock{QDateTime(QDate(2019, 1, 12), QTime(14, 5, 9, 42))};
 };
@@ -549,4 +552,47 @@ TEST(LogQuotedText, QuotesABoundedLength)
     // A character outside the basic plane is never cut in half.
     const QString Emoji = QString(LogQuoteLength - 1, u'a') + QString::fromUtf8("\xF0\x9F\x8F\x81") + QStringLiteral("tail");
     EXPECT_EQ(LogQuoted(Emoji), QLatin1Char('"') + QString(LogQuoteLength - 1, u'a') + QStringLiteral("...\" (85 characters)"));
+}
+
+// What cannot be read is never waited for: a FIFO without a writer, a device, a folder and a file
+// larger than any log are each told with the record of a file that cannot be opened and the
+// reason, and the copy goes on to the next file. A line longer than any record (a file of NUL
+// bytes without a line end) is cut, not held whole.
+TEST_F(LogTest, ACopyRefusesWhatIsNoLogAndCutsLinesWithoutEnd)
+{
+    const QString Fifo = Path("fifo.log");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.log")));
+    QDir().mkpath(Path("folder.log"));
+    {
+        QFile Huge(Path("huge.log"));
+        ASSERT_TRUE(Huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(Huge.resize(qint64(1) << 40));
+    }
+    QByteArray Long(200 * 1024, '\0');
+    Long.prepend("start ");
+    Long.append("\r\nnext line\r\n");
+    WriteFileBytes(Path("nul.log"), Long);
+    LoggingInitialise();
+    for (const char* Name : {"fifo.log", "zero.log", "folder.log", "huge.log", "nul.log"})
+        LoggingCopyToLogFile(Path(Name));
+
+    const QStringList Texts = Records(GetLogFileName()).mid(2);
+    const std::pair<const char*, const char*> Refused[] = {
+        {"fifo.log", "not a regular file but a FIFO"},
+        {"zero.log", "not a regular file but a character device"},
+        {"folder.log", "not a regular file but a folder"},
+        {"huge.log", "1,099,511,627,776 bytes, more than the 68,719,476,736 a log can hold"},
+    };
+    for (const auto& [Name, Why] : Refused) {
+        const qsizetype At = Texts.indexOf("LoggingCopyToLogFile : Error opening file: " + Path(Name));
+        ASSERT_GE(At, 0) << Name;
+        EXPECT_EQ(Texts.value(At + 1), QStringLiteral("LoggingCopyToLogFile : ") + Why);
+    }
+    const qsizetype Start = Texts.indexOf("LoggingCopyToLogFile : StartOfFile");
+    ASSERT_GE(Start, 0);
+    EXPECT_TRUE(Texts.value(Start + 1).endsWith(" ...")) << Texts.value(Start + 1).left(40).toStdString();
+    EXPECT_LT(Texts.value(Start + 1).size(), 70 * 1024);
+    EXPECT_EQ(Texts.value(Start + 2), "                     : next line");
+    EXPECT_EQ(Texts.value(Start + 3), "LoggingCopyToLogFile : EndOfFile");
 }

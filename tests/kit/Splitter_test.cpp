@@ -113,7 +113,7 @@ TEST_F(SplitterTest, ARememberedSizeStaysWhenTheWindowChangesSize)
     Form->resize(800, 400);
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->Tree->width(), Dragged);
-    const TIniFile Ini(LayoutFileName());
+    const TIniFile Ini(LayoutFileName(), TFileKind::LayoutFile);
     EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.TreeSplitter.Left", 0), Dragged);
 }
 
@@ -124,7 +124,7 @@ TEST_F(SplitterTest, EveryMoveIsSavedUnderTheControlsEdge)
     Drag(Form->Inner, 1, QPoint(40, 0));
     Drag(Form->Outer, 1, QPoint(0, -30));
     EXPECT_TRUE(Form->Inner->HasSavedPlace());
-    const TIniFile Ini(LayoutFileName());
+    const TIniFile Ini(LayoutFileName(), TFileKind::LayoutFile);
     EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.TreeSplitter.Left", 0), Form->Tree->width());
     EXPECT_EQ(Ini.ReadInteger("SplitterData", "SplitForm.LogSplitter.Bottom", 0), Form->Log->height());
     EXPECT_EQ(Form->Log->height(), 96 + 30);

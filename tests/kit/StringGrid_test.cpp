@@ -447,7 +447,7 @@ TEST_F(StringGridTest, ColumnWidthsSurviveClosingAndReopeningThroughTheLayoutFil
     SendMouse(Part, QEvent::MouseButtonRelease, QPoint(Edge + 40, Y), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(Grid->ColWidths(1), 200);
 
-    const TIniFile Layout(LayoutFileName());
+    const TIniFile Layout(LayoutFileName(), TFileKind::LayoutFile);
     EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.0", 0), 40);
     EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.1", 0), 200);
     EXPECT_EQ(Layout.ReadInteger(StringGridSection, "SetupMeetingsForm.MeetingRacesStringGrid.ColumnWidth.2", 0), 80);

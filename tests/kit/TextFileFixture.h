@@ -33,7 +33,7 @@ protected:
     {
         WriteFileBytes(Path("read.dat"), Bytes);
         TTextFile File;
-        File.OpenRead(Path("read.dat"));
+        File.OpenRead(Path("read.dat"), TFileKind::DataFile);
         Load(&File);
     }
 };

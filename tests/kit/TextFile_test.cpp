@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,7 +41,7 @@ TEST_F(TextFileTest, WritesCrLfAndReadsCrLfOrLf)
 
     WriteFileBytes(Name, QByteArray("a\nb\r\n\nlast"));
     TTextFile File;
-    File.OpenRead(Name);
+    File.OpenRead(Name, TFileKind::DataFile);
     EXPECT_EQ(File.ReadLine(), "a");
     EXPECT_EQ(File.ReadLine(), "b");
     EXPECT_EQ(File.ReadLine(), "");
@@ -54,7 +55,7 @@ TEST_F(TextFileTest, WritesCrLfAndReadsCrLfOrLf)
 TEST_F(TextFileTest, MissingFileRaisesInOutError)
 {
     TTextFile File;
-    EXPECT_THROW(File.OpenRead(Path("absent.dat")), EInOutError);
+    EXPECT_THROW(File.OpenRead(Path("absent.dat"), TFileKind::DataFile), EInOutError);
     EXPECT_THROW(File.OpenWrite(Path("no/such/folder/x.dat")), EInOutError);
 }
 
@@ -62,7 +63,7 @@ TEST_F(TextFileTest, WholeFileAsLines)
 {
     const QString Name = Path("whole.dat");
     bool Ok = false;
-    EXPECT_TRUE(ReadTextFileLines(Name, &Ok).isEmpty());
+    EXPECT_TRUE(ReadTextFileLines(Name, TFileKind::DataFile, &Ok).isEmpty());
     EXPECT_FALSE(Ok);
     const struct {
         QByteArray Bytes;
@@ -75,7 +76,7 @@ TEST_F(TextFileTest, WholeFileAsLines)
     };
     for (const auto& Case : Cases) {
         WriteFileBytes(Name, Case.Bytes);
-        EXPECT_EQ(ReadTextFileLines(Name, &Ok), Case.Expected) << Case.Bytes.toStdString();
+        EXPECT_EQ(ReadTextFileLines(Name, TFileKind::DataFile, &Ok), Case.Expected) << Case.Bytes.toStdString();
         EXPECT_TRUE(Ok);
     }
 }
@@ -168,4 +169,85 @@ TEST_F(TextFileTest, ABoundedReadTakesOnlyARegularFileWithinItsBound)
         EXPECT_FALSE(Refused.Read);
         EXPECT_TRUE(Refused.Refused.startsWith(QStringLiteral("cannot be opened ("))) << Refused.Refused.toStdString();
     }
+}
+
+// Every read goes by its file's kind: the bound of the kind, and a refusal that names the kind;
+// a file opened to be read piece by piece is refused as a file read whole is, never waited for.
+TEST_F(TextFileTest, TheDoorReadsEachKindWithinItsBound)
+{
+    EXPECT_EQ(FileKindBytes(TFileKind::SettingsIni), 16 * 1024 * 1024);
+    const QString Settings = Path("Settings.ini");
+    WriteFileBytes(Settings, "[Boot]\r\n");
+    {
+        QFile File(Settings);
+        ASSERT_TRUE(File.resize(qint64(1) << 30));
+    }
+    const TBoundedFile Large = ReadFileOfKind(Settings, TFileKind::SettingsIni);
+    EXPECT_TRUE(Large.Present);
+    EXPECT_FALSE(Large.Read);
+    EXPECT_EQ(Large.Refused, QStringLiteral("1,073,741,824 bytes, more than the 16,777,216 a Settings.ini can hold"));
+    // The same file is no more than a data file can hold.
+    EXPECT_TRUE(OpenFileOfKind(Settings, TFileKind::DataFile).File != nullptr);
+
+    const QString Fifo = Path("Preferences01.prf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const TOpenedFile Opened = OpenFileOfKind(Fifo, TFileKind::PreferenceSet);
+    EXPECT_TRUE(Opened.Present);
+    EXPECT_FALSE(Opened.File);
+    EXPECT_EQ(Opened.Refused, QStringLiteral("not a regular file but a FIFO"));
+    TTextFile Text;
+    try {
+        Text.OpenRead(Fifo, TFileKind::PreferenceSet);
+        ADD_FAILURE() << "a FIFO was opened";
+    } catch (const EInOutError& Error) {
+        EXPECT_TRUE(Error.Message().contains(QStringLiteral("not a regular file but a FIFO"))) << Error.Message().toStdString();
+    }
+    const TOpenedFile Missing = OpenFileOfKind(Path("missing.dat"), TFileKind::Entries);
+    EXPECT_FALSE(Missing.Present);
+    EXPECT_FALSE(Missing.File);
+
+    bool Ok = true;
+    EXPECT_TRUE(ReadTextFileLines(Path("zero"), TFileKind::TextList, &Ok).isEmpty());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero")));
+    EXPECT_TRUE(ReadTextFileLines(Path("zero"), TFileKind::TextList, &Ok).isEmpty());
+    EXPECT_FALSE(Ok);
+}
+
+// A power cut during a write leaves NUL bytes at the end of a file, or over its last lines: such
+// a file opens, but its reading is refused from its first line, naming the file. A file of lines
+// reads as ever, and so does one with a NUL byte inside a line, which real files may hold.
+TEST_F(TextFileTest, AFileEndingInNulBytesIsRefusedAtItsReading)
+{
+    const std::pair<const char*, QByteArray> Damaged[] = {
+        {"appended.dat", QByteArray("2018.2.1\r\nline\r\n") + QByteArray(4, '\0')},
+        {"overwritten.dat", QByteArray("2018.2.1\r\nli") + QByteArray(4, '\0')},
+    };
+    for (const auto& [Name, Bytes] : Damaged) {
+        WriteFileBytes(Path(Name), Bytes);
+        TTextFile File;
+        File.OpenRead(Path(Name), TFileKind::Entries);
+        QString Read;
+        try {
+            while (!File.Eof())
+                Read += File.ReadLine() + QLatin1Char('|');
+            ADD_FAILURE() << Name << " read whole: " << Read.toStdString();
+        } catch (const EInOutError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QStringLiteral("NUL bytes"))) << Error.Message().toStdString();
+            EXPECT_TRUE(Error.Message().contains(Path(Name))) << Error.Message().toStdString();
+        }
+    }
+    WriteFileBytes(Path("whole.dat"), "2018.2.1\r\nline\r\n");
+    TTextFile File;
+    File.OpenRead(Path("whole.dat"), TFileKind::Entries);
+    EXPECT_EQ(File.ReadLine(), "2018.2.1");
+    EXPECT_EQ(File.ReadLine(), "line");
+    EXPECT_TRUE(File.Eof());
+
+    WriteFileBytes(Path("inside.dat"), QByteArray("2018.2.1\r\nli\0ne\r\nlast\r\n", 23));
+    TTextFile Inside;
+    Inside.OpenRead(Path("inside.dat"), TFileKind::Entries);
+    EXPECT_EQ(Inside.ReadLine(), "2018.2.1");
+    EXPECT_EQ(Inside.ReadLine(), QString::fromLatin1("li\0ne", 5));
+    EXPECT_EQ(Inside.ReadLine(), "last");
+    EXPECT_TRUE(Inside.Eof());
 }

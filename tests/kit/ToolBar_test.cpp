@@ -124,14 +124,14 @@ protected:
 
     void WriteLayout(const QList<QPair<QString, QString>>& Values)
     {
-        TIniFile Ini(LayoutFileName());
+        TIniFile Ini(LayoutFileName(), TFileKind::LayoutFile);
         for (const auto& [Key, Value] : Values)
             Ini.WriteString(Section, Key, Value);
         Ini.UpdateFile();
     }
     QString Saved(const QString& Key) const
     {
-        return TIniFile(LayoutFileName()).ReadString(Section, Key, LayoutMissingText);
+        return TIniFile(LayoutFileName(), TFileKind::LayoutFile).ReadString(Section, Key, LayoutMissingText);
     }
 
     // A whole drag as the mouse makes it: press on the bar's grip, move, release; points on the

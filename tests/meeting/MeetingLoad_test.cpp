@@ -546,10 +546,10 @@ TEST_F(TMeetingLoadTest, AKeptNextRaceFileNoChoiceCouldBeIsRefusedAndTheMeetingL
              QFile File(Choice);
              ASSERT_TRUE(File.resize(qint64(2) << 30));
          },
-         "Next Race Chosen.ini refused: 2147483648 bytes, more than the 65536 it can hold"},
+         "Next Race Chosen.ini refused: 2,147,483,648 bytes, more than the 65,536 a kept choice can hold"},
         {"one byte past its bound",
          [&] { WriteFileBytes(Choice, Kept + QByteArray(65536 - Kept.size() + 1, ';')); },
-         "Next Race Chosen.ini refused: 65537 bytes, more than the 65536 it can hold"},
+         "Next Race Chosen.ini refused: 65,537 bytes, more than the 65,536 a kept choice can hold"},
         {"a link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Choice)); },
          "Next Race Chosen.ini refused: not a regular file but a character device"},
         {"a link to a FIFO", [&] { ASSERT_TRUE(QFile::link(Fifo, Choice)); },

@@ -129,7 +129,7 @@ protected:
         Store(3, Final, 5, {{QStringLiteral("Gus"), 9, 300000}, {QStringLiteral("Fay"), 8, 300000}});
     }
 
-    static QStringList Lines(const QString& FileName) { return ReadTextFileLines(FileName); }
+    static QStringList Lines(const QString& FileName) { return ReadTextFileLines(FileName, TFileKind::Summary); }
     QString SummaryFile() const { return QDir(SaveDirectory).filePath(SummaryFull); }
     QString PresentationFile() const { return QDir(SaveDirectory).filePath(SummaryPres); }
     static QString ScoreFile(int n) { return MeetingPointScoreFileName(uint16_t(n)); }
@@ -266,7 +266,7 @@ TEST_F(MeetingSummaryTest, EverySelectedPointScoreTakesTheMeeting)
     P.SelectedDriverPScore.SetValue(3, true);
     const QByteArray Second = ReadFileBytes(DriverPointScoreFileName(2));
     DpsUpdateAll(QLatin1Char('A'));
-    const QStringList First = ReadTextFileLines(DriverPointScoreFileName(1));
+    const QStringList First = ReadTextFileLines(DriverPointScoreFileName(1), TFileKind::PointScores);
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0) << Dialogs.Texts().join(u'\n').toStdString();
     EXPECT_EQ(First.value(6), QStringLiteral("Meetings included : 1    Total meetings: 6    Dropped meetings: 2    Method: Normal"));
     EXPECT_TRUE(First.value(7).endsWith(QStringLiteral(",\"Club Day\""))) << First.value(7).toStdString();

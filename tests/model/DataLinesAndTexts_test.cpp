@@ -207,7 +207,7 @@ TEST_F(TDataLinesAndTextsTest, FileErrorsOfARealMissingFile)
     EInOutError Failure(QString{});
     try {
         TTextFile File;
-        File.OpenRead(Missing);
+        File.OpenRead(Missing, TFileKind::Entries);
         FAIL() << "the file opened";
     } catch (const EInOutError& Error) {
         Failure = Error;
@@ -244,7 +244,7 @@ TEST_F(TDataLinesAndTextsTest, FileErrorsOfARealMissingFile)
     int FolderCode = 0;
     try {
         TTextFile File;
-        File.OpenRead(Path(QStringLiteral("No Folder/Entries Data.dat")));
+        File.OpenRead(Path(QStringLiteral("No Folder/Entries Data.dat")), TFileKind::Entries);
     } catch (const EInOutError& Error) {
         FolderCode = Error.Code();
     }

@@ -119,7 +119,7 @@ TEST_F(TPreferenceSetsTest, SettingTheDefaultDropsTheOldKeyAndKeepsTheRest)
     WriteSettings("[Boot]\r\nProgramVersion=2018.2\r\n[Files]\r\nDefaultPrefFile=C:\\Old\\Preferences03.prf\r\n"
                   "PreferencesExt=.prf\r\n");
     SetDefaultPreferenceFile(5);
-    const TIniFile Ini(SettingsIni());
+    const TIniFile Ini(SettingsIni(), TFileKind::SettingsIni);
     EXPECT_FALSE(Ini.ValueExists("Files", "DefaultPrefFile"));
     EXPECT_EQ(Ini.ReadString("Files", "DefaultPreferenceFile", ""), "05");
     EXPECT_EQ(Ini.ReadString("Files", "PreferencesExt", ""), ".prf");
@@ -146,11 +146,14 @@ TEST_F(TPreferenceSetsTest, TheDefaultChangesOnlyWhenTheUserSaysYes)
 
 TEST_F(TPreferenceSetsTest, AnUnreadableSettingsIniIsNeverWrittenOver)
 {
-    // Not an INI text: the reader refuses it, and so must the writer.
+    // Not an INI text: the reader refuses it, and so must the writer, which says so in a box
+    // naming the file rather than raising the refusal.
     const QByteArray Damaged("\xff\xfe\x00garbage\x00\x00", 11);
     WriteSettings(Damaged);
-    EXPECT_THROW(SetDefaultPreferenceFile(5), EInOutError);
+    EXPECT_NO_THROW(SetDefaultPreferenceFile(5));
     EXPECT_EQ(ReadFileBytes(SettingsIni()), Damaged);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    EXPECT_TRUE(Dialogs.Requests().first().Text.contains(SettingsIni())) << Dialogs.Requests().first().Text.toStdString();
 }
 
 // ---- Applying the settings ----

@@ -446,7 +446,7 @@ TEST_F(OptionPagesTest, TheLinkKeyTypedInTheWindowIsStoredByOkAndForgottenByCanc
     const QString OldDataArea = VersionDataArea;
     VersionDataArea = Path(QStringLiteral("data"));
     QDir().mkpath(VersionDataArea);
-    TIniFile Settings(JoinPath(VersionDataArea, SettingsIniName));
+    TIniFile Settings(JoinPath(VersionDataArea, SettingsIniName), TFileKind::SettingsIni);
     Settings.WriteString(MasterSlaveSection, PeerAddressKey, QStringLiteral("127.0.0.1"));
     Settings.UpdateFile();
     const auto TypeKey = [](const QString& Key, bool Keep) {

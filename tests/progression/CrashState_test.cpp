@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QFileInfo>
 #include <functional>
 #include <gtest/gtest.h>
@@ -272,7 +273,7 @@ TEST_F(CrashStateTest, EachLineRefusedWhileReadIsLoggedWithWhatWasRefused)
         {"garbage\r\n", "state letters line refused: \"garbage\"", ""},
         // A line of 6 MB is more than any crash state holds: the file is refused before it is read.
         {Race + "RollingStart=" + QByteArray(6 * 1024 * 1024, '7') + "\r\n",
-         QStringLiteral("file refused: %1 bytes, more than the 1048576 it can hold").arg(Race.size() + 13 + 6 * 1024 * 1024 + 2), ""},
+         QStringLiteral("file refused: %1 bytes, more than the 1,048,576 a crash state can hold").arg(QLocale(QLocale::English).toString(qint64(Race.size() + 13 + 6 * 1024 * 1024 + 2))), ""},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Logged.toStdString());
@@ -357,10 +358,10 @@ TEST_F(CrashStateTest, AFileNoRunCouldWriteIsRefusedBeforeItIsRead)
              QFile File(Name);
              ASSERT_TRUE(File.resize(qint64(1) << 30));
          },
-         "file refused: 1073741824 bytes, more than the 1048576 it can hold"},
+         "file refused: 1,073,741,824 bytes, more than the 1,048,576 a crash state can hold"},
         {"one byte past a mebibyte",
          [&Name] { WriteFileBytes(Name, "E\r\n" + QByteArray(1024 * 1024 - 2, '\n')); },
-         "file refused: 1048577 bytes, more than the 1048576 it can hold"},
+         "file refused: 1,048,577 bytes, more than the 1,048,576 a crash state can hold"},
         {"a link to /dev/zero", [&Name] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Name)); },
          "file refused: not a regular file but a character device"},
         {"a link to a FIFO", [&Name, &Fifo] { ASSERT_TRUE(QFile::link(Fifo, Name)); },

@@ -138,7 +138,7 @@ quint16 FreeUdpPort()
 void WriteLinkSettings(const QString& DataArea, const QString& Local, const QString& Peer = QString())
 {
     QDir().mkpath(DataArea);
-    TIniFile Ini(JoinPath(DataArea, SettingsIniName));
+    TIniFile Ini(JoinPath(DataArea, SettingsIniName), TFileKind::SettingsIni);
     Ini.WriteString(MasterSlaveSection, BroadcastAddressKey, Broadcast);
     Ini.WriteString(MasterSlaveSection, LocalAddressKey, Local);
     Ini.WriteString(MasterSlaveSection, PeerAddressKey, Peer);

@@ -263,7 +263,7 @@ TEST_F(TrackRecordsFormTest, UpdateLeavesThePointScoreLinesOfTheMeeting)
     SelectTrackRecords(QStringLiteral("1:One"));
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Update the "));
     Form->Command(QStringLiteral("Update"))->click();
-    const QStringList Score = ReadTextFileLines(MeetingPointScoreFileName(1));
+    const QStringList Score = ReadTextFileLines(MeetingPointScoreFileName(1), TFileKind::PointScores);
     const int First = LivePreferences->DPSPointsForFinals.GetValue(1, 1);
     const int Second = LivePreferences->DPSPointsForFinals.GetValue(1, 2);
     EXPECT_EQ(Score, (QStringList{QStringLiteral("Stock,Gus,%1,Speedy").arg(First), QStringLiteral("Stock,Fay,%1,").arg(Second)}));

@@ -110,7 +110,7 @@ TEST_F(BootMenuTest, ChoicesAreReadBackLoggedAndWrittenToTheBootIni)
     EXPECT_TRUE(Text.contains(QStringLiteral("Data Area Drive: D")));
     EXPECT_TRUE(Text.contains(QStringLiteral("saving INI")));
 
-    const TIniFile Ini(BootIniFileName);
+    const TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     EXPECT_EQ(Ini.ReadString("Directories", "DataArea", ""), QStringLiteral("D:\\Data\\Tarvex"));
     EXPECT_FALSE(Ini.ValueExists("Development", "AutoStartupOption"));
     // The boot read no ForceLogFile into its settings here, so the key goes.
@@ -165,7 +165,7 @@ TEST_F(BootMenuTest, DatabaseOnlyModeShowsNothingButWritesTheChoices)
     EXPECT_EQ(Choices.AutoStartupOption, 3);
     EXPECT_TRUE(Choices.AutoStartEmulation);
     EXPECT_TRUE(Log().contains(QStringLiteral("Options: 3,0,0,0,0,0,0")));
-    const TIniFile Ini(BootIniFileName);
+    const TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     EXPECT_EQ(Ini.ReadString("Directories", "DataArea", ""), DataArea);
     EXPECT_EQ(Ini.ReadInteger("Development", "AutoStartupOption", 0), 3);
     EXPECT_EQ(Ini.ReadString("Development", "ForceLogFile", ""), QStringLiteral("/tmp/forced.log"));

@@ -174,15 +174,19 @@ TEST_F(BootStepsTest, MeetingIniKeepsTheFolderRelativeInsideTheDataArea)
     ReadMeetingIni();
     EXPECT_EQ(SaveDirectory, Elsewhere);
 
-    // A damaged Meeting.ini is neither used nor written over.
-    const QByteArray Damaged("[Meeting]\r\nSave\0Directory=x\r\n", 28);
+    // A damaged Meeting.ini (NUL bytes after its text, as a power cut leaves it) is not used: it is
+    // kept beside itself, told in a box naming it, and the next write succeeds.
+    const QByteArray Damaged = QByteArray("[Meeting]\r\nSaveDirectory=x\r\n") + QByteArray(4, '\0');
     WriteFileBytes(Ini, Damaged);
+    TScriptedDialogs Dialogs;
     ReadMeetingIni();
     EXPECT_EQ(SaveDirectory, SaveResultsRoot);
-    TScriptedDialogs Dialogs;
-    EXPECT_FALSE(WriteMeetingIni());
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
-    EXPECT_EQ(ReadFileBytes(Ini), Damaged);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Warning), 1);
+    EXPECT_TRUE(Dialogs.Requests().first().Text.contains(Ini)) << Dialogs.Requests().first().Text.toStdString();
+    EXPECT_EQ(ReadFileBytes(Ini + QStringLiteral(".damaged")), Damaged);
+    EXPECT_TRUE(WriteMeetingIni());
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
+    EXPECT_EQ(ReadFileBytes(Ini), QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results\r\n"));
 }
 
 TEST_F(BootStepsTest, DamagedSettingsAreSetAsideAndTold)

@@ -62,7 +62,7 @@ protected:
     }
     QString StoredCode() const
     {
-        return TIniFile(BootIniFileName).ReadString(QStringLiteral("Development"), WizardCodeKey, QString());
+        return TIniFile(BootIniFileName, TFileKind::BootIni).ReadString(QStringLiteral("Development"), WizardCodeKey, QString());
     }
 
     TScriptedDialogs Dialogs;
@@ -100,7 +100,7 @@ TEST_F(DeveloperModeTest, WrongCodeChangesNothingAndIsNotLogged)
 
 TEST_F(DeveloperModeTest, CodeWrittenIntoTheBootIniReplacesTheStartingOneAsItsHash)
 {
-    TIniFile Ini(BootIniFileName);
+    TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     Ini.WriteString(QStringLiteral("Development"), WizardCodeKey, QStringLiteral("Open Sesame"));
     Ini.UpdateFile();
     EXPECT_FALSE(IsWizardCode(QStringLiteral("WOLPADRUX")));
@@ -139,16 +139,16 @@ TEST_F(DeveloperModeTest, TheBootIniCodeSwitchesTheModeOnAtTheStart)
 TEST_F(DeveloperModeTest, TheStartUpCodeIsKeptHashedAndCanBeChanged)
 {
     EXPECT_TRUE(IsWizardBootCode(WizardBootCode));
-    const QString Stored = TIniFile(BootIniFileName).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString());
+    const QString Stored = TIniFile(BootIniFileName, TFileKind::BootIni).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString());
     EXPECT_FALSE(Stored.isEmpty());
     EXPECT_FALSE(Stored.contains(WizardBootCode));
 
-    TIniFile Ini(BootIniFileName);
+    TIniFile Ini(BootIniFileName, TFileKind::BootIni);
     Ini.WriteString(QStringLiteral("Development"), WizardBootCodeKey, QStringLiteral("975310"));
     Ini.UpdateFile();
     EXPECT_TRUE(IsWizardBootCode(QStringLiteral("975310")));
     EXPECT_FALSE(IsWizardBootCode(WizardBootCode));
-    EXPECT_FALSE(TIniFile(BootIniFileName).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString()).contains(QStringLiteral("975310")));
+    EXPECT_FALSE(TIniFile(BootIniFileName, TFileKind::BootIni).ReadString(QStringLiteral("Development"), WizardBootCodeKey, QString()).contains(QStringLiteral("975310")));
 }
 
 TEST_F(DeveloperModeTest, TheSizingGuideFramesA1024By768Screen)

@@ -655,7 +655,7 @@ TEST_F(ProgramTest, ACrashStateNoRunCouldWriteIsRefusedAndTheProgramStarts)
              QFile File(StateFile);
              ASSERT_TRUE(File.resize(qint64(1) << 30));
          },
-         {"Crash state: \"\" (the file was damaged", "ReadCrashState       : file refused: 1073741824 bytes, more than the 1048576 it can hold"},
+         {"Crash state: \"\" (the file was damaged", "ReadCrashState       : file refused: 1,073,741,824 bytes, more than the 1,048,576 a crash state can hold"},
          {"Resuming the"}},
         {"/dev/zero at a restart", true, [&StateFile] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), StateFile)); },
          {"Crash state: \"\" (the file was damaged", "ReadCrashState       : file refused: not a regular file but a character device"},
@@ -1772,6 +1772,243 @@ TEST_F(ProgramTest, TheLinksPeerSettingsSurviveStartsAndAreUsed)
     FreeGlobalData();
     VersionDataArea = OldArea;
     qputenv("XDG_DATA_HOME", OldStore);
+}
+
+} // namespace
+
+namespace {
+
+// Every file of Folder below it, by its path from Folder, with its bytes; links and what is no
+// regular file by what they stand for.
+std::map<QString, QByteArray> FilesBelow(const QString& Folder)
+{
+    std::map<QString, QByteArray> Files;
+    QDirIterator It(Folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (It.hasNext()) {
+        const QString Path = It.next();
+        const QFileInfo Info(Path);
+        const QString Name = QDir(Folder).relativeFilePath(Path);
+        constexpr qint64 MostComparedBytes = 64 * 1024 * 1024;
+        Files[Name] = Info.isSymLink()                      ? "link to " + QFile::encodeName(Info.symLinkTarget())
+                      : !Info.isFile()                      ? QByteArray("no regular file")
+                      : Info.size() > MostComparedBytes     ? "size " + QByteArray::number(Info.size())
+                                                            : ReadFileBytes(Path);
+    }
+    return Files;
+}
+
+// How a power cut, a mistake or a stray program can leave a file the program keeps.
+struct TFileDamage {
+    const char* Name;
+    bool Detectable;  // the file no longer reads as what it was: its reader must say so
+    std::function<bool(const QString&)> Make;
+};
+
+std::vector<TFileDamage> FileDamages()
+{
+    const auto Replace = [](const QString& Path) {
+        return QFile::remove(Path) || QDir(Path).removeRecursively();
+    };
+    return {
+        {"cut short", false, [](const QString& Path) { QFile File(Path); return File.resize(File.size() / 2); }},
+        {"NULs appended", true,
+         [](const QString& Path) {
+             QFile File(Path);
+             return File.open(QIODevice::Append) && File.write(QByteArray(4, '\0')) == 4;
+         }},
+        {"tail overwritten by NULs", true,
+         [](const QString& Path) {
+             QFile File(Path);
+             const qint64 Tail = std::max<qint64>(1, File.size() / 4);
+             return File.open(QIODevice::ReadWrite) && File.seek(File.size() - Tail) && File.write(QByteArray(Tail, '\0')) == Tail;
+         }},
+        {"empty", false, [](const QString& Path) { QFile File(Path); return File.resize(0); }},
+        {"FIFO", true,
+         [Replace](const QString& Path) { return Replace(Path) && ::mkfifo(QFile::encodeName(Path).constData(), 0600) == 0; }},
+        {"folder", true, [Replace](const QString& Path) { return Replace(Path) && QDir().mkpath(Path); }},
+        {"/dev/zero link", true,
+         [Replace](const QString& Path) { return Replace(Path) && QFile::link(QStringLiteral("/dev/zero"), Path); }},
+        {"huge sparse", true, [](const QString& Path) { QFile File(Path); return File.resize(qint64(1) << 40); }},
+        {"unwritable", false,
+         [](const QString& Path) { return QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::ReadGroup); }},
+    };
+}
+
+// A file the program keeps, where it lies in the home, and what its damage is told with.
+struct TKeptFileKind {
+    const char* Name;
+    QString Path;            // from the home
+    QStringList BoxTexts;    // what a box says of a detectable damage (the program's standard error)
+    bool HaltsWhenUnwritable = false;
+    QStringList AnyBoxText;  // one of these is shown in a box for a detectable damage
+    QStringList NeverShown;  // what no start on this kind of damage shows
+    QStringList Logged;      // what every start on it logs all the same
+};
+
+// A line of Said names FileName with a reason it was not read.
+bool TellsOfDamage(const QString& Said, const QString& FileName)
+{
+    static const QStringList Reasons = {QStringLiteral("could not be read"), QStringLiteral("Error opening file"),
+                                        QStringLiteral("NUL bytes"), QStringLiteral("not a regular file"),
+                                        QStringLiteral("more than the"), QStringLiteral("refused")};
+    for (const QString& Line : Said.split(QLatin1Char('\n')))
+        if (Line.contains(FileName) && std::any_of(Reasons.cbegin(), Reasons.cend(), [&Line](const QString& Why) { return Line.contains(Why); }))
+            return true;
+    return false;
+}
+
+class ProgramFileDamageTest : public ProgramTest {
+protected:
+    // A data area as a meeting day leaves it: the club meeting loaded at every start (the
+    // automatic start option), every file written once by a start before.
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Sounds]\r\nDoNotUseSpeech=1\r\n[Development]\r\nAutoStartupOption=2\r\n");
+        ASSERT_EQ(Run().ExitCode, 0);
+        ASSERT_TRUE(PlaceClubDayMeeting());
+        ASSERT_EQ(Run().ExitCode, 0);
+        ASSERT_EQ(Run().ExitCode, 0);
+        FPristine = JoinPath(FKept.path(), QStringLiteral("home"));
+        ASSERT_TRUE(CopyFolder(Home(), FPristine));
+    }
+
+    static bool CopyFolder(const QString& From, const QString& To)
+    {
+        QDir().mkpath(To);
+        QDirIterator It(From, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        bool Ok = true;
+        while (It.hasNext()) {
+            const QString Path = It.next();
+            const QString Target = JoinPath(To, QDir(From).relativeFilePath(Path));
+            if (QFileInfo(Path).isDir())
+                Ok = QDir().mkpath(Target) && Ok;
+            else
+                Ok = QFile::copy(Path, Target) && Ok;
+        }
+        return Ok;
+    }
+
+    // The home as SetUp left it again.
+    void RestoreHome()
+    {
+        QDir Home(this->Home());
+        for (const QString& Name : Home.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString Path = Home.filePath(Name);
+            if (!QFile::remove(Path))
+                QDir(Path).removeRecursively();
+        }
+        ASSERT_TRUE(CopyFolder(FPristine, this->Home()));
+    }
+
+    // What every start writes anew (the logs, the markers, the crash state, Settings.ini's
+    // rewrite, temporary files) is left out; so are the damaged file and the copy kept of it.
+    static bool WrittenAtEveryStart(const QString& Name, const QString& Damaged)
+    {
+        static const QRegularExpression Every(QStringLiteral(
+            "(^|/)(Log Files/|Temporary Files/|Boot\\.log$|Settings\\.ini$|TarvexBootFailed$|TarvexNotClosed$|CrashState|"
+            "Tarvex\\.lock$|stderr-|Restart History)"));
+        return Every.match(Name).hasMatch() || Name == Damaged || Name.startsWith(Damaged + QStringLiteral(".damaged"));
+    }
+
+    void StartOnEachDamage(const TKeptFileKind& Kind)
+    {
+        for (const TFileDamage& Damage : FileDamages()) {
+            SCOPED_TRACE(std::string(Kind.Name) + ", " + Damage.Name);
+            RestoreHome();
+            const std::map<QString, QByteArray> Before = FilesBelow(Home());
+            const QString Path = JoinPath(Home(), Kind.Path);
+            if (!Damage.Make(Path)) {
+                ADD_FAILURE() << "the damage could not be made";
+                continue;
+            }
+            const auto Restore = qScopeGuard([&Path] {
+                QFile::setPermissions(Path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            });
+            QElapsedTimer Timer;
+            Timer.start();
+            const TRun Run = this->Run();
+            // Far above a start's few seconds, for a loaded machine: a start that waits on the
+            // file or reads it without end never ends at all.
+            ASSERT_TRUE(Run.Finished) << "no end after " << Timer.elapsed() << " ms";
+            const bool Halts = Kind.HaltsWhenUnwritable && std::string(Damage.Name) == "unwritable";
+            if (Halts)
+                EXPECT_NE(Run.ExitCode, 0);
+            else
+                EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+            const QString FileName = QFileInfo(Path).fileName();
+            const QString Said = AllLogs() + QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log"))));
+            if (Damage.Detectable) {
+                EXPECT_TRUE(TellsOfDamage(Said, FileName)) << "the log does not name " << FileName.toStdString();
+                for (const QString& Text : Kind.BoxTexts)
+                    EXPECT_TRUE(Run.Errors.contains(Text)) << Text.toStdString() << "\n" << Run.Errors.toStdString();
+                if (!Kind.AnyBoxText.isEmpty())
+                    EXPECT_TRUE(std::any_of(Kind.AnyBoxText.cbegin(), Kind.AnyBoxText.cend(),
+                                            [&Run](const QString& Text) { return Run.Errors.contains(Text); }))
+                        << Run.Errors.toStdString();
+            }
+            // A file emptied or cut short still reads, as one with fewer keys (an empty
+            // Settings.ini is a first run); a damaged one is told and changes nothing else.
+            if (Damage.Detectable) {
+                for (const QString& Text : Kind.NeverShown)
+                    EXPECT_FALSE(Run.Errors.contains(Text)) << Text.toStdString();
+                for (const QString& Text : Kind.Logged)
+                    EXPECT_TRUE(Said.contains(Text)) << Text.toStdString();
+            }
+            // Nothing else of the day is lost or changed.
+            const std::map<QString, QByteArray> After = FilesBelow(Home());
+            for (const auto& [Name, Bytes] : Before) {
+                if (WrittenAtEveryStart(Name, Kind.Path))
+                    continue;
+                const auto Found = After.find(Name);
+                EXPECT_TRUE(Found != After.end() && Found->second == Bytes) << Name.toStdString() << " changed";
+            }
+        }
+    }
+
+    QTemporaryDir FKept;
+    QString FPristine;
+};
+
+TEST_F(ProgramFileDamageTest, ADamagedBootIniStartsOnTheDefaultsAndSaysSo)
+{
+    StartOnEachDamage({"Tarvex.ini", QStringLiteral(".local/share/Tarvex/Tarvex.ini"),
+                       {QStringLiteral("Tarvex.ini could not be read"), QStringLiteral("default data area")}});
+}
+
+TEST_F(ProgramFileDamageTest, ADamagedSettingsIniIsToldAndTheStartIsNoFirstRun)
+{
+    StartOnEachDamage({"Settings.ini", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Settings.ini"),
+                       {QStringLiteral("Settings.ini could not be read")}, true, {},
+                       {QStringLiteral("First run on this build of Tarvex")},
+                       // The meeting Meeting.ini names is loaded.
+                       {QStringLiteral("LoggingCopyToLogFile,") + InArea(QStringLiteral("Meeting Results/Club Day/Entries Data.dat"))}});
+}
+
+TEST_F(ProgramFileDamageTest, ADamagedMeetingIniIsKeptAsideAndTold)
+{
+    StartOnEachDamage({"Meeting.ini", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Meeting.ini"),
+                       {QStringLiteral("Meeting.ini could not be read"), QStringLiteral("use Load")}});
+}
+
+TEST_F(ProgramFileDamageTest, ADamagedPreferenceSetOffersABackupCopy)
+{
+    StartOnEachDamage({"preference set", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Preference Files/Preferences01.prf"),
+                       {QStringLiteral("Load data from a backup copy?")}});
+}
+
+// A file that cannot be opened is told with the reason; one that opens but is damaged offers a
+// backup copy.
+TEST_F(ProgramFileDamageTest, DamagedEntriesOfferABackupCopy)
+{
+    StartOnEachDamage({"entries", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Meeting Results/Club Day/Entries Data.dat"),
+                       {}, false, {QStringLiteral("Load data from a backup copy?"), QStringLiteral("Error opening entry file:")}});
+}
+
+TEST_F(ProgramFileDamageTest, ADamagedLayoutFileGivesCentredWindows)
+{
+    StartOnEachDamage({"layout file", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Preference Files/Components01.dat"), {}});
 }
 
 } // namespace

@@ -81,12 +81,12 @@ protected:
 
     void WriteLayout(const QList<QPair<QString, QString>>& Values)
     {
-        TIniFile Ini(GetIniFileName());
+        TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
         for (const auto& [Key, Value] : Values)
             Ini.WriteString(Section, Key, Value);
         Ini.UpdateFile();
     }
-    QString Saved(const QString& Key) const { return TIniFile(GetIniFileName()).ReadString(Section, Key, LayoutMissingText); }
+    QString Saved(const QString& Key) const { return TIniFile(GetIniFileName(), TFileKind::LayoutFile).ReadString(Section, Key, LayoutMissingText); }
     QStringList SavedButtons() const
     {
         QStringList Names;

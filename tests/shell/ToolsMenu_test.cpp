@@ -171,11 +171,11 @@ TEST_F(ToolsMenuTest, AutoBackupTwiceStoresEachValueAndTellsOnAndOffOnce)
     Item("AutoBackupDataArea")->trigger();
     EXPECT_TRUE(UseBackupDataArea);
     EXPECT_TRUE(Item("AutoBackupDataArea")->isChecked());
-    EXPECT_TRUE(TIniFile(Settings).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), false));
+    EXPECT_TRUE(TIniFile(Settings, TFileKind::SettingsIni).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), false));
     Item("AutoBackupDataArea")->trigger();
     EXPECT_FALSE(UseBackupDataArea);
     EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
-    EXPECT_FALSE(TIniFile(Settings).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), true));
+    EXPECT_FALSE(TIniFile(Settings, TFileKind::SettingsIni).ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), true));
     EXPECT_EQ(Dialogs.Texts(), QStringList({DialogMessages[6], DialogMessages[7]}));
 }
 
@@ -224,7 +224,7 @@ TEST_F(ChangeDataAreaTest, ChosenFolderIsWrittenToTheBootIniAndTheProgramRestart
         ASSERT_TRUE(Dialog->DirectoryOutline->SetDirectory(Target));
         QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
     });
-    EXPECT_EQ(TIniFile(BootIniFileName).ReadString(QStringLiteral("Directories"), QStringLiteral("DataArea"), QString()),
+    EXPECT_EQ(TIniFile(BootIniFileName, TFileKind::BootIni).ReadString(QStringLiteral("Directories"), QStringLiteral("DataArea"), QString()),
               QFileInfo(Target).canonicalFilePath());
     // A restart without the exit question.
     EXPECT_EQ(FRestarts.size(), 1);
