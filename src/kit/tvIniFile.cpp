@@ -19,16 +19,18 @@
 
 // CSimpleIniA compares section and key names without regard to case (the "Case" variant
 // compares them exactly).
+static void SetIniReading(CSimpleIniA& Ini)
+{
+    Ini.SetUnicode(true);
+    Ini.SetMultiKey(false);
+    Ini.SetMultiLine(false);
+    Ini.SetSpaces(false);
+}
+
 struct TIniFile::TData {
     CSimpleIniA Ini;
 
-    TData()
-    {
-        Ini.SetUnicode(true);
-        Ini.SetMultiKey(false);
-        Ini.SetMultiLine(false);
-        Ini.SetSpaces(false);
-    }
+    TData() { SetIniReading(Ini); }
 };
 
 namespace {
@@ -298,6 +300,37 @@ bool WriteIniChanges(TIniFile& Ini, const QString& Who, TIniWriteTelling Telling
             PopupError(QStringLiteral("Unable to write ") + Ini.FileName() + QStringLiteral("\r\n") + Error.Message());
     }
     return false;
+}
+
+bool RestoreIniTextBeforeDamage(const QString& Damaged, const QString& FileName, TFileKind Kind)
+{
+    const TBoundedFile File = ReadFileOfKind(Damaged, Kind);
+    const qsizetype FirstNul = File.Read ? File.Bytes.indexOf('\0') : -1;
+    if (FirstNul < 0)
+        return false;
+    // The line the damage began in is incomplete: only what ends in a line end before it stays.
+    const QByteArray Text = File.Bytes.left(File.Bytes.lastIndexOf('\n', FirstNul - 1) + 1);
+    CSimpleIniA Ini;
+    SetIniReading(Ini);
+    if (Text.isEmpty() || Ini.LoadData(Text.constData(), size_t(Text.size())) < 0)
+        return false;
+    CSimpleIniA::TNamesDepend Sections;
+    Ini.GetAllSections(Sections);
+    bool AnyKey = false;
+    for (const auto& Section : Sections)
+        AnyKey = AnyKey || Ini.GetSectionSize(Section.pItem) > 0;
+    if (!AnyKey)
+        return false;
+    try {
+        SafeWriteFile(FileName, [&Text](QIODevice& Device) {
+            if (Device.write(Text) != Text.size())
+                throw EInOutError(Device.errorString());
+        });
+    } catch (const ETarvexError& Error) {
+        LogText(QStringLiteral("INI file"), QStringLiteral("Unable to write ") + FileName + QStringLiteral(": ") + Error.Message());
+        return false;
+    }
+    return true;
 }
 
 QString SetAsideDamagedFile(const QString& FileName)

@@ -95,6 +95,12 @@ bool WriteIniChanges(TIniFile& Ini, const QString& Who, TIniWriteTelling Telling
 // lost. The name kept; empty when it could not be moved.
 QString SetAsideDamagedFile(const QString& FileName);
 
+// What can still be read of an INI file that a write cut off by a power failure damaged: the
+// whole lines before the first NUL byte of Damaged are written to FileName (in the place of what
+// stands there, safely), when they are an INI text with at least one key. False, and FileName
+// untouched, when Damaged holds no NUL, cannot be read within its kind's bound, or keeps nothing.
+bool RestoreIniTextBeforeDamage(const QString& Damaged, const QString& FileName, TFileKind Kind);
+
 // The integer of an INI value: decimal with an optional sign, or hexadecimal written "0x" or
 // "$"; false (Value untouched) for anything else, or a number beyond 32 bits.
 bool ParseIniInteger(const QString& Text, int& Value);

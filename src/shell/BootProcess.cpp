@@ -422,10 +422,18 @@ bool SetAsideDamagedSettings(const QString& FileName)
 {
     const QString Kept = SetAsideDamagedFile(FileName);
     const bool Moved = !Kept.isEmpty();
-    BootProcessLog(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString()));
-    PopupWarning(QStringLiteral("Settings.ini could not be read:\r\n") + FileName
-                 + QStringLiteral("\r\nThe built-in settings are used")
-                 + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept : QStringLiteral(".")));
+    // A power cut leaves the file whole up to NUL bytes: what it held before them is used again.
+    const bool Restored = Moved && RestoreIniTextBeforeDamage(Kept, FileName, TFileKind::SettingsIni)
+                          && ReadInstallationSettings(FileName);
+    BootProcessLog(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString())
+                   + (Restored ? QStringLiteral("; the settings it held before the damage are used") : QString()));
+    QString Text = QStringLiteral("Settings.ini could not be read:\r\n") + FileName;
+    if (Restored)
+        Text += QStringLiteral("\r\nThe settings it held before the damage are used; the damaged file is kept as:\r\n") + Kept;
+    else
+        Text += QStringLiteral("\r\nThe built-in settings are used")
+                + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept : QStringLiteral("."));
+    PopupWarning(Text);
     return Moved;
 }
 
@@ -532,7 +540,8 @@ void BootProcess()
         if (!ReadInstallationSettings(SettingsFile)) {
             SetAsideDamagedSettings(SettingsFile);
             // A file that was there is no first run: its loss is told, the meeting still loads.
-            LastProgramVersion = ExeVersion + QLatin1Char('.') + ExeRelease;
+            if (LastProgramVersion == QStringLiteral("0.0"))
+                LastProgramVersion = ExeVersion + QLatin1Char('.') + ExeRelease;
         }
     }
     QString NamedSetFile;

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -314,4 +315,45 @@ TEST_F(IniFileTest, AWriteFailureIsToldAndADamagedFileIsSetAside)
     EXPECT_FALSE(Fresh.ReadFailed());
     Fresh.WriteString("Meeting", "SaveDirectory", "Other");
     EXPECT_TRUE(WriteIniChanges(Fresh, QStringLiteral("Test")));
+}
+
+// A power cut leaves NUL bytes where the end of the text was: the whole lines before them come
+// back; a file that keeps no key, or was not damaged so, is left to its defaults.
+TEST_F(IniFileTest, TheLinesBeforeAPowerCutsDamageAreWrittenBack)
+{
+    struct TCase {
+        const char* Name;
+        QByteArray Damaged;
+        QByteArray Restored; // empty: nothing restored
+    };
+    const QByteArray Text("[Boot]\r\nProgramVersion=9.5.1.3\r\nRunsOnThisBuild=41\r\n[Files]\r\nDefaultPreferences=03\r\n");
+    const std::vector<TCase> Cases = {
+        {"NULs appended", Text + QByteArray(512, '\0'), Text},
+        {"tail overwritten by NULs", Text.left(60) + QByteArray(Text.size() - 60, '\0'),
+         QByteArray("[Boot]\r\nProgramVersion=9.5.1.3\r\nRunsOnThisBuild=41\r\n")},
+        {"LF line ends", QByteArray("[Boot]\nRunsOnThisBuild=7\nProgram", 32) + QByteArray(8, '\0'),
+         QByteArray("[Boot]\nRunsOnThisBuild=7\n")},
+        {"a section and no key", QByteArray("[Boot]\r\n\0\0\0", 11), {}},
+        {"NULs from the first byte", QByteArray(64, '\0'), {}},
+        {"no NUL at all", Text, {}},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QString Kept = FileName() + QStringLiteral(".damaged");
+        WriteFileBytes(Kept, Case.Damaged);
+        QFile::remove(FileName());
+        EXPECT_EQ(RestoreIniTextBeforeDamage(Kept, FileName(), TFileKind::SettingsIni), !Case.Restored.isEmpty());
+        if (Case.Restored.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(FileName()));
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(FileName()), Case.Restored);
+        const TIniFile Ini(FileName(), TFileKind::SettingsIni);
+        EXPECT_FALSE(Ini.ReadFailed());
+        EXPECT_GT(Ini.ReadInteger(QStringLiteral("Boot"), QStringLiteral("RunsOnThisBuild"), 0), 0);
+    }
+    // What is no regular file is never read for it.
+    EXPECT_FALSE(RestoreIniTextBeforeDamage(Path("missing.ini"), FileName(), TFileKind::SettingsIni));
+    QDir().mkpath(Path("folder.ini"));
+    EXPECT_FALSE(RestoreIniTextBeforeDamage(Path("folder.ini"), FileName(), TFileKind::SettingsIni));
 }

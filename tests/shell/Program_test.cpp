@@ -4,6 +4,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvIniFile.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -1840,9 +1841,9 @@ struct TKeptFileKind {
     QString Path;            // from the home
     QStringList BoxTexts;    // what a box says of a detectable damage (the program's standard error)
     bool HaltsWhenUnwritable = false;
-    QStringList AnyBoxText;  // one of these is shown in a box for a detectable damage
-    QStringList NeverShown;  // what no start on this kind of damage shows
-    QStringList Logged;      // what every start on it logs all the same
+    QStringList AnyBoxText = {}; // one of these is shown in a box for a detectable damage
+    QStringList NeverShown = {}; // what no start on this kind of damage shows
+    QStringList Logged = {};     // what every start on it logs all the same
 };
 
 // A line of Said names FileName with a reason it was not read.
@@ -1933,20 +1934,22 @@ protected:
             // file or reads it without end never ends at all.
             ASSERT_TRUE(Run.Finished) << "no end after " << Timer.elapsed() << " ms";
             const bool Halts = Kind.HaltsWhenUnwritable && std::string(Damage.Name) == "unwritable";
-            if (Halts)
+            if (Halts) {
                 EXPECT_NE(Run.ExitCode, 0);
-            else
+            } else {
                 EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+            }
             const QString FileName = QFileInfo(Path).fileName();
             const QString Said = AllLogs() + QString::fromUtf8(ReadFileBytes(JoinPath(BootFolder(), QStringLiteral("Boot.log"))));
             if (Damage.Detectable) {
                 EXPECT_TRUE(TellsOfDamage(Said, FileName)) << "the log does not name " << FileName.toStdString();
                 for (const QString& Text : Kind.BoxTexts)
                     EXPECT_TRUE(Run.Errors.contains(Text)) << Text.toStdString() << "\n" << Run.Errors.toStdString();
-                if (!Kind.AnyBoxText.isEmpty())
+                if (!Kind.AnyBoxText.isEmpty()) {
                     EXPECT_TRUE(std::any_of(Kind.AnyBoxText.cbegin(), Kind.AnyBoxText.cend(),
                                             [&Run](const QString& Text) { return Run.Errors.contains(Text); }))
                         << Run.Errors.toStdString();
+                }
             }
             // A file emptied or cut short still reads, as one with fewer keys (an empty
             // Settings.ini is a first run); a damaged one is told and changes nothing else.
@@ -1984,6 +1987,30 @@ TEST_F(ProgramFileDamageTest, ADamagedSettingsIniIsToldAndTheStartIsNoFirstRun)
                        {QStringLiteral("First run on this build of Tarvex")},
                        // The meeting Meeting.ini names is loaded.
                        {QStringLiteral("LoggingCopyToLogFile,") + InArea(QStringLiteral("Meeting Results/Club Day/Entries Data.dat"))}});
+}
+
+// A power cut's NULs at the end of Settings.ini lose nothing it held before them: the run
+// counters go on from where they were.
+TEST_F(ProgramFileDamageTest, SettingsIniCutOffByAPowerCutKeepsWhatItHeldBeforeTheDamage)
+{
+    const QString Settings = JoinPath(Home(), QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Settings.ini"));
+    const auto Runs = [&Settings] {
+        return TIniFile(Settings, TFileKind::SettingsIni).ReadInteger(QStringLiteral("Boot"), QStringLiteral("RunsOnThisBuild"), 0);
+    };
+    const int Before = Runs();
+    ASSERT_GE(Before, 3);
+    QFile File(Settings);
+    ASSERT_TRUE(File.open(QIODevice::Append));
+    ASSERT_EQ(File.write(QByteArray(300, '\0')), 300);
+    File.close();
+    const QByteArray Damaged = ReadFileBytes(Settings);
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_TRUE(Run.Errors.contains(QStringLiteral("The settings it held before the damage are used"))) << Run.Errors.toStdString();
+    EXPECT_FALSE(Run.Errors.contains(QStringLiteral("First run on this build of Tarvex")));
+    EXPECT_EQ(Runs(), Before + 1);
+    EXPECT_EQ(ReadFileBytes(Settings + QStringLiteral(".damaged")), Damaged);
 }
 
 TEST_F(ProgramFileDamageTest, ADamagedMeetingIniIsKeptAsideAndTold)
