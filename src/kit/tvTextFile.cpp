@@ -214,6 +214,7 @@ constexpr TFileKindRow FileKindRows[] = {
     {TFileKind::Upload, "a file to upload", 4 * GiB},
     {TFileKind::ProgramFile, "a program file", 4 * GiB},
     {TFileKind::SystemStatus, "a status file of the system", 1 * MiB},
+    {TFileKind::Picture, "a picture", 256 * MiB},
 };
 
 const TFileKindRow& FileKindRow(TFileKind Kind)

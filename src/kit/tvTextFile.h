@@ -47,6 +47,7 @@ enum class TFileKind {
     Upload,          // a file sent by FTP
     ProgramFile,     // the program's own file (its version)
     SystemStatus,    // a status file of the system (/proc)
+    Picture,         // a picture the user picks (the printout's logo)
 };
 // The most bytes a file of Kind can hold.
 qint64 FileKindBytes(TFileKind Kind);

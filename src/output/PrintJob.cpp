@@ -730,8 +730,9 @@ QImage LoadLogo(const TPrintSettings& Settings)
 {
     if (!Settings.UsePrintoutImage || Settings.LogoFile.isEmpty() || !QFile::exists(Settings.LogoFile))
         return QImage();
+    const TBoundedFile File = ReadFileOfKind(Settings.LogoFile, TFileKind::Picture);
     QImage Logo;
-    if (!Logo.load(Settings.LogoFile)) {
+    if (!File.Read || !Logo.loadFromData(File.Bytes)) {
         LogText(PrintJobLogName, QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
         PopupError(QStringLiteral("Unable to load image file from disk: ") + Settings.LogoFile);
         return QImage();

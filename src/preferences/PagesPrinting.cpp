@@ -5,6 +5,7 @@
 #include "kit/tvEdit.h"
 #include "kit/tvSpinButton.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvTextFile.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -294,7 +295,7 @@ void TPreferencesPrinterFontForm::DisplayFonts()
     const QString Logo = Prefs().PrinterLogoFile;
     QPixmap Picture;
     // A missing or unreadable file leaves the preview empty without a word.
-    if (!Logo.isEmpty() && QFileInfo::exists(Logo) && Picture.load(Logo)) {
+    if (!Logo.isEmpty() && QFileInfo::exists(Logo) && Picture.loadFromData(ReadFileOfKind(Logo, TFileKind::Picture).Bytes)) {
         LogoImage->setPixmap(Picture);
         LogoNameLabel->setText(QFileInfo(Logo).fileName());
     } else {

@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QPrinter>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -517,6 +518,23 @@ TEST_F(PrintCanvasTest, AnUnreadableLogoIsReportedAndTheJobGoesOn)
     ASSERT_NE(Job, nullptr);
     Job->PrinterClose(true);
     EXPECT_EQ(Errors().size(), 1);
+    // A FIFO picked as the logo is refused without waiting for a writer, and told the same way.
+    const QString Fifo = Path("logo.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    Change([&](TPrintSettings& S) { S.LogoFile = Fifo; });
+    Job = PrintSystemCreate(QStringLiteral("Logo"), QStringLiteral("Q"), QStringLiteral("Logo"), false);
+    ASSERT_NE(Job, nullptr);
+    Job->PrinterClose(true);
+    EXPECT_EQ(Errors().value(1), QStringLiteral("Unable to load image file from disk: ") + Fifo);
+    // A real picture is the logo, without a word.
+    QImage Picture(40, 20, QImage::Format_RGB32);
+    Picture.fill(Qt::red);
+    ASSERT_TRUE(Picture.save(Path("good.png")));
+    Change([&](TPrintSettings& S) { S.LogoFile = Path("good.png"); });
+    Job = PrintSystemCreate(QStringLiteral("Logo"), QStringLiteral("Q"), QStringLiteral("Logo"), false);
+    ASSERT_NE(Job, nullptr);
+    Job->PrinterClose(true);
+    EXPECT_EQ(Errors().size(), 2);
 }
 
 TEST_F(PrintCanvasTest, ALogoStandsInTheTopRightCorner)
