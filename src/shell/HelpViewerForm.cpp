@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -37,6 +38,37 @@ QString ReadHtml(const QString& Path)
     QStringDecoder Decoder = QStringDecoder::decoderForHtml(Bytes);
     return Decoder.isValid() ? QString(Decoder(Bytes)) : QString::fromUtf8(Bytes);
 }
+
+// The pages of the manual and the pictures they show are read through the file door like every
+// other file: a picture named by a page that is a FIFO or a device is refused, never waited on.
+class THelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int Type, const QUrl& Name) override
+    {
+        // A page's pictures are named from the page being loaded, which is not yet the source.
+        const QUrl Url = (Type == QTextDocument::HtmlResource || FPage.isEmpty() ? source() : FPage).resolved(Name);
+        if (!Url.isLocalFile())
+            return QTextBrowser::loadResource(Type, Name);
+        const QString Path = Url.toLocalFile();
+        if (Type == QTextDocument::HtmlResource) {
+            FPage = Url;
+            return ReadHtml(Path);
+        }
+        const TBoundedFile File = ReadFileOfKind(Path, Type == QTextDocument::ImageResource ? TFileKind::Picture : TFileKind::HelpPage);
+        if (!File.Read) {
+            if (File.Present)
+                LogText(QStringLiteral("Help"), Path + QStringLiteral(" not shown: ") + File.Refused);
+            // An empty answer, not none: the document would open the file itself.
+            return Type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QString());
+        }
+        return File.Bytes;
+    }
+
+private:
+    QUrl FPage;
+};
 } // namespace
 
 THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
@@ -80,7 +112,7 @@ THelpViaHTMLForm::THelpViaHTMLForm(QWidget* Parent) : TtvFormScreen(Parent)
     Splitter->setChildrenCollapsible(false);
     DisplayListBox = new QListWidget(Splitter);
     DisplayListBox->setObjectName(QStringLiteral("DisplayListBox"));
-    WebBrowserData = new QTextBrowser(Splitter);
+    WebBrowserData = new THelpBrowser(Splitter);
     WebBrowserData->setObjectName(QStringLiteral("WebBrowserData"));
     WebBrowserData->setOpenLinks(true);
     Splitter->setStretchFactor(1, 1);

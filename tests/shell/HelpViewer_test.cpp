@@ -21,7 +21,10 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextBrowser>
+#include <sys/stat.h>
 
 namespace {
 
@@ -281,6 +284,26 @@ TEST_F(HelpViewerTest, AHelpFileWithoutAnchorsHasAnEmptyIndex)
     EXPECT_TRUE(Viewer->DisplayedTopics().isEmpty());
     EXPECT_TRUE(Dialogs.Requests().isEmpty());
     EXPECT_TRUE(ReadFileBytes(QDir(TempFiles).filePath(QStringLiteral("UpgradeNotes.tidx"))).isEmpty());
+}
+
+// A picture the page names that is no regular file is left out; the page shows at once.
+TEST_F(HelpViewerTest, APageNamingAFifoAsItsPictureStillShows)
+{
+    const QString Fifo = QDir(HelpFiles).filePath(QStringLiteral("figure.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const auto Remove = qScopeGuard([&Fifo] { QFile::remove(Fifo); });
+    WriteFileBytes(QDir(HelpFiles).filePath(QStringLiteral("UpgradeNotes.html")),
+                   "<html><body><h1>Notes</h1><p>Before</p><img src=\"figure.png\"><p>After the figure</p></body></html>");
+    TScriptedDialogs Dialogs;
+    ShowHelpFile(QStringLiteral("Tarvex Upgrade Notes"), QStringLiteral("UpgradeNotes.html"), false);
+    QCoreApplication::processEvents();
+    QTextBrowser* Browser = nullptr;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Found = qobject_cast<THelpViaHTMLForm*>(Window); Found && Found->isVisible())
+            Browser = Found->findChild<QTextBrowser*>(QStringLiteral("WebBrowserData"));
+    ASSERT_NE(Browser, nullptr);
+    EXPECT_TRUE(Browser->toPlainText().contains(QStringLiteral("After the figure")));
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(HelpViewerTest, F1LandsOnTheAnchorOfTheHelpContext)
