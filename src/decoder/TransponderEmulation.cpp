@@ -25,6 +25,7 @@
 #include <QFile>
 
 std::unique_ptr<TTransponderEmulationState> EmulationState;
+TSeam<std::optional<uint32_t>> EmulationRandomSeed;
 
 namespace {
 
@@ -95,6 +96,16 @@ void EmptyPassingsFile()
     TTextFile File;
     File.OpenWrite(EmulationPassingsFile());
     File.Close();
+}
+
+// The sequence number of a network passing record as sent (0 for any other record).
+uint32_t PassingSequence(const QByteArray& Record, QChar Method)
+{
+    if (!IsNetworkInputMethod(Method))
+        return 0;
+    TCriticalDataType Passing;
+    ExtractAMBrc3Record(DecodePacket(Record), Passing);
+    return Passing.Sequence > 0 ? uint32_t(Passing.Sequence) : 0;
 }
 
 // The entries row of list line Line at the current enduro rotation.
@@ -171,7 +182,7 @@ void StartTransponderEmulation(bool KeepPassings)
     LoadTransponderEmulation();
     UpdateTransponderEmulation(false);
     SelectEmulationLine(1);
-    SeedClockRandom(uint32_t(TickCount()));
+    SeedClockRandom(EmulationRandomSeed.Get().value_or(uint32_t(TickCount())));
     if (!KeepPassings) {
         try {
             EmptyPassingsFile();
@@ -547,6 +558,7 @@ void ResendEmulationPassings()
     WaitForDecoder(1000);
     const QChar Method = InputMethod();
     int Replayed = 0;
+    uint32_t Highest = 0;
     try {
         if (QFile::exists(EmulationPassingsFile())) {
             TTextFile File;
@@ -557,6 +569,7 @@ void ResendEmulationPassings()
                     break;
                 AppendTransponderInput(Record);
                 ++Replayed;
+                Highest = std::max(Highest, PassingSequence(Record, Method));
             }
         }
         EmptyPassingsFile();
@@ -564,6 +577,10 @@ void ResendEmulationPassings()
         LogText(EmulationLog, QStringLiteral("=== ERROR passings file: ") + QString::fromUtf8(Error.what()));
     }
     LogTextNumber(EmulationLog, QStringLiteral("Passings replayed"), Replayed);
+    // The file holds every passing sent before the stop, also those the race had not taken yet:
+    // the next one is numbered after the last of them, as the decoder numbers on, never again
+    // under a number the replay just used (the race would take it for that passing once more).
+    ContinueEmulationSequenceAfter(Highest);
     const double Elapsed = double(TimeStampDiff(RaceStartTime, TimeStampNow())) / 1000.0;
     std::fill(State().DueTime.begin(), State().DueTime.end(), Elapsed);
     SetTimerActive(true);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // What the window shows of the emulation; the window sets itself here while it lives.
@@ -87,6 +88,9 @@ struct TTransponderEmulationState {
     TEmulationView* View = nullptr;
 };
 extern std::unique_ptr<TTransponderEmulationState> EmulationState;
+// The seed of the emulation's lap times; unset, each start seeds from the tick count. Tests set
+// it to repeat one run's laps.
+extern TSeam<std::optional<uint32_t>> EmulationRandomSeed;
 
 // Refusals of the start: a race, practice or transponder test running, an emulation already
 // running, an input method that is not emulated, the guard. Each refusal is shown; true to go on.

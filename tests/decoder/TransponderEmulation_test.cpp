@@ -429,6 +429,43 @@ TEST_F(TransponderEmulationTest, ReplayStopsAtHalfWrittenLineThenEmptiesFile)
     }
 }
 
+// The program stopped after the emulation had sent passings 1 to 3 and before the race took the
+// last of them: the race holds fewer than the file. After the replay the emulation numbers on
+// after the last it sent, as a decoder does, never again under a number the replay used (the
+// race would take the new passing for the replayed one and drop it); a race that holds more
+// than the file is numbered after too.
+TEST_F(TransponderEmulationTest, AfterTheReplayTheNextPassingIsNumberedAfterTheLastSent)
+{
+    const struct {
+        uint32_t RaceHolds;
+        int32_t Next;
+    } Cases[] = {{1, 4}, {3, 4}, {7, 8}};
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.RaceHolds);
+        Start();
+        EmulationState->ManualTransponder = QStringLiteral("1001");
+        for (int Sent = 1; Sent <= 3; ++Sent)
+            BuildEmulatedPassing(EMULATE_MANUAL_GROUP);
+        ShutdownTransponderEmulation();
+        EmptyTransponderInput();
+
+        Start(true);
+        RaceStartTime = DateTimeToTimeStamp(NowDateTime().addSecs(-30));
+        ContinueEmulationSequenceAfter(Case.RaceHolds);
+        {
+            const TScopedSeam Wait(DecoderWait, TDecoderWaitRoutine([](int) {}));
+            ResendEmulationPassings();
+        }
+        QList<TCriticalDataType> Ring = Read();
+        ASSERT_EQ(Ring.size(), 3);
+        BuildEmulatedPassing(EMULATE_MANUAL_GROUP);
+        Ring = Read();
+        ASSERT_EQ(Ring.size(), 1);
+        EXPECT_EQ(Ring[0].Sequence, Case.Next);
+        ShutdownTransponderEmulation();
+    }
+}
+
 TEST_F(TransponderEmulationTest, KeptPassingsAreAppendedToElseEmptied)
 {
     const QByteArray Old = PassingsFileLine(EmulatedNetworkPassing(u'N', 1, 1001, 1000, 123456, 0)).toLatin1() + "\r\n";

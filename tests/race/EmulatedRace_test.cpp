@@ -1,6 +1,7 @@
 // A race timed by the decoder emulation, as a club tries the program without a decoder: the
 // emulation's records go into the real decoder input, through the reader's own poll into the
 // ring, and the race screen's tick takes them, on a clock the test moves.
+#include "decoder/BinaryProtocol.h"
 #include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/PassingBuffer.h"
@@ -27,6 +28,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,10 @@ protected:
     // sent, the race screen's tick.
     void RunFor(int Seconds)
     {
+        // The test is the decoder input's one reader: the reader thread the race's start began
+        // goes first. Two readers that copy the same input both decode its first frame, and the
+        // race then takes that passing twice, a lap of no length.
+        DestroyTransponderThread();
         TCriticalDataType Record;
         for (int Tick = 0; Tick < Seconds * 1000 / EMULATION_TICK_MS && RaceRunningState == RUNNING_RACE; ++Tick) {
             AdvanceClockForTest(EMULATION_TICK_MS);
@@ -206,5 +213,148 @@ TEST_F(EmulatedRaceTest, TheEmulatedClockIsStoredAsClockLinesNeverAsBadData)
     EXPECT_GE(Clocks, 7);
     EXPECT_GE(Laps, 4);
 }
+
+class EmulatedRaceResumeTest : public EmulatedRaceTest, public testing::WithParamInterface<bool> {
+protected:
+    // The race of five minutes with an interim copy at every lap, run for 36 s.
+    void RunUntilTheStop()
+    {
+        LivePreferences->SaveRaceInterval = 15;
+        LivePreferences->MaximumLastLap = 30;
+        StartEmulatedRace();
+        ASSERT_FALSE(HasFatalFailure());
+        RunFor(36);
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    }
+    // The program goes where it stands, the emulation with it; 25 s later the race is taken up
+    // again (by the user after a kill, or by the program restarted after a fault) and run to its end.
+    void StopResumeAndFinish()
+    {
+        const bool Killed = GetParam();
+        RunRaceForm->blockSignals(true);
+        delete RunRaceForm.data();
+        RaceRunningState = RUNNING_NOTHING;
+        ShutdownTransponderEmulation();
+        EmptyTransponderInput();
+        CurrentRunRace->Clear();
+        RaceStartTime = TTimeStamp();
+        MainDecoderStartTime = 0;
+        ResetRaceState();
+        const TCrashState State = ReadCrashState(CrashStateFileName());
+        ASSERT_TRUE(State.Letters.contains(QLatin1Char('R')));
+        TakeUpCrashStateRace(State);
+        WasRestarted = !Killed;
+        AdvanceClockForTest(25000);
+        // The boot starts the emulation before the resume, keeping its passings for the replay.
+        // One run's laps every time: the emulation started again draws its lap times from a fixed seed.
+        const TScopedSeam Seed(EmulationRandomSeed, std::optional<uint32_t>(40));
+        StartTransponderEmulation(true);
+        CheckStartRace(true, 0);
+        ASSERT_TRUE(RunRaceForm);
+        ASSERT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        RunFor(360);
+        WasRestarted = false;
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    }
+    static void LoadStoredRace(std::unique_ptr<TResizeRunRace>& Stored)
+    {
+        ASSERT_TRUE(LoadRaceResult(Stored, QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat")), false, false));
+    }
+    // Every lap stored of the cars with transponders is one the emulation could have sent (9 to
+    // 15 s, a tick either way; the lap across the stop at StopMs those 25 s more), no car
+    // finishes before the race's length, and both come to the line.
+    static void ExpectLapsTheEmulationCouldSend(const TResizeRunRaceDriver& D, int32_t StopMs = 36000)
+    {
+        int Finishers = 0;
+        for (int Car = 1; Car <= 6; ++Car) {
+            if (D.Name.GetValue(Car) != QStringLiteral("Alice Brown") && D.Name.GetValue(Car) != QStringLiteral("Eve Ford"))
+                continue;
+            SCOPED_TRACE(D.Name.GetValue(Car).toStdString());
+            const int First = RaceRun.LapsStart + 1;
+            ASSERT_GT(D.LapsDone.GetValue(Car), First + 4);
+            for (int Lap = First + 1; Lap <= D.LapsDone.GetValue(Car); ++Lap) {
+                const int64_t LapTime = D.RaceTimes.GetValue(Car, Lap) - D.RaceTimes.GetValue(Car, Lap - 1);
+                const bool AcrossTheStop = D.RaceTimes.GetValue(Car, Lap - 1) < StopMs && D.RaceTimes.GetValue(Car, Lap) > StopMs;
+                EXPECT_GE(LapTime, 9000 - EMULATION_TICK_MS) << "lap " << Lap;
+                EXPECT_LE(LapTime, 15000 + EMULATION_TICK_MS + (AcrossTheStop ? 25000 : 0)) << "lap " << Lap;
+            }
+            EXPECT_GE(D.FinalTime.GetValue(Car), CurrentRaceTime) << "finished before the race's length";
+            Finishers += D.Finished.GetValue(Car) == QLatin1Char('O');
+        }
+        EXPECT_EQ(Finishers, 2);
+    }
+};
+
+// The race without a decoder of the README, stopped by kill -9 at about 36 s
+// and taken up again 25 s later (Resume Yes), or restarted by the program itself after a fault:
+// the emulation's clock after the restart goes on from the race's kept zero.
+TEST_P(EmulatedRaceResumeTest, AResumedEmulatedRaceKeepsOneTimeBase)
+{
+    RunUntilTheStop();
+    ASSERT_FALSE(HasFatalFailure());
+    StopResumeAndFinish();
+    ASSERT_FALSE(HasFatalFailure());
+    std::unique_ptr<TResizeRunRace> Stored;
+    LoadStoredRace(Stored);
+    ASSERT_TRUE(Stored);
+    ExpectLapsTheEmulationCouldSend(*Stored->Drivers[0]);
+}
+
+// The program stops just after the emulation sent a transponder car's passing, before the race
+// took it: the replay brings it as that car's lap, once, and every passing the emulation sends
+// after the resume is in the race under a number of its own (numbered after the last it sent
+// before the stop, not after the last the race held, it would have come under a replayed
+// passing's number and been taken for that one).
+TEST_P(EmulatedRaceResumeTest, APassingSentAsTheProgramStoppedCountsOnceAndNoneAfterItIsLost)
+{
+    RunUntilTheStop();
+    ASSERT_FALSE(HasFatalFailure());
+    // The emulation ticks on and the race screen with it, but nothing is read, until a car with
+    // a transponder has been sent.
+    TCriticalDataType Waiting;
+    for (int Tick = 0; Tick < 15000 / EMULATION_TICK_MS && Waiting.Data <= 0; ++Tick) {
+        AdvanceClockForTest(EMULATION_TICK_MS);
+        EmulationTick();
+        RunRaceForm->RunRaceTimerTimer();
+        const QByteArray Input = CopyTransponderInput();
+        for (qsizetype From = 0, End = 0; (End = Input.indexOf(char(PACKET_END), From)) >= 0; From = End + 1) {
+            TCriticalDataType Record;
+            ExtractAMBrc3Record(DecodePacket(Input.mid(From, End - From + 1)), Record);
+            if (Record.Data == EmulatedAliceTransponder || Record.Data == EmulatedEveTransponder)
+                Waiting = Record;
+        }
+    }
+    ASSERT_GT(Waiting.Data, 0);
+    StopResumeAndFinish();
+    ASSERT_FALSE(HasFatalFailure());
+
+    std::unique_ptr<TResizeRunRace> Stored;
+    LoadStoredRace(Stored);
+    ASSERT_TRUE(Stored);
+    const TResizeRunRaceDriver& D = *Stored->Drivers[0];
+    const int Car = Waiting.Data == EmulatedAliceTransponder ? 1 : 3;
+    int AtThatTime = 0;
+    for (int Lap = 0; Lap <= D.LapsDone.GetValue(Car); ++Lap)
+        AtThatTime += D.RaceTimes.GetValue(Car, Lap) == Waiting.Time ? 1 : 0;
+    EXPECT_EQ(AtThatTime, 1) << "the passing waiting at the stop, " << Waiting.Time << " ms";
+    ExpectLapsTheEmulationCouldSend(D, Waiting.Time + 1);
+    // The passings file holds what the emulation sent since the replay emptied it.
+    QMap<int32_t, int> Lines;
+    for (int Line = 1; Line <= Stored->NoPush; ++Line)
+        ++Lines[int32_t(Stored->History.Sequence.GetValue(Line))];
+    QFile File(EmulationPassingsFile());
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    const QStringList Sent = QString::fromLatin1(File.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GT(Sent.size(), 20);
+    for (const QString& Line : Sent) {
+        TCriticalDataType Record;
+        ExtractAMBrc3Record(DecodePacket(PassingsFileRecord(Line, QLatin1Char('N'))), Record);
+        EXPECT_EQ(Lines.value(Record.Sequence), 1) << "passing " << Record.Sequence << " of transponder " << Record.Data;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, EmulatedRaceResumeTest, testing::Values(true, false),
+                         [](const testing::TestParamInfo<bool>& Info) { return Info.param ? "Killed" : "RestartedByItself"; });
 
 } // namespace
