@@ -1700,8 +1700,10 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
     FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
     // Each start closes as the user's File > Exit does, which saves the windows' places, once the
-    // windows have been framed and painted.
+    // test has seen the window stand still on the screen (a busy machine places it late).
     FExtra.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral(" "));
+    const QString QuitSignal = JoinPath(Home(), QStringLiteral("close-now"));
+    FExtra.insert(QStringLiteral("TARVEX_QUIT_WHEN_FILE"), QuitSignal);
     FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Tarvex Exit=Yes"));
     FExtra.insert(QStringLiteral("TARVEX_GRAB_MAIN_WINDOW"), JoinPath(Home(), QStringLiteral("main.png")));
     const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
@@ -1709,16 +1711,27 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
     QList<QRect> Shown;
     for (int Round = 0; Round < 4; ++Round) {
         SCOPED_TRACE(Round);
+        QFile::remove(QuitSignal);
         QProcess Program;
         Start(Program, false);
         ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
+        // The window's frame once it has stood in the same place for a dozen looks running.
         QRect Frame;
-        while (!Program.waitForFinished(100)) {
+        int Still = 0;
+        QElapsedTimer Looking;
+        Looking.start();
+        while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
             // The list is kept while its window is read.
             const QList<TManagedWindow> Windows = Display.Windows();
-            if (const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle))
-                Frame = Window->Frame;
+            const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle);
+            const QRect Seen = Window != nullptr ? Window->Frame : QRect();
+            Still = Seen.isValid() && Seen == Frame ? Still + 1 : 0;
+            Frame = Seen;
         }
+        ASSERT_EQ(Still, 12) << "the window never stood still; the program ended with "
+                             << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        WriteFileBytes(QuitSignal, QByteArray());
+        ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs));
         ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
         Shown.append(Frame);
