@@ -1604,6 +1604,45 @@ std::string WindowList(const QList<TManagedWindow>& Windows)
     return Text;
 }
 
+// The automatic start "Load meeting, Setup Drivers" opens the meeting setup screen as the window
+// worked in: in front and active, the next race's window and the Current Qualifying strip behind
+// it, so that nothing stands over its OK and Cancel.
+TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenInFront)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=8\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    QProcess Program;
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
+                                                    "Set Next Race to Run=Cancel"));
+    const auto Stop = qScopeGuard([&Program] {
+        Program.kill();
+        Program.waitForFinished(StartTimeoutMs);
+    });
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    QList<TManagedWindow> Windows;
+    // Once all three stand on the screen and the setup screen is active.
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Screen = WindowTitled(Found, Setup);
+        return Screen && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"))
+               && Display.ActiveWindow() == Screen->Id;
+    }, Windows)) << Errors() << WindowList(Windows);
+    // Still so once the windows have had their time to settle.
+    QThread::msleep(2000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, Setup) && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"));
+    }, Windows)) << Errors();
+    const TManagedWindow* Screen = WindowTitled(Windows, Setup);
+    EXPECT_EQ(Display.ActiveWindow(), Screen->Id) << WindowList(Windows);
+    for (const QString& Behind : {NextRaceDetailsTitle, QStringLiteral("Current Qualifying")})
+        EXPECT_LT(Screen - Windows.data(), WindowTitled(Windows, Behind) - Windows.data()) << Behind.toStdString() << WindowList(Windows);
+}
+
 // The laps a race file holds, all drivers together; none when there is no file.
 int KeyedRaceLaps(const QString& File)
 {
