@@ -15,6 +15,7 @@
 #include "kit/tvLayoutFile.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
+#include "decoder/DecoderState.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/TransponderTest.h"
 #include "model/Preferences.h"
@@ -38,6 +39,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextEdit>
 
 namespace {
 
@@ -647,4 +649,51 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
     ASSERT_TRUE(Preview) << "no preview";
     ExpectInFrontOf(Preview, MainForm);
+}
+
+// The decoder's silence notice, raised by a practice's tick while the user works in the main
+// window: it stands above that window, kept there by the window manager (it has an owner), also
+// once the user has brought the main window forward again, until its OK closes it.
+TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorkedInUntilItsOk)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    RunRaceForm->StartRaceTimer(200, true);
+    // The user goes back to the main window by its task bar button (the practice screen covers it).
+    ActivateOnThisDisplay(ManagedIdOf(MainForm));
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    // A serial decoder that has sent nothing, 20 seconds into the practice.
+    const TKeptValue<QChar> Method(RacePreferences->RaceInputMethod);
+    RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
+    TimingReceived = false;
+    RaceRun.RaceElapOffset += 20000;
+    RaceRun.TimerCheckDone = false;
+    QPointer<QWidget> Notice;
+    ASSERT_TRUE(WaitUntil([&Notice] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
+                && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
+                && ManagedFrameOf(Box).isValid())
+                Notice = Box;
+        return Notice != nullptr;
+    })) << "no notice";
+    ASSERT_TRUE(SettledFrameOf(Notice).isValid());
+    const QString Id = ManagedIdOf(Notice);
+    const auto ExpectAboveMain = [&Id] {
+        EXPECT_FALSE(TransientForOnThisDisplay(Id).isEmpty()) << "the notice has no owner";
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(Id), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    };
+    ExpectAboveMain();
+    // The user brings the main window forward again: the notice stays above it.
+    ActivateOnThisDisplay(ManagedIdOf(MainForm));
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectAboveMain();
+    ASSERT_TRUE(Notice && Notice->isVisible());
+    auto* Box = qobject_cast<TCustomDialogForm*>(Notice.data());
+    ClickOnThisDisplay(ScreenCentre(Box->OKButton));
+    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
+    EXPECT_TRUE(RaceOrPracticeRunning());
 }
