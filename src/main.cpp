@@ -17,6 +17,9 @@
 //   by broadcast.
 // TARVEX_SHORT_PAUSES (any value) shortens the splash window's fixed pauses, for the tests that
 //   start the program many times.
+// TARVEX_QUIT_WHEN_FILE=<file> holds the close of TARVEX_QUIT_AFTER_BOOT (and the picture of
+//   TARVEX_GRAB_MAIN_WINDOW) until that file exists: a test lets the program close once it has
+//   seen its windows stand where they belong.
 // TARVEX_GRAB_MAIN_WINDOW=<file.png> saves a picture of the main window once it is painted;
 // TARVEX_GRAB_SPLASH=<file.png> and TARVEX_GRAB_BOOT_MENU=<file.png> of the splash window (half
 // way through the boot) and of the boot menu.
@@ -43,6 +46,7 @@
 #include "shell/WindowStyles.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPixmap>
 #include <QPushButton>
 #include <QThread>
@@ -228,6 +232,18 @@ int main(int argc, char** argv)
         };
     else if (QuitAfterBoot)
         AfterBoot = [QuitLetters] { QuitUnseen(QuitLetters); };
+    if (const QString Signal = qEnvironmentVariable("TARVEX_QUIT_WHEN_FILE"); AfterBoot && !Signal.isEmpty())
+        AfterBoot = [Signal, Then = std::move(AfterBoot)] {
+            auto* Poll = new QTimer(QCoreApplication::instance());
+            QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, Signal, Then] {
+                if (!QFileInfo::exists(Signal))
+                    return;
+                Poll->stop();
+                Poll->deleteLater();
+                Then();
+            });
+            Poll->start(100);
+        };
     if (!TestFault.isEmpty())
         MakeTestFault(TestFault, AfterBoot ? AfterBoot : [] {});
     else if (AfterBoot)

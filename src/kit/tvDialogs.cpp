@@ -121,6 +121,9 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     // Not a dialog of a window: a window manager keeps a dialog above its window and gives it the
     // keys as it maps it.
     Dialog->setWindowFlags((Dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
+    // Yet it belongs to the window worked in as it opens, which the window manager keeps it above
+    // until its OK closes it (shown without taking the keys all the same).
+    SetWindowOpener(Dialog, WindowOpener(Dialog, WorkWindow()), true);
     Dialog->CancelButton->hide();
     QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
     Dialog->PositionButtonsAndSize();

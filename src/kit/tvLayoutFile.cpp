@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -44,7 +45,10 @@ void SetFormBounds(TtvFormScreen* Form, const QRect& Bounds)
         MoveFrameTo(Form, Bounds.topLeft());
 }
 
-QRect FormBounds(const TtvFormScreen* Form) { return QRect(FramePlaceOf(Form), Form->size()); }
+// The client size the program gave Window while the window manager places it; else its own.
+QSize PlacedSizeOf(const QWidget* Window);
+
+QRect FormBounds(const TtvFormScreen* Form) { return QRect(FramePlaceOf(Form), PlacedSizeOf(Form)); }
 
 } // namespace
 
@@ -277,7 +281,7 @@ constexpr char FramePlacingName[] = "TarvexFramePlacing";
 // run. A move or sizing the program makes meanwhile is the newest request: the frame goes there.
 class TFramePlacing : public QObject {
 public:
-    explicit TFramePlacing(QWidget* Window) : QObject(Window), FWindow(Window)
+    explicit TFramePlacing(QWidget* Window) : QObject(Window), FWindow(Window), FOwnSize(Window->size())
     {
         setObjectName(QLatin1String(FramePlacingName));
         Window->setProperty(FramingWatchProperty, true);
@@ -287,7 +291,13 @@ public:
 
     bool Done() const { return FDone; }
     // A new request: the window manager is asked afresh.
-    void Asked() { FRequests = 0; }
+    void Asked()
+    {
+        FRequests = 0;
+        FCornerSet = false;
+    }
+    // The client size the program gave the window, while the record is open.
+    QSize OwnSize() const { return FOwnSize; }
     // Looks once the calls that asked are over: the window may stand framed already.
     void LookSoon()
     {
@@ -310,12 +320,22 @@ public:
 
     void Look()
     {
-        if (FDone || !StandsFramed(FWindow))
+        // Until the window manager has answered the last request, the window's geometry is half
+        // what was asked and half what was: nothing is read from it.
+        if (FDone || FAwaitingAnswer || !StandsFramed(FWindow))
             return;
         QWindow* Handle = FWindow->windowHandle();
         const QMargins Frame = Handle->frameMargins();
         const QRect Client = Handle->geometry();
+        if (FCornerSet) {
+            // The window manager has answered the frame's corner set as the window's place.
+            Finish();
+            return;
+        }
         QRect Wanted = Client;
+        // The size the program gave the window, not one the window manager told for an earlier
+        // request of the program's after a later one was made.
+        Wanted.setSize(FOwnSize);
         if (FrameSize)
             Wanted.setSize(FrameSize->shrunkBy(Frame));
         Wanted.setSize(Wanted.size().expandedTo(FWindow->minimumSize()).boundedTo(FWindow->maximumSize()));
@@ -327,8 +347,16 @@ public:
             // Placed by its client's bounds, the window is left as a move leaves it, its frame's
             // corner its place: the window manager then keeps that corner when it lets the window
             // go as it hides, and the window comes back there.
-            if (FPlacedByClient)
-                Handle->setFramePosition(Handle->frameGeometry().topLeft());
+            // The window's place until the answer comes is the corner asked for: Qt holds the
+            // frame's corner as the client's place meanwhile (FramePlaceOf reads the record).
+            if (FPlacedByClient) {
+                Corner = Handle->frameGeometry().topLeft();
+                FCornerSet = true;
+                FAwaitingAnswer = true;
+                Handle->setFramePosition(*Corner);
+                RunActions();
+                return;
+            }
             Finish();
             return;
         }
@@ -357,10 +385,14 @@ protected:
         // The program's own moves and sizings arrive as they are made (the window manager's come
         // from the window system); one made meanwhile by any other routine is the newest request.
         if (Watched == FWindow && !FAsking && !FDone && !Event->spontaneous()) {
-            if (Event->type() == QEvent::Move && Corner)
+            if (Event->type() == QEvent::Move && Corner) {
                 Corner = FWindow->pos();
-            else if (Event->type() == QEvent::Resize && FrameSize && static_cast<QResizeEvent*>(Event)->size() != FOwnSize)
+                FCornerSet = false;
+            } else if (Event->type() == QEvent::Resize && static_cast<QResizeEvent*>(Event)->size() != FOwnSize) {
+                FOwnSize = static_cast<QResizeEvent*>(Event)->size();
                 FrameSize.reset();
+                FCornerSet = false;
+            }
         }
         return QObject::eventFilter(Watched, Event);
     }
@@ -372,6 +404,14 @@ private:
             return;
         if (News == TWindowSystemNews::Configured)
             FAwaitingAnswer = false;
+        // A window gone from the screen gets no answer: where it was set is its place.
+        if (News == TWindowSystemNews::Unmapped) {
+            FAwaitingAnswer = false;
+            if (FCornerSet) {
+                Finish();
+                return;
+            }
+        }
         Look();
     }
     void Finish()
@@ -379,8 +419,12 @@ private:
         FDone = true;
         FWindow->removeEventFilter(this);
         FWindow->setProperty(FramingWatchProperty, false);
-        const QList<std::function<void()>> Run = std::move(Actions);
         deleteLater();
+        RunActions();
+    }
+    void RunActions()
+    {
+        const QList<std::function<void()>> Run = std::exchange(Actions, {});
         for (const std::function<void()>& Action : Run)
             Action();
     }
@@ -392,6 +436,8 @@ private:
     int FRequests = 0;
     bool FAwaitingAnswer = false;
     bool FPlacedByClient = false;
+    // The frame's corner was set as the window's place; done once the window manager answers.
+    bool FCornerSet = false;
     bool FAsking = false;
     bool FDone = false;
 };
@@ -406,6 +452,13 @@ TFramePlacing* PlacingOf(QWidget* Window, bool Make)
 }
 
 TFramePlacing* PlacingOf(const QWidget* Window) { return PlacingOf(const_cast<QWidget*>(Window), false); }
+
+QSize PlacedSizeOf(const QWidget* Window)
+{
+    if (const TFramePlacing* Placing = PlacingOf(Window); Placing != nullptr && !Placing->FrameSize)
+        return Placing->OwnSize();
+    return Window->size();
+}
 
 } // namespace
 

@@ -99,9 +99,9 @@ TEST(WindowsAboveTest, AQuestionAskedFromAModalDialogBelongsToIt)
 }
 
 // A note left open to be read (the test meeting's explanation), then the window the same command
-// opens (the setup screen): the note is no window to work in. It is an ordinary window of its own,
-// tied to none, and a box raised next belongs to the window the command opened, whatever the
-// window system says is active.
+// opens (the setup screen): the note is no window to work in. It belongs to the window worked in as
+// it opened (kept above it), and a box raised next belongs to the window the command opened,
+// whatever the window system says is active.
 TEST(WindowsAboveTest, ANoteLeftOpenToBeReadIsNoWindowToWorkInNorABoxsOwner)
 {
     const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
@@ -119,9 +119,8 @@ TEST(WindowsAboveTest, ANoteLeftOpenToBeReadIsNoWindowToWorkInNorABoxsOwner)
     for (int Round = 0; Round < 5; ++Round)
         QCoreApplication::processEvents();
     EXPECT_EQ(WindowRole(Note), TWindowRole::Note);
-    EXPECT_EQ(Note->windowType(), Qt::Window);
     ASSERT_NE(Note->windowHandle(), nullptr);
-    EXPECT_EQ(Note->windowHandle()->transientParent(), nullptr);
+    EXPECT_EQ(Note->windowHandle()->transientParent(), Screen->windowHandle());
     EXPECT_EQ(WorkWindow(), Screen.data());
 
     QWidget* Owner = nullptr;

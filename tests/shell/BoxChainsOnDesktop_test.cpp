@@ -15,6 +15,7 @@
 #include "kit/tvLayoutFile.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
+#include "decoder/DecoderState.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/TransponderTest.h"
 #include "model/Preferences.h"
@@ -24,17 +25,21 @@
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
 #include "platform/Printers.h"
+#include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
 #include "shell/LogFileTools.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTextEdit>
 
 namespace {
 
@@ -502,3 +507,193 @@ TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWi
 }
 
 } // namespace
+
+namespace {
+
+// The destination box "Print Preview to Screen" of a dialog ticked as a user ticks it, and only it.
+// The destination box "Print Preview to Screen" of a dialog ticked, and only it (as the
+// destination in force leaves them).
+void ExpectPreviewToScreenOnly(QWidget& Dialog)
+{
+    bool Found = false;
+    for (QCheckBox* Box : Dialog.findChildren<QCheckBox*>(QRegularExpression(QStringLiteral("^DestinationBox")))) {
+        const bool Wanted = Box->text() == QStringLiteral("Print Preview to Screen");
+        Found = Found || (Wanted && Box->isVisible());
+        EXPECT_EQ(Box->isChecked(), Wanted) << Box->text().toStdString();
+    }
+    EXPECT_TRUE(Found) << "no box for the preview";
+}
+
+} // namespace
+
+// A print command's preview comes up in front of the dialog or chooser it was printed from as it
+// opens, active: the user reads it at once, over the window worked in a moment before.
+class PreviewInFrontOnDesktopTest : public BoxChainsOnDesktopTest {
+protected:
+    // The first preview once it is shown and framed; null after a minute.
+    static QPointer<TPrintPreviewForm> OpenedPreview()
+    {
+        QPointer<TPrintPreviewForm> Preview;
+        WaitUntil([&Preview] {
+            Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
+            return Preview && Preview->isVisible() && ManagedFrameOf(Preview).isValid();
+        });
+        return Preview;
+    }
+    // The first race of the test meeting stored as run: heat 1 of "My First Class" A.
+    static void StoreTheFirstRace()
+    {
+        std::unique_ptr<TResizeRunRace> Race;
+        ASSERT_TRUE(LoadRaceResult(Race, QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), false, false));
+        Race->Name = RaceData->Name.GetValue(1);
+        Race->RndNo = 1;
+        const TKeptValue<QString> Adjusted(AdjustResultFile);
+        AdjustResultFile = QDir(SaveDirectory).filePath(QStringLiteral("Race Result01.dat"));
+        QString Saved;
+        ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), Saved));
+    }
+    // Preview active and stacked above Under, as the window manager has them.
+    static void ExpectInFrontOf(const QWidget* Preview, const QWidget* Under)
+    {
+        ASSERT_NE(Preview, nullptr);
+        EXPECT_TRUE(InFront(Preview)) << "active:" << NamedWindows({ActiveWindowOnThisDisplay()});
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(Under))) << NamedWindows(Stacking);
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    }
+    // Real print jobs, the destinations put back afterwards.
+    void SetUp() override
+    {
+        BoxChainsOnDesktopTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        FRealJobs.emplace();
+        FDestination.emplace(LivePreferences->PrinterDestinationAll);
+        LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+    }
+    void TearDown() override
+    {
+        FDestination.reset();
+        FRealJobs.reset();
+        BoxChainsOnDesktopTest::TearDown();
+    }
+
+private:
+    std::optional<TScopedRealPrintSystem> FRealJobs;
+    std::optional<TKeptValue<QString>> FDestination;
+};
+
+// Print > Race Results..., race 01, "Print Preview to Screen" ticked, Print: the preview stands
+// over the dialog, which stays open, and is active; closed, it leaves the dialog worked in.
+TEST_F(PreviewInFrontOnDesktopTest, TheRaceResultsPreviewOpensOverItsDialog)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&Seen](QWidget& Window) {
+        if (Window.objectName() != QStringLiteral("WhatPrintResultsForm") || Seen)
+            return;
+        Seen = true;
+        ASSERT_TRUE(InFront(&Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_TRUE(SettledFrameOf(&Window).isValid());
+        ClickListRow(Window.findChild<QListWidget*>(QStringLiteral("ListBoxRace")), 0);
+        ExpectPreviewToScreenOnly(Window);
+        auto* Print = Window.findChild<QPushButton*>(QStringLiteral("PrintButton"));
+        ASSERT_NE(Print, nullptr);
+        ASSERT_TRUE(WaitUntil([Print] { return Print->isEnabled(); }));
+        ClickOnThisDisplay(ScreenCentre(Print));
+        const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+        ASSERT_TRUE(Preview) << "no preview";
+        ASSERT_TRUE(Window.isVisible());
+        ExpectInFrontOf(Preview, &Window);
+        ClickOnThisDisplay(ScreenCentre(Preview->findChild<QPushButton*>(QStringLiteral("CloseButton"))));
+        ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); }));
+        EXPECT_TRUE(InFront(&Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(&Window);
+        ASSERT_NE(Dialog, nullptr);
+        ClickOnThisDisplay(ScreenCentre(Dialog->CancelButton));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("FilePrintRaceResults")));
+    ASSERT_TRUE(WaitUntil([&Seen] { return Seen; })) << "no dialog";
+    EXPECT_TRUE(WaitUntil([] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->objectName() == QStringLiteral("WhatPrintResultsForm") && Window->isVisible())
+                return false;
+        return true;
+    }));
+}
+
+// Print > Qualifying List..., a class, "Print Preview to Screen" ticked, OK: the preview stands over
+// the main window the chooser was raised from, and is active.
+TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&Seen](QWidget& Window) {
+        if (Window.objectName() != QStringLiteral("WhatRaceForm") || Seen)
+            return;
+        Seen = true;
+        ASSERT_TRUE(InFront(&Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_TRUE(SettledFrameOf(&Window).isValid());
+        ClickListRow(Window.findChild<QListWidget*>(QStringLiteral("RaceListBox")), 0);
+        ExpectPreviewToScreenOnly(Window);
+        auto* Chooser = qobject_cast<TCustomDialogForm*>(&Window);
+        ASSERT_NE(Chooser, nullptr);
+        ClickOnThisDisplay(ScreenCentre(Chooser->OKButton));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("FilePrintQual")));
+    ASSERT_TRUE(WaitUntil([&Seen] { return Seen; })) << "no chooser";
+    const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+    ASSERT_TRUE(Preview) << "no preview";
+    ExpectInFrontOf(Preview, MainForm);
+}
+
+// The decoder's silence notice, raised by a practice's tick while the user works in the main
+// window: it stands above that window, kept there by the window manager (it has an owner), also
+// once the user has brought the main window forward again, until its OK closes it.
+TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorkedInUntilItsOk)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    RunRaceForm->StartRaceTimer(200, true);
+    // The user goes back to the main window by its task bar button (the practice screen covers it).
+    ActivateOnThisDisplay(ManagedIdOf(MainForm));
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    // A serial decoder that has sent nothing, 20 seconds into the practice.
+    const TKeptValue<QChar> Method(RacePreferences->RaceInputMethod);
+    RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
+    TimingReceived = false;
+    RaceRun.RaceElapOffset += 20000;
+    RaceRun.TimerCheckDone = false;
+    QPointer<QWidget> Notice;
+    ASSERT_TRUE(WaitUntil([&Notice] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
+                && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
+                && ManagedFrameOf(Box).isValid())
+                Notice = Box;
+        return Notice != nullptr;
+    })) << "no notice";
+    ASSERT_TRUE(SettledFrameOf(Notice).isValid());
+    const QString Id = ManagedIdOf(Notice);
+    const auto ExpectAboveMain = [&Id] {
+        EXPECT_FALSE(TransientForOnThisDisplay(Id).isEmpty()) << "the notice has no owner";
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(Id), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    };
+    ExpectAboveMain();
+    // The user brings the main window forward again: the notice stays above it.
+    ActivateOnThisDisplay(ManagedIdOf(MainForm));
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectAboveMain();
+    ASSERT_TRUE(Notice && Notice->isVisible());
+    auto* Box = qobject_cast<TCustomDialogForm*>(Notice.data());
+    ClickOnThisDisplay(ScreenCentre(Box->OKButton));
+    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
+    EXPECT_TRUE(RaceOrPracticeRunning());
+}

@@ -1605,6 +1605,45 @@ std::string WindowList(const QList<TManagedWindow>& Windows)
     return Text;
 }
 
+// The automatic start "Load meeting, Setup Drivers" opens the meeting setup screen as the window
+// worked in: in front and active, the next race's window and the Current Qualifying strip behind
+// it, so that nothing stands over its OK and Cancel.
+TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenInFront)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoStartupOption=8\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    QProcess Program;
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
+                                                    "Set Next Race to Run=Cancel"));
+    const auto Stop = qScopeGuard([&Program] {
+        Program.kill();
+        Program.waitForFinished(StartTimeoutMs);
+    });
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    QList<TManagedWindow> Windows;
+    // Once all three stand on the screen and the setup screen is active.
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Screen = WindowTitled(Found, Setup);
+        return Screen && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"))
+               && Display.ActiveWindow() == Screen->Id;
+    }, Windows)) << Errors() << WindowList(Windows);
+    // Still so once the windows have had their time to settle.
+    QThread::msleep(2000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, Setup) && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"));
+    }, Windows)) << Errors();
+    const TManagedWindow* Screen = WindowTitled(Windows, Setup);
+    EXPECT_EQ(Display.ActiveWindow(), Screen->Id) << WindowList(Windows);
+    for (const QString& Behind : {NextRaceDetailsTitle, QStringLiteral("Current Qualifying")})
+        EXPECT_LT(Screen - Windows.data(), WindowTitled(Windows, Behind) - Windows.data()) << Behind.toStdString() << WindowList(Windows);
+}
+
 // The laps a race file holds, all drivers together; none when there is no file.
 int KeyedRaceLaps(const QString& File)
 {
@@ -1701,8 +1740,10 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
     FExtra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     FExtra.insert(QStringLiteral("DISPLAY"), Display.Name());
     // Each start closes as the user's File > Exit does, which saves the windows' places, once the
-    // windows have been framed and painted.
+    // test has seen the window stand still on the screen (a busy machine places it late).
     FExtra.insert(QStringLiteral("TARVEX_QUIT_AFTER_BOOT"), QStringLiteral(" "));
+    const QString QuitSignal = JoinPath(Home(), QStringLiteral("close-now"));
+    FExtra.insert(QStringLiteral("TARVEX_QUIT_WHEN_FILE"), QuitSignal);
     FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Tarvex Exit=Yes"));
     FExtra.insert(QStringLiteral("TARVEX_GRAB_MAIN_WINDOW"), JoinPath(Home(), QStringLiteral("main.png")));
     const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
@@ -1710,16 +1751,27 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
     QList<QRect> Shown;
     for (int Round = 0; Round < 4; ++Round) {
         SCOPED_TRACE(Round);
+        QFile::remove(QuitSignal);
         QProcess Program;
         Start(Program, false);
         ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
+        // The window's frame once it has stood in the same place for a dozen looks running.
         QRect Frame;
-        while (!Program.waitForFinished(100)) {
+        int Still = 0;
+        QElapsedTimer Looking;
+        Looking.start();
+        while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
             // The list is kept while its window is read.
             const QList<TManagedWindow> Windows = Display.Windows();
-            if (const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle))
-                Frame = Window->Frame;
+            const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle);
+            const QRect Seen = Window != nullptr ? Window->Frame : QRect();
+            Still = Seen.isValid() && Seen == Frame ? Still + 1 : 0;
+            Frame = Seen;
         }
+        ASSERT_EQ(Still, 12) << "the window never stood still; the program ended with "
+                             << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        WriteFileBytes(QuitSignal, QByteArray());
+        ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs));
         ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
         Shown.append(Frame);
