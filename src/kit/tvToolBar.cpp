@@ -211,7 +211,7 @@ QWidget* WidgetAtGlobal(const QPoint& Global)
         QWidget* Window = *It;
         if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
             continue;
-        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
+        if (KeptAbove(Window))
             Windows.prepend(Window);
         else if (Window == QApplication::activeWindow())
             Windows.insert(0, Window);
