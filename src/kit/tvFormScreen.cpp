@@ -527,11 +527,15 @@ void TtvFormScreen::setVisible(bool Visible)
         // the record), and one shown while a modal window is open goes with it (under a question
         // waiting for its answer): both as dialogs of their opener, which is what the window
         // manager keeps above. A window shown modally is the window worked in until it closes.
+        // The main window kept above the others never covers a window opened over it: that one
+        // is a dialog of it too (with a task-bar button of its own as well).
         QWidget* MainOwner = MainOwnerOf(this);
         if (InModalShowing(this)) {
             SetWindowOpener(this, OpenBoxInRecord(this, BoxOwner(this, MainOwner)), true);
         } else {
-            SetWindowOpener(this, WindowOpener(this, !FormsOnTaskbar ? MainOwner : nullptr), ModalShowingOpen(this));
+            const bool MainAbove = MainOwner != nullptr && KeptAbove(MainOwner);
+            QWidget* Opener = WindowOpener(this, !FormsOnTaskbar || MainAbove ? MainOwner : nullptr);
+            SetWindowOpener(this, Opener, ModalShowingOpen(this) || (MainAbove && Opener == MainOwner));
         }
         LoadFormAttributes(this);
         FormShow();

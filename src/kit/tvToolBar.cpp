@@ -211,7 +211,7 @@ QWidget* WidgetAtGlobal(const QPoint& Global)
         QWidget* Window = *It;
         if (Window == Overlay.data() || !Window->isVisible() || !Window->frameGeometry().contains(Global))
             continue;
-        if (Window->windowFlags() & Qt::WindowStaysOnTopHint)
+        if (KeptAbove(Window))
             Windows.prepend(Window);
         else if (Window == QApplication::activeWindow())
             Windows.insert(0, Window);
@@ -454,6 +454,8 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
     FDockDrag = true;
 
     if (FFloat) {
+        // Its buttons look as they did docked, so that they fill the row they were saved in.
+        ApplyRestoredButtonSizes();
         if (!FClosed)
             tvToolBarManualFloat(this, FTopX, FTopY, FBottomX, FBottomY);
         setVisible(!FClosed);
@@ -463,11 +465,22 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
         ApplyBounds(false);
         if (TtvToolDockForm* Window = FloatingWindow())
             Window->resize(width(), height() + Window->CaptionHeight());
+        // The float above kept the size the buttons took for a moment: the layout keeps the
+        // bar as it stands now, as it was read, for the next start (after a crash as well).
+        if (!FClosed)
+            Save();
         return;
     }
 
     DockByName();
     setVisible(!FClosed);
+    ApplyRestoredButtonSizes();
+    if (TtvControlBar* Site = DockSite())
+        Site->AdjustToBars();
+}
+
+void TtvToolbar::ApplyRestoredButtonSizes()
+{
     const QList<QAction*> Actions = Buttons();
     if (!Actions.isEmpty() && ButtonWidget(Actions.first()))
         SetButtonSize(FShowCaptions ? CaptionButtonSize : PlainButtonSize,
@@ -478,8 +491,6 @@ void TtvToolbar::Recreate(bool initialise, bool onlypositions)
             Button->setText(TranslateText(Button->text()));
         ApplyButtonLooks();
     }
-    if (TtvControlBar* Site = DockSite())
-        Site->AdjustToBars();
 }
 
 void TtvToolbar::DockByName()
@@ -586,7 +597,9 @@ void TtvToolbar::TakeButtonFromPool(const QString& Name, int Position)
         insertAction(Present.first(), Found);
     else
         addAction(Found);
-    SetButtonsWrap(FFloat);
+    // A floating bar's buttons run along the longer side of its saved window, as they stood when
+    // it was saved: a bar floated out of the top strip comes back in its row, every button in it.
+    SetButtonsWrap(FFloat && FBottomY - FTopY > FBottomX - FTopX);
 }
 
 void TtvToolbar::Save()

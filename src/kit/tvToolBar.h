@@ -177,6 +177,8 @@ private:
     void ApplyMargins();
     void ReturnButtonsToPool();
     void TakeButtonFromPool(const QString& Name, int Position);
+    // The buttons' size and their own sizing as a restored bar shows them, docked or floating.
+    void ApplyRestoredButtonSizes();
     void DockByName();
     // The bar's size for its buttons: one row (the platform's own layout), or rows in the room.
     void FitToButtons();

@@ -1,5 +1,6 @@
 #include "kit/tvWindowUtilities.h"
 #include "kit/tvLayoutFile.h"
+#include "platform/WindowLayer.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>
@@ -23,6 +24,10 @@ namespace {
 constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 // The property that holds a window's role (TWindowRole); none is a work window.
 constexpr const char* WindowRoleProperty = "TarvexWindowRole";
+// The program's own record of the windows it keeps above the others (SetKeptAbove).
+constexpr const char* KeptAboveProperty = "TarvexKeptAbove";
+// A box raised while a window kept above is on the screen, lifted into that layer while it shows.
+constexpr const char* LiftedBoxProperty = "TarvexLiftedBox";
 
 } // namespace
 
@@ -285,6 +290,71 @@ void KeysBackFromALockedWindow(QWidget* Window)
     });
 }
 
+// ---- The layer above ----
+// A window the program keeps above the others stays above other programs' windows, but never
+// above a box of this program: a box (a modal showing, a dialog of the toolkit's own, a box that
+// locks the rest) shown while such a window is on the screen is lifted into the same layer as it
+// shows, and raised there as the newest, so it stands above every window of the program; it
+// leaves the layer as it hides. The record of what is kept above is the program's own.
+
+bool IsLiftedBox(const QWidget* Window) { return Window->property(LiftedBoxProperty).toBool(); }
+
+// The window manager asked for the layer the program wants for Window now.
+void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLiftedBox(Window)); }
+
+// A box waiting for its answer or holding the other windows.
+bool IsBox(const QWidget* Window)
+{
+    if (InModalShowing(Window) || Window->isModal())
+        return true;
+    const qsizetype Index = WorkEntryIndex(Window);
+    return Index >= 0 && WorkRecord.at(Index).Box;
+}
+
+// True while a window kept above, other than Except, is on the screen.
+bool KeptAboveShown(const QWidget* Except)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    return std::any_of(Windows.cbegin(), Windows.cend(), [Except](const QWidget* Window) {
+        return Window != Except && Window->isVisible() && KeptAbove(Window);
+    });
+}
+
+void LiftBox(QWidget* Box)
+{
+    if (IsLiftedBox(Box))
+        return;
+    Box->setProperty(LiftedBoxProperty, true);
+    AskForWantedLayer(Box);
+}
+
+// Window is about to be mapped: the window manager reads its layer as it takes it in (it forgot it
+// when the window last hid). A box lifts above the windows kept above; a window kept above that
+// comes while boxes wait lifts them.
+void LayerAsItShows(QWidget* Window)
+{
+    if (!KeptAbove(Window) && IsBox(Window) && KeptAboveShown(Window))
+        Window->setProperty(LiftedBoxProperty, true);
+    if (KeptAbove(Window) || IsLiftedBox(Window))
+        AskForWantedLayer(Window);
+    if (!KeptAbove(Window))
+        return;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Box : Windows)
+        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLiftedBox(Box) && IsBox(Box)) {
+            LiftBox(Box);
+            Box->raise();
+        }
+}
+
+void LayerAsItHides(QWidget* Window)
+{
+    if (!IsLiftedBox(Window))
+        return;
+    Window->setProperty(LiftedBoxProperty, QVariant());
+    AskForWantedLayer(Window);
+}
+
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
 // dialogs.
 class TActivationRecorder : public QObject {
@@ -292,7 +362,7 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
-        if ((Type != QEvent::WindowActivate && Type != QEvent::Hide) || !Watched->isWidgetType())
+        if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
         if (!Window->isWindow())
@@ -300,9 +370,13 @@ public:
         if (Type == QEvent::WindowActivate) {
             NoteWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
+        } else if (Type == QEvent::Show) {
+            LayerAsItShows(Window);
+        } else {
+            LayerAsItHides(Window);
+            if (Window->isModal())
+                ToolkitDialogClosed(Window);
         }
-        else if (Window->isModal())
-            ToolkitDialogClosed(Window);
         return false;
     }
 };
@@ -362,23 +436,17 @@ void AfterShowing(QWidget* Window)
 
 void SetKeptAbove(QWidget* Window, bool Above)
 {
+    WatchActivations();
     if (KeptAbove(Window) == Above)
         return;
-    // A hidden window takes it with its flags, for its next showing.
-    if (!Window->isVisible()) {
-        Window->setWindowFlag(Qt::WindowStaysOnTopHint, Above);
-        return;
-    }
-    Qt::WindowFlags Flags = Window->windowFlags();
-    Flags.setFlag(Qt::WindowStaysOnTopHint, Above);
-    // Told to the native window as it stands: setting the widget's flags would hide the window and
-    // make it again.
-    Window->overrideWindowFlags(Flags);
-    if (QWindow* Handle = Window->windowHandle())
-        Handle->setFlags(Flags);
+    Window->setProperty(KeptAboveProperty, Above ? QVariant(true) : QVariant());
+    // Told to the native window as it stands; a hidden one is told again as it next shows.
+    AskForWantedLayer(Window);
+    if (Above && Window->isVisible())
+        LayerAsItShows(Window);
 }
 
-bool KeptAbove(const QWidget* Window) { return Window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }
 
 QWidget* WorkWindow()
 {

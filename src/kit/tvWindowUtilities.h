@@ -74,7 +74,9 @@ void AfterShowing(QWidget* Window);
 
 // Keeps Window above the other windows (the window manager's layer of such windows, above other
 // programs' windows as well), or no longer. A window on the screen is told as it stands: it is not
-// shown anew, so it keeps its place and what it shows.
+// shown anew, so it keeps its place, its native window and what it shows; a hidden one is told as it
+// next shows. The record is the program's own (KeptAbove). Such a window never covers a box of this
+// program: a box shown while one is on the screen joins that layer, above it, until it hides.
 void SetKeptAbove(QWidget* Window, bool Above);
 bool KeptAbove(const QWidget* Window);
 

@@ -2,6 +2,7 @@
 
 #include "kit/tvLog.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "output/PrintJob.h"
 #include "setup/RaceRows.h"
@@ -112,7 +113,7 @@ QList<TFrequencyListLine> BuildFrequencyLines(TFrequencyListSource Source, int C
 TDisplayAllFreqsForm::TDisplayAllFreqsForm()
 {
     setObjectName(QStringLiteral("DisplayAllFreqsForm"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
+    SetKeptAbove(this, true);
     resize(DefaultWidth, DefaultHeight);
     auto* Central = new QWidget(this);
     auto* Layout = new QVBoxLayout(Central);

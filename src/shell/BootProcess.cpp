@@ -390,6 +390,12 @@ void StartupNewPreferences()
     ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
+void KeepMainScreenOnTopAsSet()
+{
+    if (MainForm)
+        SetKeptAbove(MainForm, LivePreferences->KeepMainScreenOnTop);
+}
+
 void StartupLoadPreferences(bool LoadDatabase)
 {
     QString Path;
@@ -672,8 +678,7 @@ void BootProcess()
     ShowSplashProgress(QStringLiteral("Setting up Main Screen..."));
     LoadFormAttributes(MainForm);
     PlaceMainWindow();
-    if (LivePreferences->KeepMainScreenOnTop)
-        MainForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    KeepMainScreenOnTopAsSet();
     MainForm->UpdateMainScreen();
     MainForm->StartClock();
     ShowSplashProgress(QStringLiteral("Initialising main screen toolbars..."));

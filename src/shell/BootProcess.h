@@ -67,6 +67,10 @@ uint16_t FirstFreePreferenceNumber();
 void CheckNotClosed();
 inline constexpr uint16_t HighestNewPreferenceNumber = 99;
 
+// The main window kept above the other windows when the preferences say so ("Keep the main screen
+// on top"), as the boot leaves it: the program's own windows opened over it stand above it.
+void KeepMainScreenOnTopAsSet();
+
 // The print system's part of the boot, once the preference set and the meeting folder are in:
 // the installation's [Printer] and [Logging] values into the print settings, the default letters
 // kept from writing HTML into the local-network folder, and the output button's picture.

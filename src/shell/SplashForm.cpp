@@ -154,8 +154,9 @@ int SplashProgressWidth(int ClientWidth, int BarLeftOffset, int Steps)
 }
 
 TSplashForm::TSplashForm(bool Boot)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
+    SetKeptOnTop(true);
     setObjectName(QStringLiteral("SplashForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(SplashClientWidth, SplashClientHeight);

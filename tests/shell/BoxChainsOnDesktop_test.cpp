@@ -43,21 +43,6 @@
 
 namespace {
 
-// The titles of the windows Ids names, for a failure's message.
-std::string NamedWindows(const QStringList& Ids)
-{
-    const QList<TManagedWindow> Windows = WindowsOnThisDisplay();
-    QString Text;
-    for (const QString& Id : Ids) {
-        QString Title = Id;
-        for (const TManagedWindow& Window : Windows)
-            if (Window.Id == Id)
-                Title = Window.Title;
-        Text += QStringLiteral("\n  ") + Id + QLatin1Char(' ') + Title;
-    }
-    return Text.toStdString();
-}
-
 // Types Text as a user types into the box that waits; it reaches the box's edit (which may write it
 // in capitals, or hide it).
 void TypeIntoBox(QWidget& Box, const QString& Text)
@@ -126,24 +111,6 @@ protected:
         TKeysReaching Keys(Window);
         PressKeysOnThisDisplay(QStringLiteral("shift"));
         EXPECT_TRUE(WaitUntil([&Keys] { return Keys.Count() > 0; })) << "the keys went elsewhere";
-    }
-    // The meeting setup screen opened from the main window's tool bar, in front.
-    static void OpenSetupScreen()
-    {
-        const std::optional<QPoint> SetupMeeting = CommandPoint(MainForm, QStringLiteral("SetupRacesButton"));
-        ASSERT_TRUE(SetupMeeting.has_value());
-        ClickOnThisDisplay(*SetupMeeting);
-        ASSERT_TRUE(WaitUntil([] { return SetupMeetingsForm && SetupMeetingsForm->isVisible(); }));
-        ASSERT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-        ASSERT_TRUE(SettledFrameOf(SetupMeetingsForm).isValid());
-    }
-    // Clicks Command of Window: its control or button, or its item in Window's menus.
-    static void ClickCommandOf(QWidget* Window, const QString& Command)
-    {
-        if (const std::optional<QPoint> Point = CommandPoint(Window, Command))
-            ClickOnThisDisplay(*Point);
-        else
-            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(Window->findChild<QAction*>(Command))) << Command.toStdString();
     }
     // The race screen of the next race, shown and started as the main window's Start leaves it.
     static void StartTheNextRace()

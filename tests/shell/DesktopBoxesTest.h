@@ -77,6 +77,21 @@ inline std::string StackText(const QList<TManagedWindow>& Stack, const QString& 
     return Text.toStdString();
 }
 
+// The titles of the windows Ids names, for a failure's message.
+inline std::string NamedWindows(const QStringList& Ids)
+{
+    const QList<TManagedWindow> Windows = WindowsOnThisDisplay();
+    QString Text;
+    for (const QString& Id : Ids) {
+        QString Title = Id;
+        for (const TManagedWindow& Window : Windows)
+            if (Window.Id == Id)
+                Title = Window.Title;
+        Text += QStringLiteral("\n  ") + Id + QLatin1Char(' ') + Title;
+    }
+    return Text.toStdString();
+}
+
 // The middle of Control on the screen.
 inline QPoint ScreenCentre(const QWidget* Control) { return Control->mapToGlobal(Control->rect().center()); }
 
@@ -377,6 +392,24 @@ protected:
         ASSERT_TRUE(WaitUntil([&Window] { return Window && ActiveWindowOnThisDisplay() == ManagedIdOf(Window); }))
             << StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
         ASSERT_TRUE(SettledFrameOf(Window).isValid());
+    }
+    // The meeting setup screen opened from the main window's tool bar, in front.
+    static void OpenSetupScreen()
+    {
+        const std::optional<QPoint> SetupMeeting = CommandPoint(MainForm, QStringLiteral("SetupRacesButton"));
+        ASSERT_TRUE(SetupMeeting.has_value());
+        ClickOnThisDisplay(*SetupMeeting);
+        ASSERT_TRUE(WaitUntil([] { return SetupMeetingsForm && SetupMeetingsForm->isVisible(); }));
+        ASSERT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_TRUE(SettledFrameOf(SetupMeetingsForm).isValid());
+    }
+    // Clicks Command of Window: its control or button, or its item in Window's menus.
+    static void ClickCommandOf(QWidget* Window, const QString& Command)
+    {
+        if (const std::optional<QPoint> Point = CommandPoint(Window, Command))
+            ClickOnThisDisplay(*Point);
+        else
+            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(Window->findChild<QAction*>(Command))) << Command.toStdString();
     }
     // The Settings Overview opened from the main window's tool bar.
     static void OpenSettingsOverview() { OpenFromMainWindow(QStringLiteral("OverviewButton"), OverviewForm); }

@@ -382,6 +382,26 @@ protected:
         QTest::mouseClick(ToolBarConfigMenu, Qt::LeftButton, {}, ToolBarConfigMenu->actionGeometry(Item).center());
         QCoreApplication::processEvents();
     }
+    // The bar made dragable and dockable through its menu, as a user does before dragging it.
+    void MakeTheBarDragableAndDockable()
+    {
+        for (const char* Item : {"ToolbarConfigureDragable", "ToolbarConfigureDockable"}) {
+            ChooseFromBarMenu(Item);
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_TRUE(Bar()->Dragable() && Bar()->Dockable());
+    }
+    // Where a user takes hold of the bar: its handle, the part of it that no button covers; on
+    // the screen.
+    QPoint BarHandle() const
+    {
+        for (int X = 0; X < Bar()->width(); ++X)
+            if (Bar()->childAt(X, Bar()->height() / 2) == nullptr)
+                return Bar()->mapToGlobal(QPoint(X + 1, Bar()->height() / 2));
+        ADD_FAILURE() << "the bar has a part no button covers";
+        return QPoint();
+    }
     void PutEveryPoolButtonOnTheBar(const QString& Picture)
     {
         ChooseFromBarMenu("ToolbarConfigureConfigure");
@@ -472,12 +492,7 @@ TEST_F(ToolBarConfigUnderAWindowManagerTest, ABarDockedAgainByItsCaptionHasEvery
         return;
     ASSERT_TRUE(TManagedDisplay::CanClick());
     OpenBesideTheStrip(false);
-    for (const char* Item : {"ToolbarConfigureDragable", "ToolbarConfigureDockable"}) {
-        ChooseFromBarMenu(Item);
-        if (HasFatalFailure())
-            return;
-    }
-    ASSERT_TRUE(Bar()->Dragable() && Bar()->Dockable());
+    ASSERT_NO_FATAL_FAILURE(MakeTheBarDragableAndDockable());
     const QWidget* Strip = Bar()->parentWidget();
     ASSERT_TRUE(Strip && Strip->objectName() == QStringLiteral("MainTopControlBar"));
     const auto InReach = [this](const char* When) {
@@ -500,12 +515,8 @@ TEST_F(ToolBarConfigUnderAWindowManagerTest, ABarDockedAgainByItsCaptionHasEvery
     };
 
     // Taken by its handle, dropped below the bar in the window.
-    QPoint Handle(-1, -1);
-    for (int X = 0; X < Bar()->width() && Handle.x() < 0; ++X)
-        if (Bar()->childAt(X, Bar()->height() / 2) == nullptr)
-            Handle = QPoint(X + 1, Bar()->height() / 2);
-    ASSERT_GE(Handle.x(), 0) << "the bar has a part no button covers";
-    const QPoint Grip = Bar()->mapToGlobal(Handle);
+    const QPoint Grip = BarHandle();
+    ASSERT_FALSE(Grip.isNull());
     DragOnThisDisplay(Grip, Grip + QPoint(40, 260));
     ASSERT_TRUE(Bar()->Float()) << "the bar floats";
     TtvToolDockForm* Floating = Bar()->FloatingWindow();
@@ -520,6 +531,61 @@ TEST_F(ToolBarConfigUnderAWindowManagerTest, ABarDockedAgainByItsCaptionHasEvery
 
     Open();
     InReach("after a restart");
+}
+
+// The bar floated by a drag with the mouse stands in its window in one row, every button in sight.
+// The program keeps no layout as it ends (a crash, or the end of a day): each start takes the bar
+// from the layout file as the drag left it, and the first start must not overwrite it. After one
+// start and after a second, the window comes back at the same width, every button in sight in it.
+TEST_F(ToolBarConfigUnderAWindowManagerTest, AFloatingBarComesBackAtItsWidthWithEveryButtonAfterRestarts)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(TManagedDisplay::CanClick());
+    OpenBesideTheStrip(false);
+    ASSERT_NO_FATAL_FAILURE(MakeTheBarDragableAndDockable());
+    const QPoint Grip = BarHandle();
+    ASSERT_FALSE(Grip.isNull());
+    DragOnThisDisplay(Grip, Grip + QPoint(40, 300));
+    ASSERT_TRUE(Bar()->Float()) << "the bar floats";
+    ASSERT_NE(Bar()->FloatingWindow(), nullptr);
+    ASSERT_TRUE(SettledFrameOf(Bar()->FloatingWindow()).isValid());
+    const QStringList Buttons = Bar()->ButtonNames();
+    ASSERT_GE(Buttons.size(), 8);
+
+    // Every button of the bar shown inside its floating window, and the window Width wide.
+    const auto EveryButtonInSight = [this, &Buttons](const QRect& Place, const char* When) {
+        SCOPED_TRACE(When);
+        TtvToolDockForm* Window = Bar()->FloatingWindow();
+        ASSERT_NE(Window, nullptr) << "the bar floats";
+        ASSERT_TRUE(SettledFrameOf(Window).isValid());
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+            EXPECT_TRUE(Window->screen()->grabWindow(0).save(Folder + QStringLiteral("/floating-bar-")
+                                                            + QString::fromLatin1(When).replace(u' ', u'-') + QStringLiteral(".png")));
+        }
+        if (Place.isValid()) {
+            EXPECT_EQ(Window->geometry(), Place);
+        }
+        EXPECT_EQ(Bar()->ButtonNames(), Buttons);
+        for (QAction* Placed : Bar()->actions()) {
+            const QWidget* Button = Bar()->widgetForAction(Placed);
+            ASSERT_NE(Button, nullptr);
+            EXPECT_TRUE(Button->isVisible()) << Placed->objectName().toStdString() << " out of sight";
+            EXPECT_TRUE(Window->rect().contains(QRect(Button->mapTo(Window, QPoint(0, 0)), Button->size())))
+                << Placed->objectName().toStdString() << " outside the window";
+        }
+    };
+    const QRect Place = Bar()->FloatingWindow()->geometry();
+    EveryButtonInSight(QRect(), "floated");
+    EXPECT_GT(Place.width(), 400) << "the buttons stand in one row";
+    EXPECT_EQ(Saved(MainButtonToolBarName + QStringLiteral(".BottomX")).toInt()
+                  - Saved(MainButtonToolBarName + QStringLiteral(".TopX")).toInt() + 1,
+              Place.width());
+
+    Open();
+    EveryButtonInSight(Place, "after a start");
+    Open();
+    EveryButtonInSight(Place, "after a second start");
 }
 
 // The first run of a build after 9.5.1.101 adds the All Drivers button to a stored bar once the

@@ -339,6 +339,11 @@ bool IconicOnThisDisplay(const QString& Id)
     return PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("WM_STATE")}).contains("Iconic");
 }
 
+bool KeptAboveOnThisDisplay(const QString& Id)
+{
+    return PropertyOnThisDisplay({QStringLiteral("-id"), Id, QStringLiteral("_NET_WM_STATE")}).contains("_NET_WM_STATE_ABOVE");
+}
+
 void MinimiseOnThisDisplay(const QString& Id)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), Id});

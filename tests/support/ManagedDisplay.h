@@ -126,6 +126,8 @@ QString ManagedIdOf(const QWidget* Window);
 QStringList StackingOnThisDisplay();
 QString TransientForOnThisDisplay(const QString& Id);
 bool IconicOnThisDisplay(const QString& Id);
+// Whether the window manager keeps the window in its layer above the others (_NET_WM_STATE_ABOVE).
+bool KeptAboveOnThisDisplay(const QString& Id);
 // Types Text key by key into the window that has the keys, as a user types.
 void TypeOnThisDisplay(const QString& Text);
 // Minimises the window as a user does with its frame's button (a WM_CHANGE_STATE request).

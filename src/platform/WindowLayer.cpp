@@ -1,0 +1,108 @@
+#include "platform/WindowLayer.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+struct TFree {
+    void operator()(void* Reply) const { std::free(Reply); }
+};
+template <class T>
+using TReply = std::unique_ptr<T, TFree>;
+
+xcb_connection_t* XConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return X11 != nullptr ? X11->connection() : nullptr;
+}
+
+xcb_atom_t AtomNamed(xcb_connection_t* Connection, const char* Name)
+{
+    const TReply<xcb_intern_atom_reply_t> Reply(
+        xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, uint16_t(std::strlen(Name)), Name), nullptr));
+    return Reply ? Reply->atom : XCB_ATOM_NONE;
+}
+
+// The window's own state property with Above's atom put in or taken out.
+void WriteStateProperty(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t State, xcb_atom_t Above, bool Set)
+{
+    const TReply<xcb_get_property_reply_t> Reply(
+        xcb_get_property_reply(Connection, xcb_get_property(Connection, 0, Window, State, XCB_ATOM_ATOM, 0, 1024), nullptr));
+    std::basic_string<xcb_atom_t> Atoms;
+    if (Reply && Reply->format == 32 && Reply->type == XCB_ATOM_ATOM) {
+        const auto* Values = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply.get()));
+        Atoms.assign(Values, Values + xcb_get_property_value_length(Reply.get()) / sizeof(xcb_atom_t));
+    }
+    const auto Found = Atoms.find(Above);
+    if (Set == (Found != Atoms.npos))
+        return;
+    if (Set)
+        Atoms.push_back(Above);
+    else
+        Atoms.erase(Found, 1);
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Window, State, XCB_ATOM_ATOM, 32, uint32_t(Atoms.size()),
+                        Atoms.data());
+}
+
+// The request to the window manager for a window it holds (EWMH: a client message to the root).
+void SendStateRequest(xcb_connection_t* Connection, xcb_window_t Window, xcb_atom_t State, xcb_atom_t Above, bool Set)
+{
+    const TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Window), nullptr));
+    if (!Tree)
+        return;
+    xcb_client_message_event_t Event;
+    std::memset(&Event, 0, sizeof Event);
+    Event.response_type = XCB_CLIENT_MESSAGE;
+    Event.format = 32;
+    Event.window = Window;
+    Event.type = State;
+    Event.data.data32[0] = Set ? 1 : 0;
+    Event.data.data32[1] = Above;
+    Event.data.data32[2] = 0;
+    // From an ordinary application.
+    Event.data.data32[3] = 1;
+    xcb_send_event(Connection, 0, Tree->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&Event));
+}
+
+} // namespace
+
+void AskForLayerAbove(QWidget* Window, bool Above)
+{
+    xcb_connection_t* Connection = XConnection();
+    if (Connection == nullptr) {
+        // Told as the window stands, shown or hidden: the widget's own flags would make it again.
+        Qt::WindowFlags Flags = Window->windowFlags();
+        if (Flags.testFlag(Qt::WindowStaysOnTopHint) == Above)
+            return;
+        Flags.setFlag(Qt::WindowStaysOnTopHint, Above);
+        Window->overrideWindowFlags(Flags);
+        if (QWindow* Handle = Window->windowHandle())
+            Handle->setFlags(Flags);
+        return;
+    }
+    // A window not made yet is told as it is made for its showing (the kit asks again then).
+    if (!Window->testAttribute(Qt::WA_WState_Created) || Window->windowHandle() == nullptr)
+        return;
+    const auto Native = xcb_window_t(Window->windowHandle()->winId());
+    const xcb_atom_t State = AtomNamed(Connection, "_NET_WM_STATE");
+    const xcb_atom_t AboveAtom = AtomNamed(Connection, "_NET_WM_STATE_ABOVE");
+    if (State == XCB_ATOM_NONE || AboveAtom == XCB_ATOM_NONE)
+        return;
+    // Written for the window manager's next taking in of the window (it clears the property when it
+    // lets a window go), and asked of it while it holds the window.
+    WriteStateProperty(Connection, Native, State, AboveAtom, Above);
+    if (Window->isVisible())
+        SendStateRequest(Connection, Native, State, AboveAtom, Above);
+    xcb_flush(Connection);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The window manager's layer of windows kept above the others (_NET_WM_STATE_ABOVE under X),
+// asked for a window as it stands. The toolkit's own flag would make the native window again at its
+// next showing, under a new id the widget does not know, so the window manager is asked directly:
+// the window's state property is written for a window it has not taken in yet (the next mapping
+// reads it), and a request goes to it for a window it holds. Where no X server shows the windows
+// (offscreen) the toolkit's flag is set instead.
+
+class QWidget;
+
+// Asks for Window's native window to be kept in the layer above, or no longer. A window whose
+// native window is not made yet is not told: its caller asks again as it shows (before it is mapped).
+void AskForLayerAbove(QWidget* Window, bool Above);

@@ -1,0 +1,313 @@
+// Windows kept above the others (the list of the used frequencies, a floating tool bar kept on top,
+// the help viewer On Top, the main window kept on top) on a 1366x768 desktop held by openbox, with
+// real clicks and keys: every box the program raises meanwhile stands above them and is active,
+// and they are kept above again once it is answered; the program's own windows opened over the
+// main window kept on top stand above it. The stacking, the layer and the active window are the
+// window manager's own account (_NET_CLIENT_LIST_STACKING, _NET_WM_STATE, _NET_ACTIVE_WINDOW).
+// Each case runs again in a process of its own on that display.
+
+#include "DesktopBoxesTest.h"
+
+#include "kit/tvIniFile.h"
+#include "kit/tvLayoutFile.h"
+#include "kit/tvToolBar.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/InstallationFolders.h"
+#include "setup/FrequencyListForm.h"
+#include "shell/ApplicationHook.h"
+#include "shell/BootProcess.h"
+#include "shell/HelpViewerForm.h"
+#include "shell/ToolBarConfig.h"
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+// The screen as a user sees it, kept when TARVEX_SCREENSHOTS names a folder.
+void Picture(const QString& Name)
+{
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QLatin1Char('/') + Name));
+    }
+}
+
+class BoxesAboveKeptWindowsTest : public TDesktopBoxesTest {
+protected:
+    void SetUp() override
+    {
+        MeetingRoutines.emplace();
+        TDesktopBoxesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (QPointer<TDisplayAllFreqsForm>& List : DisplayAllFreqsForms)
+            delete List.data();
+        CloseHelpViewers();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        TDesktopBoxesTest::TearDown();
+        MeetingRoutines.reset();
+    }
+
+    // Each box of Seen stood above Kept by the window manager's stacking and was active, and Kept
+    // stood in the layer above as it waited. Once the boxes are answered, Kept is in that layer
+    // still.
+    static void ExpectBoxesAbove(const QList<TChainBoxSeen>& Seen, const QWidget* Kept, int Boxes)
+    {
+        ASSERT_GE(Seen.size(), Boxes) << "fewer boxes than asked for";
+        ASSERT_NE(Kept, nullptr);
+        const QString Id = ManagedIdOf(Kept);
+        for (const TChainBoxSeen& Box : Seen) {
+            SCOPED_TRACE(Box.Title.toStdString() + ": " + Box.Text.left(60).toStdString());
+            EXPECT_TRUE(Box.Answered);
+            EXPECT_EQ(Box.Active, Box.Id) << NamedWindows({Box.Active});
+            ASSERT_GE(Box.Stacking.indexOf(Id), 0) << "the window kept above is on the screen";
+            EXPECT_GT(Box.Stacking.indexOf(Box.Id), Box.Stacking.indexOf(Id)) << NamedWindows(Box.Stacking);
+        }
+        EXPECT_TRUE(WaitUntil([&Id] { return KeptAboveOnThisDisplay(Id); })) << "kept above again";
+    }
+    // Runs while Box waits, as it is answered next. When Kept stands over it, the click on its
+    // button would land on Kept and the box would wait for ever: the failure is told and Kept
+    // hidden, so that the answer reaches the box. Picture names the screen's picture.
+    static void ClearTheWayTo(QWidget& Box, QWidget* Kept, const QString& Picture = QString())
+    {
+        if (!Picture.isEmpty())
+            ::Picture(Picture);
+        const QStringList Stacking = StackingOnThisDisplay();
+        if (Kept == nullptr || !Kept->isVisible() || Stacking.indexOf(ManagedIdOf(&Box)) > Stacking.indexOf(ManagedIdOf(Kept)))
+            return;
+        ADD_FAILURE() << "\"" << Box.windowTitle().toStdString() << "\" stands under \"" << Kept->windowTitle().toStdString()
+                      << "\"" << NamedWindows(Stacking);
+        Kept->hide();
+        WaitUntil([&Box] {
+            const QStringList Now = StackingOnThisDisplay();
+            return Now.indexOf(ManagedIdOf(&Box)) == Now.size() - 1;
+        });
+    }
+    // A step of a chain that answers a box with one of Answers once the way to it is clear.
+    static TChainStep AnswerAbove(const QStringList& Answers, QWidget* Kept, const QString& Picture = QString())
+    {
+        const QPointer<QWidget> Guarded(Kept);
+        return {Answers, [Guarded, Picture](QWidget& Box) { ClearTheWayTo(Box, Guarded, Picture); }};
+    }
+    // The About box raised from the main window's Help menu, answered OK.
+    static QList<TChainBoxSeen> AboutBox(QWidget* Kept, const QString& Picture)
+    {
+        return AnswerChain([] { ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(QStringLiteral("AboutMenu")))); },
+                           {AnswerAbove({QStringLiteral("OK")}, Kept, Picture)}, 1);
+    }
+
+    std::optional<TScopedMeetingRoutines> MeetingRoutines;
+};
+
+// Setup screen › Frequencies › List All Used Frequencies, left open: it stays above the setup screen.
+// Cancel after an edit asks "Discard changes"; OK with a driver entered twice in two classes tells of
+// each and asks "Exit anyway?". Every box stands above the list, active, the list above again after.
+TEST_F(BoxesAboveKeptWindowsTest, TheSetupScreensBoxesStandAboveTheListOfUsedFrequencies)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Frequencies(LivePreferences->OptionsFrequencies);
+    LivePreferences->OptionsFrequencies = true;
+    for (const int Row : {1, 5})
+        RaceEntries->Name.SetValue(Row, 3, RaceEntries->Name.GetValue(Row, 2));
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    ASSERT_NO_FATAL_FAILURE(ClickCommandOf(SetupMeetingsForm, QStringLiteral("ListAllUsedFrequenciesMenu")));
+    QPointer<TDisplayAllFreqsForm> List;
+    ASSERT_TRUE(WaitUntil([&List] {
+        List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+        return List && List->isVisible() && ManagedFrameOf(List).isValid();
+    }));
+    SettledFrameOf(List);
+    ASSERT_TRUE(WaitUntil([&List] { return KeptAboveOnThisDisplay(ManagedIdOf(List)); }));
+    // The list stays above the setup screen worked in.
+    ClickOnThisDisplay(ScreenCentre(SetupMeetingsForm->findChild<QWidget*>(QStringLiteral("MeetingDescriptionComboBox"))));
+    ASSERT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(List)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
+
+    // An edit: a word typed into the meeting's description, left with Tab.
+    TypeOnThisDisplay(QStringLiteral(" late"));
+    PressKeysOnThisDisplay(QStringLiteral("Tab"));
+    ASSERT_TRUE(WaitUntil([] { return SetupMeetingsForm->GetFormHasChanged(); }));
+    QList<TChainBoxSeen> Seen =
+        AnswerChain([] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("CancelButton")); },
+                    {AnswerAbove({QStringLiteral("No")}, List, QStringLiteral("discard-changes-over-the-list.png"))}, 1);
+    ASSERT_EQ(Seen.size(), 1);
+    EXPECT_EQ(Seen[0].Title, QStringLiteral("Discard changes"));
+    ExpectBoxesAbove(Seen, List, 1);
+    ASSERT_TRUE(SetupMeetingsForm && SetupMeetingsForm->isVisible()) << "No keeps the screen";
+
+    Seen = AnswerChain([] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("OkButton")); },
+                       {AnswerAbove({QStringLiteral("No"), QStringLiteral("OK")}, List, QStringLiteral("ok-box-over-the-list.png"))}, 3);
+    ASSERT_GE(Seen.size(), 3);
+    EXPECT_TRUE(Seen.last().Text.contains(QStringLiteral("Exit anyway?"))) << Seen.last().Text.toStdString();
+    ExpectBoxesAbove(Seen, List, 3);
+    Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(List)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
+}
+
+// The main tool bar floating over the middle of the screen, kept on top as a floating bar is by
+// default: the About box stands above it, whole in sight, and the bar is kept above again after.
+class BoxesAboveAFloatingBarTest : public BoxesAboveKeptWindowsTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        BoxesAboveKeptWindowsTest::BeforeMainWindow();
+        TIniFile Ini(GetIniFileName());
+        const QString Section = QStringLiteral("ToolBarData");
+        for (const auto& [Key, Value] : QList<QPair<QString, QString>>{{".Dock", ""}, {".Floating", "1"},
+                                                                      {".TopX", "380"}, {".TopY", "330"},
+                                                                      {".BottomX", "1000"}, {".BottomY", "380"}})
+            Ini.WriteString(Section, MainButtonToolBarName + Key, Value);
+        Ini.UpdateFile();
+    }
+};
+
+TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(Bar->KeepOnTop());
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    TtvToolDockForm* Floating = Bar->FloatingWindow();
+    ASSERT_TRUE(WaitUntil([Floating] { return KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    const QList<TChainBoxSeen> Seen = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar.png"));
+    ExpectBoxesAbove(Seen, Floating, 1);
+}
+
+// The help viewer at a topic, then On Top clicked: the same topic stays shown, the viewer kept above
+// the main window. Dragged aside where it still covers the middle of the screen, the About box
+// raised from the main window stands above it.
+TEST_F(BoxesAboveKeptWindowsTest, TheHelpViewerOnTopKeepsItsPageAndTheAboutBoxStandsAboveIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QString> Help(HelpFiles);
+    HelpFiles = QStringLiteral(TARVEX_HELP_FOLDER);
+    ASSERT_TRUE(QFile::exists(QDir(HelpFiles).filePath(ManualFileName)));
+    PressKeysOnThisDisplay(QStringLiteral("F1"));
+    ASSERT_TRUE(WaitUntil([] { return HelpViaHTMLForm && HelpViaHTMLForm->isVisible() && !HelpViaHTMLForm->DisplayedTopics().isEmpty(); }));
+    QPointer<THelpViaHTMLForm> Viewer(HelpViaHTMLForm.data());
+    ASSERT_TRUE(InFront(Viewer)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    SettledFrameOf(Viewer);
+    // A topic further down the list chosen with the mouse.
+    auto* Topics = Viewer->findChild<QListWidget*>(QStringLiteral("DisplayListBox"));
+    ASSERT_NE(Topics, nullptr);
+    ASSERT_GT(Topics->count(), 3);
+    const int Row = Topics->count() / 2;
+    Topics->scrollToItem(Topics->item(Row));
+    QCoreApplication::processEvents();
+    const QString Before = Viewer->Location();
+    ClickOnThisDisplay(Topics->viewport()->mapToGlobal(Topics->visualItemRect(Topics->item(Row)).center()));
+    ASSERT_TRUE(WaitUntil([&Viewer, &Before] { return Viewer && Viewer->Location() != Before; }));
+    const QString Topic = Viewer->Location();
+    const QString Id = ManagedIdOf(Viewer);
+
+    auto* OnTop = Viewer->findChild<QPushButton*>(QStringLiteral("OnTopButton"));
+    ASSERT_NE(OnTop, nullptr);
+    ClickOnThisDisplay(ScreenCentre(OnTop));
+    ASSERT_TRUE(WaitUntil([&Id] { return KeptAboveOnThisDisplay(Id); }));
+    ASSERT_TRUE(Viewer);
+    EXPECT_TRUE(KeptAbove(Viewer));
+    EXPECT_TRUE(OnTop->isChecked());
+    EXPECT_EQ(ManagedIdOf(Viewer), Id) << "the same window on the screen";
+    EXPECT_EQ(Viewer->Location(), Topic) << "the page shown stays";
+    Picture(QStringLiteral("help-viewer-on-top.png"));
+
+    // Dragged aside by the user: the main window's menu in reach, the middle of the screen covered.
+    MoveFrameTo(Viewer, QPoint(300, 110));
+    ASSERT_TRUE(WaitUntil([&Viewer] { return ManagedFrameOf(Viewer).topLeft() == QPoint(300, 110); }));
+    const QList<TChainBoxSeen> Seen = AboutBox(Viewer, QStringLiteral("about-box-over-the-help-viewer.png"));
+    ExpectBoxesAbove(Seen, Viewer, 1);
+    EXPECT_EQ(Viewer->Location(), Topic);
+}
+
+// The main window kept on top as "Keep the main screen on top" leaves it at a start: the program's
+// own windows opened over it stand above it and take the keys; the setup screen's "Discard changes"
+// and the Preferences window stand above both.
+class MainScreenOnTopTest : public BoxesAboveKeptWindowsTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = true;
+        KeepMainScreenOnTopAsSet();
+    }
+    void TearDown() override
+    {
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        BoxesAboveKeptWindowsTest::TearDown();
+    }
+    std::optional<TKeptValue<bool>> OnTop;
+};
+
+TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+    Picture(QStringLiteral("setup-screen-over-the-main-window-on-top.png"));
+    QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(SetupMeetingsForm)), Stacking.indexOf(Main)) << NamedWindows(Stacking);
+    // The keys typed land in the screen the user sees.
+    auto* Description = SetupMeetingsForm->findChild<QComboBox*>(QStringLiteral("MeetingDescriptionComboBox"));
+    ASSERT_NE(Description, nullptr);
+    ClickOnThisDisplay(ScreenCentre(Description));
+    ASSERT_TRUE(WaitUntil([Description] { return Description->hasFocus(); }));
+    TypeOnThisDisplay(QStringLiteral(" late"));
+    EXPECT_TRUE(WaitUntil([Description] { return Description->currentText().endsWith(QStringLiteral(" late")); }))
+        << Description->currentText().toStdString();
+    PressKeysOnThisDisplay(QStringLiteral("Tab"));
+    ASSERT_TRUE(WaitUntil([] { return SetupMeetingsForm->GetFormHasChanged(); }));
+
+    QList<TChainBoxSeen> Seen =
+        AnswerChain([] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("CancelButton")); },
+                    {AnswerAbove({QStringLiteral("No")}, MainForm, QStringLiteral("discard-changes-over-the-main-window-on-top.png"))}, 1);
+    ASSERT_EQ(Seen.size(), 1);
+    EXPECT_EQ(Seen[0].Title, QStringLiteral("Discard changes"));
+    ExpectBoxesAbove(Seen, MainForm, 1);
+    EXPECT_GT(Seen[0].Stacking.indexOf(Seen[0].Id), Seen[0].Stacking.indexOf(ManagedIdOf(SetupMeetingsForm)))
+        << NamedWindows(Seen[0].Stacking);
+    ASSERT_TRUE(SetupMeetingsForm && SetupMeetingsForm->isVisible());
+    EXPECT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(SetupMeetingsForm)), Stacking.indexOf(Main)) << NamedWindows(Stacking);
+
+    // Cancel again, the changes discarded this time: the screen goes.
+    Seen = AnswerChain([] { ClickCommandOf(SetupMeetingsForm, QStringLiteral("CancelButton")); }, {{{QStringLiteral("Yes")}}}, 1);
+    ASSERT_EQ(Seen.size(), 1);
+    ASSERT_TRUE(WaitUntil([] { return !SetupMeetingsForm || !SetupMeetingsForm->isVisible(); }));
+    ASSERT_TRUE(InFront(MainForm));
+
+    // Preferences, opened from the main window's tool bar, over it; closed by its Cancel.
+    const std::optional<QPoint> Prefs = CommandPoint(MainForm, QStringLiteral("LoadPreferencesButton"));
+    ASSERT_TRUE(Prefs.has_value());
+    QPointer<QWidget> Shown;
+    const TBoxSeen Preferences = RaiseAndAnswer(*Prefs, {QStringLiteral("Cancel")}, [&Shown] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && InModalShowing(Window))
+                Shown = Window;
+        if (Shown)
+            ClearTheWayTo(*Shown, MainForm, QStringLiteral("preferences-over-the-main-window-on-top.png"));
+    });
+    ASSERT_TRUE(Preferences.Seen);
+    EXPECT_TRUE(Preferences.Answered);
+    EXPECT_EQ(Preferences.Active, Preferences.Id) << NamedWindows({Preferences.Active});
+    EXPECT_LT(StackPlace(Preferences.Stack, Preferences.Id), StackPlace(Preferences.Stack, Main))
+        << StackText(Preferences.Stack, Preferences.Active);
+}
+
+} // namespace
