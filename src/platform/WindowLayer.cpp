@@ -6,9 +6,11 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -30,7 +32,7 @@ xcb_atom_t AtomNamed(xcb_connection_t* Connection, const char* Name)
 {
     const TReply<xcb_intern_atom_reply_t> Reply(
         xcb_intern_atom_reply(Connection, xcb_intern_atom(Connection, 0, uint16_t(std::strlen(Name)), Name), nullptr));
-    return Reply ? Reply->atom : XCB_ATOM_NONE;
+    return Reply ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The window's own state property with Above's atom put in or taken out.
@@ -38,18 +40,18 @@ void WriteStateProperty(xcb_connection_t* Connection, xcb_window_t Window, xcb_a
 {
     const TReply<xcb_get_property_reply_t> Reply(
         xcb_get_property_reply(Connection, xcb_get_property(Connection, 0, Window, State, XCB_ATOM_ATOM, 0, 1024), nullptr));
-    std::basic_string<xcb_atom_t> Atoms;
+    std::vector<xcb_atom_t> Atoms;
     if (Reply && Reply->format == 32 && Reply->type == XCB_ATOM_ATOM) {
         const auto* Values = static_cast<const xcb_atom_t*>(xcb_get_property_value(Reply.get()));
         Atoms.assign(Values, Values + xcb_get_property_value_length(Reply.get()) / sizeof(xcb_atom_t));
     }
-    const auto Found = Atoms.find(Above);
-    if (Set == (Found != Atoms.npos))
+    const auto Found = std::find(Atoms.begin(), Atoms.end(), Above);
+    if (Set == (Found != Atoms.end()))
         return;
     if (Set)
         Atoms.push_back(Above);
     else
-        Atoms.erase(Found, 1);
+        Atoms.erase(Found);
     xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Window, State, XCB_ATOM_ATOM, 32, uint32_t(Atoms.size()),
                         Atoms.data());
 }

@@ -160,7 +160,7 @@ protected:
     void BeforeMainWindow() override
     {
         BoxesAboveKeptWindowsTest::BeforeMainWindow();
-        TIniFile Ini(GetIniFileName());
+        TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
         const QString Section = QStringLiteral("ToolBarData");
         for (const auto& [Key, Value] : QList<QPair<QString, QString>>{{".Dock", ""}, {".Floating", "1"},
                                                                       {".TopX", "380"}, {".TopY", "330"},
