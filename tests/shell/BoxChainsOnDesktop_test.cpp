@@ -628,9 +628,12 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorke
     ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
     ASSERT_TRUE(RaceOrPracticeRunning());
     RunRaceForm->StartRaceTimer(200, true);
-    // The user goes back to the main window by its task bar button (the practice screen covers it).
+    // The user goes back to the main window by its task bar button (the practice screen covers it),
+    // and the program has taken that in before the tick raises the notice, as seconds later at a
+    // track (on a loaded machine the window manager's answer reaches the program late).
     ActivateOnThisDisplay(ManagedIdOf(MainForm));
     ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow() && WorkWindow() == MainForm; }));
     // A serial decoder that has sent nothing, 20 seconds into the practice.
     const TKeptValue<QChar> Method(RacePreferences->RaceInputMethod);
     RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
