@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -107,6 +108,33 @@ void PopupWarning(const QString& Message)
 
 namespace {
 
+// A note takes the keys only once the user clicks it: activated by the window manager otherwise
+// (as it shows, or when the window worked in closes beneath it), it hands them back at once to
+// the window the user works in.
+class TNoteKeysOnClick : public QObject {
+public:
+    explicit TNoteKeysOnClick(QWidget* Note) : QObject(Note), FNote(Note) {}
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::MouseButtonPress)
+            FClicked = true;
+        else if (Event->type() == QEvent::WindowActivate && Watched == FNote && !FClicked)
+            // After the events already come in: a click that activated it counts as a click.
+            QTimer::singleShot(0, this, [this] {
+                QWidget* Worked = WorkWindow();
+                if (!FClicked && FNote->isActiveWindow() && Worked != nullptr && Worked != FNote && Worked->isEnabled())
+                    Worked->activateWindow();
+            });
+        return false;
+    }
+
+private:
+    QWidget* FNote;
+    bool FClicked = false;
+};
+
 // An information box left open for reading while the command goes on: a note, which stands in
 // front of the window worked in as it shows without taking its keys, and is an ordinary window
 // from then on (a window opened later comes over it). Corner, when given, is where its frame
@@ -129,7 +157,11 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     Dialog->PositionButtonsAndSize();
     if (Corner != nullptr)
         MoveFrameTo(Dialog, *Corner);
+    auto* Keys = new TNoteKeysOnClick(Dialog);
+    Dialog->installEventFilter(Keys);
     Dialog->show();
+    if (QWindow* Native = Dialog->windowHandle())
+        Native->installEventFilter(Keys);
     // The window worked in, shown by the same command, may come forward only once the window
     // system has mapped it: the note stands in front of it then.
     const QPointer<QWidget> Note(Dialog);

@@ -1644,6 +1644,89 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
         EXPECT_LT(Screen - Windows.data(), WindowTitled(Windows, Behind) - Windows.data()) << Behind.toStdString() << WindowList(Windows);
 }
 
+// Where a click lands on the OK button of a program window whose OK and Cancel stand in its
+// bottom right-hand corner (the preference pages of a first run, the meeting setup screen).
+QPoint OkButtonOf(const TManagedWindow& Window)
+{
+    return QPoint(Window.Frame.x() + Window.Frame.width() - 137, Window.Frame.y() + Window.Frame.height() - 25);
+}
+
+// The first run ever, answered as an operator does: the welcome box, the View and International
+// settings, the upgrade notes and "Setup a test meeting..." with Yes. The note about the test
+// meeting, left open, is shown without taking the keys: once OK has closed the setup screen the
+// test meeting opened, the main window is the active one, Return there leaves the note open and
+// Ctrl+M opens the setup screen again.
+TEST_F(ProgramTest, UnderAWindowManagerTheTestMeetingNoteNeverTakesTheKeysAfterTheFirstRun)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    QProcess Program;
+    StartOnDisplay(Program, Display, QString());  // an empty data area: the first run ever
+    const auto Stop = qScopeGuard([&Program] {
+        Program.kill();
+        Program.waitForFinished(StartTimeoutMs);
+    });
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto ActiveOf = [&Display](const QList<TManagedWindow>& Windows) -> std::string {
+        for (const TManagedWindow& Window : Windows)
+            if (Window.Id == Display.ActiveWindow())
+                return Window.Title.toStdString();
+        return "none";
+    };
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    const QString Note = QStringLiteral("Setup Test Meeting");
+    // Each window of the first run answered by its own control once it stands still and active;
+    // answered again should it still be there a few seconds later.
+    std::map<QString, int> Waiting;
+    QList<TManagedWindow> Before;
+    QList<TManagedWindow> Windows;
+    const auto AskedFor = [this] { return AllLogs().contains(QStringLiteral("Test meeting asked for")); };
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const bool Still = Found == Before;
+        Before = Found;
+        const QString Active = Display.ActiveWindow();
+        const auto IsActive = [&](const QString& Title) -> const TManagedWindow* {
+            const TManagedWindow* Window = WindowTitled(Found, Title);
+            return Still && Window && Window->Id == Active && Waiting[Active]-- <= 0 ? Window : nullptr;
+        };
+        const auto Answer = [&](const QString& Title, const std::function<void(const TManagedWindow&)>& Control) {
+            const TManagedWindow* Window = IsActive(Title);
+            if (Window != nullptr) {
+                Control(*Window);
+                Waiting[Active] = 15;
+            }
+            return Window != nullptr;
+        };
+        const auto Press = [&Display](const char* Keys) {
+            return [&Display, Keys](const TManagedWindow&) { Display.PressKeys(QString::fromLatin1(Keys)); };
+        };
+        const auto ClickOk = [&Display](const TManagedWindow& Page) { Display.Click(OkButtonOf(Page)); };
+        Answer(QStringLiteral("Information"), Press("Return")) || Answer(QStringLiteral("Tarvex View Settings"), ClickOk)
+            || Answer(QStringLiteral("International"), ClickOk)
+            || Answer(QStringLiteral("Tarvex Upgrade Notes"), Press("alt+F4"))  // its close box
+            || (!WindowTitled(Found, Setup) && !AskedFor() && Answer(Note, Press("Return")));  // Yes
+        return WindowTitled(Found, Setup) && WindowTitled(Found, Note) && WindowTitled(Found, MainFormCaption);
+    }, Windows)) << Errors() << WindowList(Windows);
+    ASSERT_TRUE(AllLogs().contains(QStringLiteral("Test meeting asked for")));
+
+    // OK on the setup screen; the main window is the one worked in then, the note still open.
+    Display.Click(OkButtonOf(*WindowTitled(Windows, Setup)));
+    const bool MainActive = WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
+        return !WindowTitled(Found, Setup) && WindowTitled(Found, Note) && Main && Display.ActiveWindow() == Main->Id;
+    }, Windows);
+    ASSERT_TRUE(MainActive) << "active: " << ActiveOf(Windows) << Errors() << WindowList(Windows);
+
+    // Return leaves the note open; Ctrl+M, pressed after it, opens the setup screen again.
+    Display.PressKeys(QStringLiteral("Return"));
+    Display.PressKeys(QStringLiteral("ctrl+m"));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return WindowTitled(Found, Setup) != nullptr;
+    }, Windows)) << "active: " << ActiveOf(Display.Windows()) << Errors() << WindowList(Windows);
+    EXPECT_TRUE(WindowTitled(Windows, Note)) << WindowList(Windows);
+}
+
 // The laps a race file holds, all drivers together; none when there is no file.
 int KeyedRaceLaps(const QString& File)
 {
