@@ -73,6 +73,12 @@ protected:
 
     QString Home() const { return FHome.path(); }
     QString BootFolder() const { return JoinPath(Home(), QStringLiteral(".local/share/Tarvex")); }
+    // Tarvex.ini with the automatic start Option, and no speech.
+    void WriteAutoStart(int Option) const
+    {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nAutoStartupOption=" + QByteArray::number(Option) + "\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    }
     QString DataArea() const { return JoinPath(Home(), QStringLiteral("Tarvex/") + ExeVersion); }
     QString InArea(const QString& Name) const { return JoinPath(DataArea(), Name); }
     QString Settings() const { return QString::fromUtf8(ReadFileBytes(InArea(QStringLiteral("Settings.ini")))); }
@@ -1023,8 +1029,7 @@ TEST_F(ProgramTest, ARandomGridDrawnBeforeACrashIsTheGridAfterTheRestart)
 {
     ASSERT_TRUE(PlaceClubDayMeeting());
     const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
-    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                   "[Development]\r\nAutoStartupOption=2\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    WriteAutoStart(2);
     const TRun First = Run();
     ASSERT_EQ(First.ExitCode, 0) << First.Errors.toStdString();
     const QByteArray Drawn = ReadFileBytes(StateFile);
@@ -1048,8 +1053,7 @@ TEST_F(ProgramTest, AnUnattendedRunCancelsTheWindowsItOpens)
 {
     ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
     ASSERT_TRUE(PlaceClubDayMeeting());
-    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                   "[Development]\r\nAutoStartupOption=10\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    WriteAutoStart(10);
     const TRun Run = this->Run();
     ASSERT_TRUE(Run.Finished);
     ASSERT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
@@ -1160,8 +1164,7 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
         SetLines[Row + 1] = Value;
     }
     WriteFileBytes(SetFile, SetLines.join('\n'));
-    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                   "[Development]\r\nAutoStartupOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    WriteAutoStart(1);
 
     constexpr int32_t DecoderNumber = 1301;
     TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), DecoderNumber));
@@ -1543,8 +1546,7 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     ASSERT_TRUE(PlaceClubDayMeeting());
     ASSERT_TRUE(QFile::copy(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"),
                             InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat"))));
-    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                   "[Development]\r\nAutoStartupOption=3\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    WriteAutoStart(3);
     // The stored race is not of these entries: the load warns and offers to set the next race.
     QProcess Program;
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
@@ -1615,8 +1617,7 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
         GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
-    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                   "[Development]\r\nAutoStartupOption=8\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    WriteAutoStart(8);
     QProcess Program;
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
                                                     "Set Next Race to Run=Cancel"));
