@@ -92,8 +92,8 @@ void TtvLabel::showEvent(QShowEvent* Event)
 
 void TtvLabel::Translate()
 {
-    if (TranslationActive && !FDoNotUseTranslate)
-        setText(TranslateText(text()));
+    if (!FDoNotUseTranslate)
+        TranslateCaption(this);
 }
 
 void TtvLabel::ApplyColours(const TStyleElements& Elements, const QColor& Background)
