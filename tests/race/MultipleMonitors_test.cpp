@@ -293,6 +293,25 @@ protected:
         RunRaceInitLoad();
         RunRaceStart(Kind, 0);
     }
+    // A five-minute race started with the simple race screen at its font Percent, its own timer
+    // held: the test ticks it (SimpleRaceTick) on the moved clock.
+    void StartSimpleScreenRace(int Percent)
+    {
+        LivePreferences->MultipleMonitorsSimpleRace = true;
+        LivePreferences->MultipleMonitorsSimpleFont = uint16_t(Percent);
+        StartRace();
+        ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
+        SetRaceLength(0, 5);
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        ASSERT_TRUE(SettledFrameOf(MultipleMonitorsSimpleRaceForm).isValid());
+    }
+    static void SimpleRaceTick()
+    {
+        AdvanceClockForTest(1000);
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+        QCoreApplication::processEvents();
+    }
     void ApplySwitches(bool Normal, bool Simple)
     {
         TPreferences Prior;
@@ -449,24 +468,13 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenKeepsItsLayou
 {
     if (!InProcessUnderWindowManager())
         return;
-    LivePreferences->MultipleMonitorsSimpleRace = true;
-    LivePreferences->MultipleMonitorsSimpleFont = 150;
-    StartRace();
-    ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
-    SetRaceLength(0, 5);
-    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+    ASSERT_NO_FATAL_FAILURE(StartSimpleScreenRace(150));
     TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
     TRunRaceFormTestAccess Access(&Simple);
     QWidget* Panel = Access.RunRaceSplitLapsPanel();
     QLabel* Time = Access.RemainingTimeLabel();
     TtvStringGrid* Grid = Simple.RaceGrid();
-    ASSERT_TRUE(SettledFrameOf(&Simple).isValid());
-    const auto Tick = [] {
-        AdvanceClockForTest(1000);
-        if (RunRaceForm)
-            RunRaceForm->RunRaceTimerTimer();
-        QCoreApplication::processEvents();
-    };
+    const auto Tick = [] { SimpleRaceTick(); };
     Tick();
     const QSize Window = Simple.size();
     const QRect PanelPlace = Panel->geometry();
@@ -506,19 +514,11 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenShowsTheTimeL
 {
     if (!InProcessUnderWindowManager())
         return;
-    LivePreferences->MultipleMonitorsSimpleRace = true;
-    LivePreferences->MultipleMonitorsSimpleFont = TPreferences().MultipleMonitorsSimpleFont;
     LivePreferences->MaximumCarsInRace = TPreferences().MaximumCarsInRace;
-    StartRace();
-    ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
-    SetRaceLength(0, 5);
-    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+    ASSERT_NO_FATAL_FAILURE(StartSimpleScreenRace(TPreferences().MultipleMonitorsSimpleFont));
     TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
     TRunRaceFormTestAccess Access(&Simple);
-    ASSERT_TRUE(SettledFrameOf(&Simple).isValid());
-    AdvanceClockForTest(1000);
-    RunRaceForm->RunRaceTimerTimer();
-    QCoreApplication::processEvents();
+    SimpleRaceTick();
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
         EXPECT_TRUE(Simple.grab().save(Folder + QStringLiteral("/simple_race_as_it_opens.png")));
     TtvStringGrid* Grid = Simple.RaceGrid();
