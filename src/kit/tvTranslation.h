@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class QMenu;
+class QObject;
 class QWidget;
 
 inline const QString LanguageConversionFileName = QStringLiteral("LanguageConversion.dat");

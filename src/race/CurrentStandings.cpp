@@ -419,11 +419,8 @@ void UpdateCurrentResults(bool HeadingsOnly)
 void SetupMultipleMonitorCurrentResults()
 {
     LogEnter(QStringLiteral("SetupMultipleMonitorCurrentResults"));
-    if (LivePreferences && LivePreferences->CurrentQualifyingList && LivePreferences->MultipleMonitorsDisplayCurrent) {
+    if (LivePreferences && LivePreferences->CurrentQualifyingList && LivePreferences->MultipleMonitorsDisplayCurrent)
         OpenMultipleMonitorCurrentResultsWindow();
-        // The copy opens showing what the standings show now, not empty until their next update.
-        UpdateMultipleMonitorCurrentResults();
-    }
     LogExit(QStringLiteral("SetupMultipleMonitorCurrentResults"));
 }
 

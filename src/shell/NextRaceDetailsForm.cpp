@@ -403,6 +403,8 @@ void TNextRaceDetailsForm::SizeToTexts()
     HolderPanel->layout()->activate();
     const QSize Texts = TextsSize();
     if (centralWidget() == HolderPanel) {
+        // The window's least size follows what it shows now (buttons hidden since), not before.
+        layout()->activate();
         FAskedSize = MobileInterfaceActive ? Texts : Texts.expandedTo(FKeptSize);
         resize(FAskedSize);
     } else {
@@ -485,7 +487,12 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     // buttons, shown in a window made while the mode is on (a font step), are no part of it.
     for (QPushButton* Button : {CloseMobileButton, FontPlusButton, FontLessButton})
         Button->hide();
-    HolderPanel->layout()->activate();
+    // Laid out again from the inside out, so that the window's least size no longer counts them.
+    for (QWidget* Panel : {ButtonHolderPanel, static_cast<QWidget*>(CountdownHolderGroupBox), TransponderColourPanel,
+                           TopPanel, HolderPanel})
+        if (Panel->layout())
+            Panel->layout()->activate();
+    layout()->activate();
     resize(HolderPanel->sizeHint());
     SizeToTexts();
     for (QWidget* Panel : {HolderPanel, TopPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),
