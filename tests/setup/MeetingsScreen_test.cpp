@@ -1083,6 +1083,104 @@ TEST_F(MeetingsScreenTest, TheTypedDescriptionIsSavedAndARollbackShowsTheOneRest
     EXPECT_FALSE(Saved());
 }
 
+// The description box writes back no text from before a New, a Load or a discard. A text being
+// typed when New or Load is clicked belongs to the meeting shown: it is one of its changes, asked
+// about and dropped with them; the new meeting shows its own description. A text typed and then
+// discarded with Cancel never shows again, not even in a later opening without a meeting, though
+// the box's list still offers it.
+TEST_F(MeetingsScreenTest, TheDescriptionBoxKeepsNoTextFromBeforeNewLoadOrADiscard)
+{
+    const TLayoutFileInArea Layout;
+    SmallMeeting();
+    const QString ClubDay = SaveDirectory;
+    const QString Winter = SaveResultsRoot + QStringLiteral("/Winter");
+    MeetingDescription = QStringLiteral("Winter Series");
+    SaveMeetingTo(Winter);
+    MeetingDescription = QStringLiteral("Summer Series");
+    SaveMeetingTo(ClubDay);
+    const auto Described = [](const QString& Folder) {
+        MeetingDescription = QStringLiteral("(not read)");
+        const QString Kept = SaveDirectory;
+        EXPECT_TRUE(LoadEntries(true, Folder));
+        SaveDirectory = Kept;
+        return MeetingDescription;
+    };
+    const auto Box = [] { return Control<QComboBox>("MeetingDescriptionComboBox"); };
+    // Typed into the box, which keeps the focus.
+    const auto TypeIntoTheBox = [&Box](const QString& Text) {
+        QApplication::setActiveWindow(SetupMeetingsForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+        QTest::mouseClick(Box()->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Box()->hasFocus());
+        Box()->lineEdit()->selectAll();
+        QTest::keyClicks(Box()->lineEdit(), Text);
+    };
+    const auto ChooseFolder = [](const QString& Folder, bool New) {
+        QTimer::singleShot(0, [Folder, New] {
+            ASSERT_TRUE(WhatDirectoryForm);
+            if (New)
+                WhatDirectoryForm->NewDirEdit->setText(Folder);
+            else
+                ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(Folder));
+            QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+        });
+    };
+
+    // New, with a text being typed.
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Box()->currentText(), QStringLiteral("Summer Series"));
+    TypeIntoTheBox(QStringLiteral("Typed Before New"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    ChooseFolder(QStringLiteral("Autumn"), true);
+    PressToolButton("NewMeetingToolButton");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the typed text was a change of the meeting shown";
+    ASSERT_EQ(SaveDirectory, SaveResultsRoot + QStringLiteral("/Autumn"));
+    EXPECT_EQ(MeetingDescription, QString());
+    EXPECT_EQ(Box()->currentText(), QString());
+
+    // Load, with a text being typed over the new meeting's.
+    TypeIntoTheBox(QStringLiteral("Typed Before Load"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    ChooseFolder(Winter, false);
+    PressToolButton("LoadMeetingToolButton");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(SaveDirectory, Winter);
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Winter Series"));
+    EXPECT_EQ(Box()->currentText(), QStringLiteral("Winter Series"));
+    // OK leaves the box: the loaded description is written as it was read.
+    QTest::mouseClick(Box()->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Described(Winter), QStringLiteral("Winter Series"));
+    EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveResultsRoot + QStringLiteral("/Autumn"))));
+    EXPECT_EQ(Described(ClubDay), QStringLiteral("Summer Series"));
+
+    // Typed, then Cancel and "Discard changes".
+    ASSERT_TRUE(LoadEntries(true, Winter));
+    ASSERT_NE(Open(), nullptr);
+    TypeIntoTheBox(QStringLiteral("Typed Then Dropped"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Winter Series"));
+    EXPECT_EQ(Described(Winter), QStringLiteral("Winter Series"));
+
+    // A later opening with no meeting loaded shows no description, and the screen opened on the
+    // meeting shows the meeting's.
+    MeetingDataLoaded = false;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Box()->currentText(), QString());
+    EXPECT_GE(Box()->findText(QStringLiteral("Typed Then Dropped")), 0) << "the list still offers it";
+    delete SetupMeetingsForm.data();
+    FinishClosing();
+    ASSERT_TRUE(LoadEntries(true, Winter));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Box()->currentText(), QStringLiteral("Winter Series"));
+}
+
 TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
 {
     SmallMeeting();
