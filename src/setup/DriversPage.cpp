@@ -554,8 +554,12 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     DriverFeeEdit->SetFormatNumber(FeeEditDigits);
     DriverFeeEdit->SetFormatDecimal(2);
     FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
-        if (Changed)
+        // A fee calculated anew or a code matched for all of a driver's entries is a change of
+        // the meeting: OK saves it, Cancel asks before dropping it.
+        if (Changed) {
             EntriesChanged = true;
+            FForm->SetFormAsChanged();
+        }
         // While an entry is being bound the grid's lines are written when the binding is done.
         if (FFilling)
             FGridLinesStale = true;
