@@ -1167,11 +1167,20 @@ void TSetupMeetingsForm::OnRaceDataChange()
         LogText(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"), QStringLiteral("Enduro - exiting"));
         return;
     }
+    // Counted now, saved (when due) only once the change is whole: a save between a row's new
+    // count and the running order that follows it would write a row without its races, and the
+    // file read back takes its counts from the rows, so those races would never come back.
     CountEntriesChange();
     ShowSetupTotals();
-    if (FShownPage != SetupRaceDataPage)
-        return;
-    FollowHeatsAndFinalsCounts();
+    if (FShownPage == SetupRaceDataPage) {
+        FollowHeatsAndFinalsCounts();
+        FollowClassMethod();
+    }
+    SaveEntriesWhenDue();
+}
+
+void TSetupMeetingsForm::FollowClassMethod()
+{
     const int Focused = ScreenRaceNumber;
     if (Focused < 1 || Focused > RaceRowCount())
         return;

@@ -1181,6 +1181,99 @@ TEST_F(MeetingsScreenTest, TheDescriptionBoxKeepsNoTextFromBeforeNewLoadOrADisca
     EXPECT_EQ(Box()->currentText(), QStringLiteral("Winter Series"));
 }
 
+// Where the rows' counts and the running order disagree: "row.round:entries" for every round a
+// row runs a number of times other than its counts say (every heat round once, every final leg
+// once, nothing else).
+QString CountsAgainstOrder()
+{
+    QStringList Problems;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        const int Heats = RaceData->NumberHeats.GetValue(Row);
+        const int Finals = RaceData->NumberFinals.GetValue(Row);
+        for (int Round = 1; Round <= NumberOfHeatRounds + NumberOfFinalRounds; ++Round) {
+            const bool Runs = Round <= Heats || (Round > NumberOfHeatRounds && Round <= NumberOfHeatRounds + Finals);
+            int Entries = 0;
+            for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
+                Entries += OverallRaces->RacePointer.GetValue(p) == Row && OverallRaces->RoundNo.GetValue(p) == Round ? 1 : 0;
+            if (Entries != (Runs ? 1 : 0))
+                Problems << QStringLiteral("%1.%2:%3").arg(Row).arg(Round).arg(Entries);
+        }
+    }
+    return Problems.join(QLatin1Char(' '));
+}
+
+// The quick set of the heats or finals of every row, with the automatic save of the entries
+// falling due in the middle of it (the thirtieth change counted): the save writes every row
+// with the running order that follows its new count. Cancel and "Discard changes" then read
+// that save back with counts and running order agreeing, and OK accepts it; so again after a
+// race has run.
+TEST_F(MeetingsScreenTest, TheAutomaticSaveInAQuickSetWritesEveryRowWithItsRaces)
+{
+    struct TCase {
+        const char* What;
+        bool Finals;
+        int Value;
+        int RacesRun;
+    };
+    for (const TCase& Case : {TCase{"heats", false, 4, 0}, TCase{"finals", true, 2, 0}, TCase{"heats after a race", false, 4, 1}}) {
+        SCOPED_TRACE(Case.What);
+        RaceData->Clear();
+        RaceEntries->Clear();
+        const char* Classes[] = {"Stock", "Stock", "Buggy", "Truck", "Touring", "Truggy"};
+        for (int Row = 1; Row <= 6; ++Row) {
+            RaceRow(Row, QString::fromLatin1(Classes[Row - 1]), Row <= 2 ? QChar(u'@' + Row) : QChar(u' '), 3, 1);
+            RaceData->DefaultHeatTime.SetValue(Row, 5);
+            RaceEntries->Name.SetValue(Row, 1, QStringLiteral("Driver %1").arg(Row));
+        }
+        SetupRaceByRaceData();
+        MeetingDataLoaded = true;
+        MeetingRaces = Case.RacesRun;
+        OverallRaceNumber = Case.RacesRun + 1;
+        ASSERT_EQ(CountsAgainstOrder(), QString());
+        SaveMeetingTo(SaveDirectory);
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+        QApplication::setActiveWindow(SetupMeetingsForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+
+        auto* Value = Control<TtvEdit>(Case.Finals ? "QuickSetFinalsEdit" : "QuickSetHeatsEdit");
+        QTest::mouseClick(Value, Qt::LeftButton);
+        Value->selectAll();
+        QTest::keyClicks(Value, QString::number(Case.Value));
+        // Twenty-nine changes counted before: the quick set brings the thirtieth and more.
+        EntriesChangeCount = 29;
+        const qsizetype BeforeSet = Dialogs.Texts().size();
+        QTest::mouseClick(Control<QPushButton>(Case.Finals ? "QuickSetFinalsLabel" : "QuickSetHeatsLabel"), Qt::LeftButton);
+        EXPECT_EQ(Dialogs.Texts().mid(BeforeSet).count(QStringLiteral("Auto saving entry files...")), 1)
+            << "saved in the quick set";
+        for (int Row = 1; Row <= 6; ++Row)
+            ASSERT_EQ((Case.Finals ? RaceData->NumberFinals : RaceData->NumberHeats).GetValue(Row), Case.Value) << Row;
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+
+        // Cancel › Discard: the meeting is what the automatic save wrote, each row whole.
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+        QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
+        FinishClosing();
+        ASSERT_FALSE(SetupMeetingsForm);
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+
+        // Opened again and closed with OK: no row is refused, and the file agrees as well.
+        ASSERT_NE(Open(), nullptr);
+        const qsizetype BeforeOk = Dialogs.Texts().size();
+        QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+        FinishClosing();
+        const QStringList Said = Dialogs.Texts().mid(BeforeOk);
+        EXPECT_FALSE(SetupMeetingsForm) << qPrintable(Said.join('\n'));
+        EXPECT_TRUE(Said.filter(QStringLiteral("is set not to be run")).isEmpty()) << qPrintable(Said.join('\n'));
+        delete SetupMeetingsForm.data();
+        FinishClosing();
+        ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+    }
+    MeetingRaces = 0;
+}
+
 TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
 {
     SmallMeeting();
