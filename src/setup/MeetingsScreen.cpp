@@ -345,6 +345,8 @@ void TSetupMeetingsForm::BuildMenus()
                 CloseActiveControl(true);
                 AddToPractice(ScreenRaceNumber, ScreenDriverNumber);
             });
+    connect(AddCommand(Drivers, QStringLiteral("OpenAMBrcGathering"), QStringLiteral("Open AMBrc Gathering...")),
+            &QAction::triggered, this, [this] { DriversPage->OpenAMBrcGatheringClick(); });
     connect(AddCommand(Drivers, QStringLiteral("VerifyEntryFeesMenu"), QStringLiteral("Verify Entry Fees")),
             &QAction::triggered, this, [] { VerifyEntryFees(); });
     connect(AddCommand(Drivers, QStringLiteral("ClearOwedFlag"), QStringLiteral("Clear all Entry Fee Owed")),

@@ -1,5 +1,6 @@
 #include "setup/DriversPage.h"
 
+#include "decoder/DecoderState.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
@@ -46,6 +47,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -925,6 +928,72 @@ TEST_F(DriversPageTest, TheID2QuestionWantsACodeChosenAndWritesItToEveryEntry)
     EXPECT_EQ(RaceEntries->ID2.GetValue(2, 2), QLatin1Char('M'));
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
     EXPECT_EQ(Control<TtvComboBox>("ID2ComboBox")->currentText(), Member->Text);
+}
+
+// "Open AMBrc Gathering..." of the Setup Drivers menu is the command of the "GetMyLaps" button:
+// both wait for the next transponder for the entry selected, in the same dialog, and both are
+// shown only while transponders are in use; refused, both say why the same way.
+TEST_F(DriversPageTest, TheGatheringMenuItemRunsTheGetMyLapsCommand)
+{
+    LivePreferences->OptionsTransponders = true;
+    LivePreferences->RaceInputMethod = QLatin1Char('N');
+    const QChar OldMethod = ActiveInputMethod;
+    const auto PutBack = qScopeGuard([OldMethod] { ActiveInputMethod = OldMethod; });
+    TDriversPage* Page = OpenOnFirstRace();
+    ASSERT_NE(Page, nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    ASSERT_EQ(ScreenDriverNumber, 2);
+    QMenuBar* Bar = SetupMeetingsForm->menuBar();
+    auto* Menu = Control<QMenu>("DriverSetupMenu");
+    auto* Item = Control<QAction>("OpenAMBrcGathering");
+    ASSERT_TRUE(Bar && Menu && Item);
+    EXPECT_EQ(Item->text(), QStringLiteral("Open AMBrc Gathering..."));
+    auto* Button = Control<QPushButton>("GatherAMBrcButton");
+    EXPECT_TRUE(Item->isVisible());
+    EXPECT_TRUE(Button->isVisible());
+    // The menu opened from the menu bar and the item clicked, as the operator does.
+    const auto ClickItem = [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(Menu->isVisible());
+            // TARVEX_GRAB_DRIVERS_MENU names a picture of the open menu.
+            if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_DRIVERS_MENU"); !Grab.isEmpty())
+                Menu->grab().save(Grab);
+            QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+        });
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+        QCoreApplication::processEvents();
+    };
+
+    // Refused: the method in force reads no transponder numbers.
+    ActiveInputMethod = QLatin1Char('K');
+    for (const auto& Run : {std::function<void()>(ClickItem), std::function<void()>([&] { QTest::mouseClick(Button, Qt::LeftButton); })}) {
+        const qsizetype Asked = Dialogs.Requests().size();
+        Run();
+        ASSERT_EQ(Dialogs.Requests().size(), Asked + 1);
+        EXPECT_EQ(Dialogs.Requests().last().Kind, TDialogKind::Error);
+        EXPECT_TRUE(Dialogs.Requests().last().Text.contains(QStringLiteral("\"AMBrc\" is not selected as the transponder method")));
+    }
+
+    // Numbers read: the dialog waits for the selected entry's transponder; its OK ends the wait.
+    ActiveInputMethod = QLatin1Char('N');
+    for (const auto& Run : {std::function<void()>(ClickItem), std::function<void()>([&] { QTest::mouseClick(Button, Qt::LeftButton); })}) {
+        QString Waiting;
+        RunOnShownDialog([&Waiting](TCustomDialogForm* Dialog) {
+            Waiting = Dialog->HeaderRichEdit->toPlainText();
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        Run();
+        EXPECT_EQ(Waiting, QStringLiteral("Waiting for AMBrc data..."));
+        EXPECT_EQ(ScreenDriverNumber, 2);
+    }
+
+    // Without transponders neither is offered.
+    LivePreferences->OptionsTransponders = false;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    Page->MeetingDriversStringGridSelectCell(2);
+    EXPECT_FALSE(Item->isVisible());
+    EXPECT_FALSE(Button->isVisible());
 }
 
 TEST_F(DriversPageTest, EveryDetailTypedInIsKeptHoweverTheEditIsLeft)
