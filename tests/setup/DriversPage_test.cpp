@@ -50,6 +50,7 @@
 #include <QScopeGuard>
 #include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
