@@ -907,7 +907,13 @@ TEST_F(DriversPageTest, TheID2QuestionWantsACodeChosenAndWritesItToEveryEntry)
         }
         EXPECT_EQ(RaceEntries->ID2.GetValue(1, 1), QLatin1Char(' '));
         EXPECT_EQ(RaceEntries->ID2.GetValue(2, 2), QLatin1Char('M'));
-        // Return on OK is refused the same way.
+        // The list given the keys marks its first line, which chooses nothing: Return on OK is
+        // refused the same way.
+        QApplication::setActiveWindow(Dialog);
+        List->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(List->hasFocus());
+        EXPECT_EQ(List->currentRow(), 0) << "the list marks its first line as it gets the keys";
         Dialog->OKButton->setFocus();
         QTest::keyClick(Dialog->OKButton, Qt::Key_Return);
         EXPECT_TRUE(Dialog->isVisible());
