@@ -7,6 +7,7 @@
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvTextFile.h"
+#include "kit/tvVariableBinding.h"
 #include "model/BackupDataArea.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
@@ -91,6 +92,8 @@ void InitEnt(bool ClearOnly)
     const QString Name = QStringLiteral("InitEnt");
     LogEnter(Name);
     MeetingDataLoaded = false;
+    // Whatever a box still holds of the meeting before is not written into this one.
+    BoundDataReplaced();
     WriteCrashState();
     RaceData->Clear();
     RaceEntries->Clear();
