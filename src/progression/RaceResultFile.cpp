@@ -138,9 +138,10 @@ QStringList HeaderValues(const TSaveContext& Save)
     QStringList Values;
     if (Save.Adjust()) {
         const bool Final = Race.RndNo > NumberOfHeatRounds;
-        // A heat's leg is blank, as the race's first save wrote it.
+        // A heat's leg is "0" here (the first save after the race leaves it blank); both read back
+        // as leg 1.
         Values << TrimText(Race.Name) << QString(Race.Group) << RoundCharacter(Race.RndNo)
-               << (Final ? QString::number(Race.LegNo) : QStringLiteral(" ")) << QString::number(Race.RaceRnd)
+               << (Final ? QString::number(Race.LegNo) : QStringLiteral("0")) << QString::number(Race.RaceRnd)
                << QString::number(Race.RacesRnd) << QString::number(Race.TotRnds) << QString::number(Race.MinLap)
                << QString::number(Race.Rtime) << QString(Race.DurnMth == 1 ? u'T' : u'L') << QString(Race.StMth)
                << QString::number(Race.QulLaps) << QString::number(Race.Lap1min, 'f', 1)

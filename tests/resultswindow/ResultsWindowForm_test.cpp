@@ -977,8 +977,9 @@ TEST_F(ResultsWindowFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
 namespace {
 
 // A stored race corrected with every command and closed is written as its first save was: only
-// the corrected cars' lap and summary lines change, and the added driver's block has the shape
-// of a car that did no lap.
+// the corrected cars' lap and summary lines change (and a heat's leg, blank after the race, is
+// "0" in a correction's save), and the added driver's block has the shape of a car that did no
+// lap.
 TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayout)
 {
     LivePreferences->MaximumCarsInRace = 4;
@@ -1030,7 +1031,11 @@ TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayou
     for (int i = 0; i < FirstSave.size(); ++i) {
         const int Line = i < Blocks + 9 ? i : i + 3;
         const bool Corrected = i == 4 || i == 5 || i == 10 || i == 11;
-        if (Corrected)
+        if (i == 1) {
+            QStringList Header = CommaTextSplit(FirstSave[i]);
+            Header[3] = QStringLiteral("0");
+            EXPECT_EQ(CommaTextSplit(Saved[Line]), Header) << "the header";
+        } else if (Corrected)
             EXPECT_EQ(CommaTextSplit(Saved[Line]).size() > 1, CommaTextSplit(FirstSave[i]).size() > 1) << "line " << i + 1;
         else
             EXPECT_EQ(Saved[Line], FirstSave[i]) << "line " << i + 1;
