@@ -320,6 +320,20 @@ bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times)
         && Times.GetValue(Car, Column + 2) == 0;
 }
 
+TFastestLap FastestLapOf(int Car, int First, const TResizeLongintX2& Times, const TResizeLongintX2* CarTimes)
+{
+    TFastestLap Fastest;
+    for (int r = First + 1; !IsEndOfRaceTimes(Car, r - 1, Times) && !IsEndOfRaceTimes(Car, r, Times); ++r) {
+        int32_t Previous = Times.GetValue(Car, r - 1);
+        if (CarTimes != nullptr && Previous == 0)
+            Previous = CarTimes->GetValue(Car, r - 1);
+        const int32_t Lap = Times.GetValue(Car, r) - Previous;
+        if (Lap > 0 && Lap < Fastest.Time)
+            Fastest = {Lap, r};
+    }
+    return Fastest;
+}
+
 bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
 {
     const QString LogName = QStringLiteral("GetNextAvailableResultFile");
@@ -745,8 +759,23 @@ void TRaceFileReader::Recompute()
 {
     const int Window = FRace.SuperPole ? 1 : FRace.QulLaps;
     const TResizeRunRaceDriver& Cars = *FRace.Drivers[0];
+    // The laps and time added or taken by hand, on what the crossings gave (never below no laps).
+    const auto AddManualAdjustments = [](TResizeRunRaceDriver& D, int Car) {
+        if (D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) < 0)
+            D.ManualLaps.SetValue(Car, -D.LapsDone.GetValue(Car));
+        D.FinalTime.SetValue(Car, D.FinalTime.GetValue(Car) + int32_t(std::lround(D.ManualTimes.GetValue(Car) * 1000.0)));
+        D.LapsDone.SetValue(Car, D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car));
+    };
     for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car) {
-        for (size_t d = 0; d < FRace.Drivers.size() && !IsEndOfRaceTimes(Car, FFirst, Cars.RaceTimes); ++d) {
+        if (IsEndOfRaceTimes(Car, FFirst, Cars.RaceTimes)) {
+            // A car that crossed no line but was given laps by hand (its result typed in, laps
+            // added) stands on them: read back, it keeps the result it was saved with. Other
+            // adjustments of such a car (a disqualification) stay as they were written.
+            if (Cars.ManualLaps.GetValue(Car) > 0)
+                AddManualAdjustments(*FRace.Drivers[0], Car);
+            continue;
+        }
+        for (size_t d = 0; d < FRace.Drivers.size(); ++d) {
             TResizeRunRaceDriver& D = *FRace.Drivers[d];
             const TResizeLongintX2& Times = D.RaceTimes;
             int32_t Best = NoWindow;
@@ -759,10 +788,6 @@ void TRaceFileReader::Recompute()
                     if (d > 0 && Previous == 0)
                         Previous = Cars.RaceTimes.GetValue(Car, r - 1);
                     Lap = Value - Previous;
-                    if (Lap > 0 && Lap < D.BestLap.GetValue(Car)) {
-                        D.BestLap.SetValue(Car, Lap);
-                        D.BestLapNo.SetValue(Car, r);
-                    }
                 }
                 if (d == 0) {
                     D.LapsDone.SetValue(Car, r);
@@ -774,10 +799,12 @@ void TRaceFileReader::Recompute()
                 if (Window > 0 && D.LapsDone.GetValue(Car) >= Window && r - Window >= 0)
                     Best = std::min(Best, Value - Times.GetValue(Car, r - Window));
             }
-            if (D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) < 0)
-                D.ManualLaps.SetValue(Car, -D.LapsDone.GetValue(Car));
-            D.FinalTime.SetValue(Car, D.FinalTime.GetValue(Car) + int32_t(std::lround(D.ManualTimes.GetValue(Car) * 1000.0)));
-            D.LapsDone.SetValue(Car, D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car));
+            const TFastestLap Fastest = FastestLapOf(Car, FFirst, Times, d > 0 ? &Cars.RaceTimes : nullptr);
+            if (Fastest.Time < D.BestLap.GetValue(Car)) {
+                D.BestLap.SetValue(Car, Fastest.Time);
+                D.BestLapNo.SetValue(Car, Fastest.Column);
+            }
+            AddManualAdjustments(D, Car);
             if (Window > 0 && d == 0) {
                 const bool Qualified = D.LapsDone.GetValue(Car) >= Window;
                 D.FinalTime.SetValue(Car, Qualified ? Best : 0);

@@ -6,6 +6,7 @@
 // of the running race takes the next free number with ".int", a race set aside ".BRS".
 
 #include "decoder/DecoderState.h"
+#include "model/RunRaceTables.h"
 
 #include <QChar>
 #include <QStringList>
@@ -73,3 +74,14 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName);
 // True when car Car's time list Times ends at Column: the value there is below 0, or Column is
 // above 10 and it and the next two values are all 0.
 bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times);
+
+// The fastest lap of car Car's time list, read from the first lap column First to its end: each
+// lap is its crossing less the crossing before it. The crossing at First is timed from the start
+// and does not compete, nor does a lap of no length. A team driver's list holds 0 where the car's
+// own list (CarTimes) holds the crossing before. Time is NO_LAP_TIME, at Column 0, when no lap
+// competes.
+struct TFastestLap {
+    int32_t Time = NO_LAP_TIME;
+    int Column = 0;
+};
+TFastestLap FastestLapOf(int Car, int First, const TResizeLongintX2& Times, const TResizeLongintX2* CarTimes = nullptr);

@@ -1097,3 +1097,131 @@ TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPage
 }
 
 }  // namespace
+
+namespace {
+
+// The race just run as the race screen leaves it: stored at its close, then shown in its window.
+class RaceJustRunWindowTest : public ResultsCorrectionWindowTest {
+protected:
+    // Stores the race as the close does (started at 10:30, run against RaceTimeMs); the file's name.
+    static QString StoreAsRun(int32_t RaceTimeMs = 300000)
+    {
+        RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(10, 30)));
+        CurrentRaceTime = RaceTimeMs;
+        QString FileName;
+        EXPECT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+        return FileName;
+    }
+    // Its window, shown; with Car, on that car's laps (chosen in the driver list).
+    static QPointer<TDisplayResultsForm> ShowWindow(int Car = 0)
+    {
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        if (Form.isNull())
+            return Form;
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
+        if (Car != 0) {
+            ClickTab(Form, 1);
+            Form->MoveToDriverComboBox->setCurrentIndex(Car - 1);
+            emit Form->MoveToDriverComboBox->activated(Car - 1);
+            EXPECT_EQ(Form->GetCurrentCarNo(), Car);
+        }
+        return Form;
+    }
+};
+
+// A car that crossed no line, given its result by hand (Enter Time: 5 laps in 1:05.5), keeps it
+// when the race is read back from its file: in a stored race's window, and as the standings and
+// every later reading see it.
+TEST_F(ResultsCorrectionWindowTest, AResultTypedForACarWithoutLapsReadsBackAsTyped)
+{
+    LivePreferences->MaximumCarsInRace = 4;
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    // Ian Wood joins the race without a lap, then his result is typed in.
+    PickDriverToAdd(QStringLiteral("Gus Hall"));
+    QTest::mouseClick(Form->AddDriverButton, Qt::LeftButton);
+    const int Car = CarOfDriver(Form->Race(), 4, QStringLiteral("Gus Hall"));
+    ASSERT_GT(Car, 0);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    ClickTab(Form, 1);
+    Form->MoveToDriverComboBox->setCurrentIndex(Car - 1);
+    emit Form->MoveToDriverComboBox->activated(Car - 1);
+    ASSERT_EQ(Form->GetCurrentCarNo(), Car);
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        TypeInDialog(Dialog, "LapsEdit", QStringLiteral("5"));
+        TypeInDialog(Dialog, "MinutesEdit", QStringLiteral("1"));
+        TypeInDialog(Dialog, "SecondsEdit", QStringLiteral("5.5"));
+        Dialog->OKButton->click();
+    });
+    QTest::mouseClick(Form->EnterTimeButton, Qt::LeftButton);
+    EXPECT_EQ(Form->Race().Drivers[0]->LapsDone.GetValue(Car), 5);
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+
+    const std::unique_ptr<TResizeRunRace> Read = Reload(FileName);
+    ASSERT_TRUE(Read);
+    const int ReadCar = CarOfDriver(*Read, 4, QStringLiteral("Gus Hall"));
+    ASSERT_GT(ReadCar, 0);
+    EXPECT_EQ(Read->Drivers[0]->LapsDone.GetValue(ReadCar), 5);
+    EXPECT_EQ(Read->Drivers[0]->FinalTime.GetValue(ReadCar), 65500);
+    QPointer<TDisplayResultsForm> Again = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Again.isNull());
+    const int At = Row(Again->SortedStringGrid, QStringLiteral("Gus Hall"));
+    ASSERT_GT(At, 0);
+    EXPECT_TRUE(Again->SortedStringGrid->Cells(5, At).startsWith(QStringLiteral("5/"))) << Again->SortedStringGrid->Cells(5, At).toStdString();
+    delete Again.data();
+}
+
+// Split of the slow third lap of a heads-up heat whose first lap column is 1 (the crossing there
+// timed from the start): the fastest lap is a real lap (4.775), as the race screen and the race
+// read back from its file have it, and no real lap is marked suspect against the start's 2.081.
+TEST_F(RaceJustRunWindowTest, SplitEditsFastestLapLeavesTheStartCrossingOut)
+{
+    LivePreferences->SuspectLapsIgnore = false;
+    LivePreferences->SuspectLapsVarn1 = 50;
+    LivePreferences->SuspectLapsVarn2 = 0;
+    Race.StMth = QChar(START_HEADS_UP);
+    Race.FinalsStart = 1;
+    First = GetFirstLap(&Race);
+    ASSERT_EQ(First, 1);
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int32_t Crossings[] = {2081, 7027, 16577, 21727};
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, Crossings[n]);
+    D.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+    D.StartTcar.SetValue(1, 0);
+    D.LapsDone.SetValue(1, First + 3);
+    D.FinalTime.SetValue(1, 21727);
+    D.BestLap.SetValue(1, 4946);
+    const QString FileName = StoreAsRun();
+    QPointer<TDisplayResultsForm> Form = ShowWindow(1);
+    ASSERT_FALSE(Form.isNull());
+    QTest::mouseClick(Form->SplitEditButton, Qt::LeftButton);
+    TtvStringGrid* Grid = Form->SplitsStringGrid;
+    ASSERT_EQ(Grid->Cells(5, 1), QStringLiteral("9.550"));
+    RunOnShownDialog([](TCustomDialogForm* Dialog) { Dialog->findChild<QPushButton*>(QStringLiteral("SplitButton"))->click(); });
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(5, 1).center()));
+    ASSERT_EQ(D.LapsDone.GetValue(1), First + 4);
+    EXPECT_EQ(D.BestLap.GetValue(1), 4775);
+    const QStringList Laps{Grid->Cells(1, 1), Grid->Cells(3, 1), Grid->Cells(5, 1), Grid->Cells(7, 1), Grid->Cells(9, 1)};
+    EXPECT_EQ(Laps, (QStringList{"2.081", "4.946", "4.775", "4.775", "5.150"}));
+    for (int Col = 1; Col < 10; Col += 2)
+        EXPECT_NE(Grid->CellAttribute(Col, 1), 1) << "lap " << Laps[Col / 2].toStdString() << " is no suspect lap";
+    EXPECT_EQ(Grid->CellAttribute(1, 1), 0) << "the start's crossing is not the best lap";
+    EXPECT_TRUE(Grid->CellAttribute(5, 1) == 2 || Grid->CellAttribute(7, 1) == 2) << "a lap of 4.775 is the best";
+    // The slow lap made a lap problem: confirmed, the results page shows.
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_EQ(Form->SortedStringGrid->Cells(6, Row(Form->SortedStringGrid, QStringLiteral("Alice Brown"))), QStringLiteral("4.775"));
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+    const std::unique_ptr<TResizeRunRace> Read = Reload(FileName);
+    ASSERT_TRUE(Read);
+    EXPECT_EQ(Read->Drivers[0]->BestLap.GetValue(1), 4775);
+}
+
+}  // namespace
