@@ -91,6 +91,8 @@ void RenameInRaceResults(TWaitBox& Wait, const TRename& Rename)
         return;
     }
     const int Cars = LivePreferences->MaximumCarsInRace;
+    // Every race of the driver is saved again: the standings follow once, after the last.
+    const TStoredResultsBatch OneRefresh;
     for (const QString& File : Files) {
         const QString Name = QFileInfo(File).fileName();
         Wait.SetText(QStringLiteral("Checking race results: ") + Name);

@@ -24,6 +24,7 @@
 #include "progression/RaceTexts.h"
 #include "results/IndividualResults.h"
 #include "results/PersonalBests.h"
+#include "setup/MeetingSetupServices.h"
 #include "setup/RunningOrder.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -434,8 +436,34 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         }
         WriteHTMLIndexFile(*LivePreferences);
     }
+    // A race run or its interim copy is not a correction: the race's own close brings the
+    // standings up to date.
+    if (Save.Adjust())
+        StoredResultsChanged();
     LogExit(LogName);
     return true;
+}
+
+namespace {
+int StoredResultsBatchDepth = 0;
+bool StandingsRefreshWaiting = false;
+}  // namespace
+
+void StoredResultsChanged()
+{
+    if (StoredResultsBatchDepth > 0) {
+        StandingsRefreshWaiting = true;
+        return;
+    }
+    SetupServices().UpdateCurrentResults(false);
+}
+
+TStoredResultsBatch::TStoredResultsBatch() { ++StoredResultsBatchDepth; }
+
+TStoredResultsBatch::~TStoredResultsBatch()
+{
+    if (--StoredResultsBatchDepth == 0 && std::exchange(StandingsRefreshWaiting, false))
+        SetupServices().UpdateCurrentResults(false);
 }
 
 namespace {

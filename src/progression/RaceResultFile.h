@@ -42,6 +42,19 @@ QString ChangeExtension(const QString& FileName, const QString& Extension);
 // False, after "Unable to save race results to: " and nothing more, when it cannot be written.
 bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName);
 
+// The standings ("Current Qualifying") follow the stored results: every corrected race saved
+// again (source 'R') and every race result set aside brings them up to date
+// (TMeetingSetupServices::UpdateCurrentResults) at once. While a TStoredResultsBatch lives, that
+// waits for its end: one refresh for every change made under it.
+void StoredResultsChanged();
+class TStoredResultsBatch {
+public:
+    TStoredResultsBatch();
+    ~TStoredResultsBatch();
+    TStoredResultsBatch(const TStoredResultsBatch&) = delete;
+    TStoredResultsBatch& operator=(const TStoredResultsBatch&) = delete;
+};
+
 // Reads FileName into a new race, which Race takes (also when nothing could be read). With
 // HeaderOnly only the version, header and start-time lines are read and the result is false.
 // With Trace the read is logged, one line for the file. True after a whole file was read and each

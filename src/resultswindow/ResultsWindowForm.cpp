@@ -61,6 +61,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <optional>
+
 QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
 
 namespace {
@@ -807,8 +809,13 @@ void TDisplayResultsForm::FormClose(TCloseAction& Action)
         SetupServices().UpdateRIDE();
     if (P.MultipleMonitorsSimpleSwapToGrid == 0)
         SetupServices().MultipleMonitorsShowNextRaceGrid();
-    if (!IsCurrentRace())
+    // A stored race changed is saved again with the lists: the standings follow once, as the
+    // window closes.
+    std::optional<TStoredResultsBatch> OneRefresh;
+    if (!IsCurrentRace()) {
+        OneRefresh.emplace();
         AdjustResultFile = SavedFilename;
+    }
     UpdateResLists(GetFormHasChanged(), false, Race());
     if (IsCurrentRace())
         CloseCurrentRace();
@@ -825,7 +832,7 @@ void TDisplayResultsForm::CloseStoredRace()
     SpeakRaceComments();
     SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
-    SetupServices().UpdateCurrentResults(false);
+    StoredResultsChanged();
 }
 
 void TDisplayResultsForm::CloseCurrentRace()
