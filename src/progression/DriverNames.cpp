@@ -12,6 +12,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
@@ -156,8 +157,12 @@ void RenameInEntries(TWaitBox& Wait, const TRename& Rename)
         }
     for (const auto& [Row, Slot] : ToRename)
         RaceEntries->Name.SetValue(Row, Slot, Rename.NewName);
-    if (!ToRename.isEmpty())
-        SetupServices().SaveEntries();
+    if (ToRename.isEmpty())
+        return;
+    SetupServices().SaveEntries();
+    // The main window names the next race's drivers (its grid, marshals and details): they follow
+    // the rename at once.
+    UpdateMainScreen();
 }
 
 void RenameInDatabase(TWaitBox& Wait, const TRename& Rename)
