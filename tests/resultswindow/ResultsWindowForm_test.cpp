@@ -20,6 +20,8 @@
 #include "progression/FinishingPositions.h"
 #include "progression/DriverResultFiles.h"
 #include "progression/RaceResultFile.h"
+#include "progression/RaceTimings.h"
+#include "model/RaceClassTable.h"
 #include "results/ResultsWindowOpener.h"
 #include "results/ResultsServices.h"
 
@@ -1100,6 +1102,16 @@ TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPage
 
 namespace {
 
+// The comments of the sorted page, by driver.
+QString SortedComment(TDisplayResultsForm* Form, const QString& Name)
+{
+    TtvStringGrid* Grid = Form->SortedStringGrid;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->Cells(4, r) == Name)
+            return Grid->Cells(9, r);
+    return QStringLiteral("<no row>");
+}
+
 // The race just run as the race screen leaves it: stored at its close, then shown in its window.
 class RaceJustRunWindowTest : public ResultsCorrectionWindowTest {
 protected:
@@ -1130,6 +1142,67 @@ protected:
         return Form;
     }
 };
+
+// A timed heat whose running order names no duration of its own runs the class's heat time (two
+// minutes); the operator finished it at 48 s. Every car stopped before the two minutes: "Did not
+// Finish" on the results page, in the comments spoken and in the printout of the race just run,
+// and on the same race read back from its file.
+TEST_F(RaceJustRunWindowTest, AHeatFinishedEarlyDidNotFinishOnEveryRoute)
+{
+    OverallRaces->RaceTime.SetValue(1, 0);
+    RaceData->DefaultHeatTime.SetValue(1, 2);
+    RaceData->DurnMth.SetValue(1, 1);
+    // What the race start takes as the heat's duration.
+    Race.Rtime = GetRaceTime(1, 0);
+    ASSERT_EQ(Race.Rtime, 2);
+    Race.RndNo = 1;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, (n + 1) * 12000);
+    D.FinalTime.SetValue(1, 48000);
+    D.BestLap.SetValue(1, 12000);
+    D.RaceTimes.SetValue(3, First, 40000);
+    D.FinalTime.SetValue(3, 40000);
+    LivePreferences->PrintRaceInfo.Results = true;
+    LivePreferences->PrintRaceInfo.Analysis = false;
+    LivePreferences->PrintRaceInfo.DelayPrintout = false;
+    LivePreferences->CallRaceCommentsNo = 3;
+    const QString FileName = StoreAsRun(Race.Rtime * 60000);
+    const QString DidNotFinish = QLatin1Char(' ') + LivePreferences->PrintResultsTextDNF;
+    const QString SpokenDNF = LivePreferences->WavRaceResultsDNF.SpeechText;
+
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    QPointer<TDisplayResultsForm> Form = ShowWindow();
+    ASSERT_FALSE(Form.isNull());
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Alice Brown")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Eve Ford")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Carl Dunn")), QLatin1Char(' ') + LivePreferences->PrintResultsTextDSQ);
+
+    Speech->ClearRecord();
+    auto* CallComments = Form->findChild<QPushButton*>(QStringLiteral("CallCommentsButton"));
+    ASSERT_NE(CallComments, nullptr);
+    QTest::mouseClick(CallComments, Qt::LeftButton);
+    SoundWaitUntilDone();
+    const QString Spoken = (Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE)).join('|');
+    EXPECT_EQ(Spoken.count(SpokenDNF), 2) << Spoken.toStdString();
+
+    {
+        TRecordedCalls Recorded;
+        QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+        ASSERT_TRUE(Gone(Form));
+        const QString Printed = RecordedPrintLines(Recorded).join('\n');
+        EXPECT_EQ(Printed.count(LivePreferences->PrintResultsTextDNF), 2) << Printed.toStdString();
+    }
+    SoundFree();
+
+    // The meeting has moved on to a race of another length: the stored race says the same.
+    OverallRaceNumber = 2;
+    QPointer<TDisplayResultsForm> Stored = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Stored.isNull());
+    EXPECT_EQ(SortedComment(Stored, QStringLiteral("Alice Brown")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Stored, QStringLiteral("Eve Ford")), DidNotFinish);
+    delete Stored.data();
+}
 
 // A car that crossed no line, given its result by hand (Enter Time: 5 laps in 1:05.5), keeps it
 // when the race is read back from its file: in a stored race's window, and as the standings and
