@@ -24,6 +24,8 @@
 #include "model/RaceClassTable.h"
 #include "results/ResultsWindowOpener.h"
 #include "results/ResultsServices.h"
+#include "output/MyLapsUpload.h"
+#include "output/OutputServices.h"
 
 #include "model/MeetingStateTest.h"
 
@@ -1295,6 +1297,61 @@ TEST_F(RaceJustRunWindowTest, SplitEditsFastestLapLeavesTheStartCrossingOut)
     const std::unique_ptr<TResizeRunRace> Read = Reload(FileName);
     ASSERT_TRUE(Read);
     EXPECT_EQ(Read->Drivers[0]->BestLap.GetValue(1), 4775);
+}
+
+// Split/Edit deleting every lap after the crossing timed from the start leaves the car without a
+// best lap: nothing is shown, printed or sent to the results service as a time for it once the
+// race is stored.
+TEST_F(RaceJustRunWindowTest, DeletingEveryLapLeavesNoBestLapShownPrintedOrSent)
+{
+    Race.FinalsStart = 1;
+    First = GetFirstLap(&Race);
+    ASSERT_EQ(First, 1);
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    D.RaceTimes.Clear();
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, (n + 1) * 30000);
+    D.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+    D.LapsDone.SetValue(1, First + 3);
+    D.RaceTimes.SetValue(2, First, TIMES_END_MARK);
+    D.RaceTimes.SetValue(3, First, 100000);
+    D.RaceTimes.SetValue(3, First + 1, 150000);
+    D.RaceTimes.SetValue(3, First + 2, TIMES_END_MARK);
+    D.LapsDone.SetValue(3, First + 1);
+    D.FinalTime.SetValue(3, 150000);
+    D.BestLap.SetValue(3, 50000);
+    StoreAsRun();
+    QPointer<TDisplayResultsForm> Form = ShowWindow(3);
+    ASSERT_FALSE(Form.isNull());
+    QTest::mouseClick(Form->SplitEditButton, Qt::LeftButton);
+    TtvStringGrid* Grid = Form->SplitsStringGrid;
+    ASSERT_EQ(Grid->Cells(3, 1), QStringLiteral("50.000"));
+    RunOnShownDialog([](TCustomDialogForm* Dialog) { Dialog->findChild<QPushButton*>(QStringLiteral("DeleteButton"))->click(); });
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(3, 1).center()));
+    ASSERT_EQ(D.LapsDone.GetValue(3), First);
+    EXPECT_FALSE(IsLapTimeSet(D.BestLap.GetValue(3)));
+    ClickTab(Form, 0);
+    const int At = Row(Form->SortedStringGrid, QStringLiteral("Eve Ford"));
+    ASSERT_GT(At, 0);
+    EXPECT_TRUE(Form->SortedStringGrid->Cells(6, At).isEmpty());
+    {
+        TRecordedCalls Recorded;
+        QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+        const QString Printed = RecordedPrintLines(Recorded).join('\n');
+        EXPECT_FALSE(Printed.contains(QStringLiteral("999"))) << Printed.toStdString();
+    }
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+
+    const TScopedSeam<TOutputServices> Output(OutputServices, MeetingLayerOutputServices());
+    const QString Document = QString::fromUtf8(BuildMyLapsDocument(SaveDirectory, [](const QString&) {}));
+    const int Eve = Document.indexOf(QStringLiteral("DisplayName=\"Eve Ford\""));
+    ASSERT_GE(Eve, 0) << Document.toStdString();
+    const QString EveLine = Document.mid(Eve, Document.indexOf(QStringLiteral("/>"), Eve) - Eve);
+    EXPECT_TRUE(EveLine.contains(QStringLiteral("BestTm=\"\""))) << EveLine.toStdString();
+    const int Alice = Document.indexOf(QStringLiteral("DisplayName=\"Alice Brown\""));
+    ASSERT_GE(Alice, 0);
+    EXPECT_TRUE(Document.mid(Alice, 80).contains(QStringLiteral("BestTm=\"30\""))) << Document.mid(Alice, 80).toStdString();
 }
 
 }  // namespace
