@@ -28,6 +28,8 @@
 #include "output/OutputServices.h"
 
 #include "model/MeetingStateTest.h"
+#include "resultswindow/ResultsWindowRows.h"
+#include "shell/WindowStyles.h"
 
 #include <QAction>
 #include <QTest>
@@ -45,7 +47,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QImage>
+#include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -1352,6 +1356,102 @@ TEST_F(RaceJustRunWindowTest, DeletingEveryLapLeavesNoBestLapShownPrintedOrSent)
     const int Alice = Document.indexOf(QStringLiteral("DisplayName=\"Alice Brown\""));
     ASSERT_GE(Alice, 0);
     EXPECT_TRUE(Document.mid(Alice, 80).contains(QStringLiteral("BestTm=\"30\""))) << Document.mid(Alice, 80).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own look for a scope, the toolkit's put back after it.
+class TScopedProgramLook {
+public:
+    TScopedProgramLook() : FStyle(QApplication::style()->name()), FPalette(QApplication::palette()), FMenus(QApplication::palette("QMenu"))
+    {
+        ApplyWindowStyle(ProgramWindowStyle);
+    }
+    ~TScopedProgramLook()
+    {
+        QApplication::setStyle(FStyle);
+        QApplication::setPalette(FPalette);
+        QApplication::setPalette(FMenus, "QMenu");
+    }
+
+private:
+    const QString FStyle;
+    const QPalette FPalette;
+    const QPalette FMenus;
+};
+
+// True when a button is drawn raised (a face of its own above the frame), as a button that acts
+// is; one drawn off shows the frame through it.
+bool DrawnRaised(QPushButton* Button)
+{
+    const QColor Face = Button->grab().toImage().pixelColor(6, 4);
+    const QColor Frame = ProgramColour::Frame;
+    return std::max({std::abs(Face.red() - Frame.red()), std::abs(Face.green() - Frame.green()),
+                     std::abs(Face.blue() - Frame.blue())}) > 8;
+}
+
+// The race just run with lap problems left, in the program's own look: on every page a command
+// drawn raised acts and one that cannot act is drawn off, and the status line says why. Print
+// drawn off prints nothing; once every car is confirmed it is drawn on and prints.
+TEST_F(ResultsCorrectionWindowTest, ACommandDrawnOnActsAndOneDrawnOffSaysWhy)
+{
+    const TScopedProgramLook Look;
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1, 3});
+    ASSERT_FALSE(Form.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    auto* CallComments = Form->findChild<QPushButton*>(QStringLiteral("CallCommentsButton"));
+    const QList<QPushButton*> Tools{Form->ConfirmButton,   Form->AddLapButton,       Form->DeductLapButton, Form->DisqualifyButton,
+                                    Form->EnterTimeButton, Form->SplitEditButton,    Form->AddFinishButton, Form->CallResultsButton,
+                                    CallComments,          Form->PrintButton};
+    const auto CheckDrawing = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        QCoreApplication::processEvents();
+        for (QPushButton* Button : Tools)
+            EXPECT_EQ(DrawnRaised(Button), Button->isEnabled()) << Button->text().toStdString();
+    };
+    for (const int Page : {0, 3, 1, 0}) {
+        ClickTab(Form, Page);
+        CheckDrawing(("page " + std::to_string(Page)).c_str());
+        EXPECT_FALSE(Form->PrintButton->isEnabled());
+        EXPECT_FALSE(Form->CallResultsButton->isEnabled());
+        const QString Status = Form->StatusMessage1->text();
+        if (Page == 1) {
+            EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+            EXPECT_TRUE(Status.startsWith(QStringLiteral(" Lap problems! Adjust laps/time and use Confirm"))) << Status.toStdString();
+        } else {
+            EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+            EXPECT_TRUE(Status.contains(QStringLiteral("use Confirm on the Lap Times page"))) << Status.toStdString();
+            EXPECT_TRUE(Status.contains(QStringLiteral("Print and Call Results wait"))) << Status.toStdString();
+        }
+    }
+    {
+        TRecordedCalls Recorded;
+        ClickTab(Form, 0);
+        QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    }
+    // Car 1 confirmed: the Lap Times page of a car without a problem says the others wait.
+    ClickTab(Form, 1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->GetCurrentCarNo(), 3);
+    Form->MoveToDriverComboBox->setCurrentIndex(0);
+    emit Form->MoveToDriverComboBox->activated(0);
+    CheckDrawing("a car without a problem, another left");
+    EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+    EXPECT_TRUE(Form->StatusMessage1->text().startsWith(OtherCarsProblemsText)) << Form->StatusMessage1->text().toStdString();
+    Form->MoveToDriverComboBox->setCurrentIndex(2);
+    emit Form->MoveToDriverComboBox->activated(2);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    CheckDrawing("every car confirmed");
+    EXPECT_TRUE(Form->PrintButton->isEnabled());
+    EXPECT_TRUE(Form->CallResultsButton->isEnabled());
+    EXPECT_FALSE(Form->StatusMessage1->text().contains(QStringLiteral("use Confirm")));
+    TRecordedCalls Recorded;
+    QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 1);
 }
 
 }  // namespace
