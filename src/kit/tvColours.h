@@ -23,6 +23,10 @@ QColor ReadableTextOn(const QColor& Background, const QColor& Wanted);
 // Text of a disabled control on Background: paler than Text, but still reading there.
 QColor FadedTextOn(const QColor& Background, const QColor& Text);
 
+// The faint outline of a button that cannot act, drawn flat on Background: a little of its
+// caption's colour Text, enough to show where the button is.
+QColor OffButtonEdgeOn(const QColor& Background, const QColor& Text);
+
 // Gives Palette Background as its window and button colour, with window, button and link
 // text that read on it.
 void SetReadableWindowColours(QPalette& Palette, const QColor& Background);
@@ -50,8 +54,6 @@ inline const QColor LinkVisited(0xC8, 0xD6, 0xF6);
 inline const QColor DisabledText(0xBC, 0xCB, 0xD2);
 inline const QColor DisabledFieldText(0x3D, 0x51, 0x5B);
 inline const QColor DisabledField(0xD5, 0xDF, 0xE3);
-// The faint outline of a button that cannot act, drawn flat on the frame.
-inline const QColor OffButtonEdge(0x5E, 0x76, 0x84);
 inline const QColor BrightText(0xFF, 0xE0, 0x66);
 // Text that stands out on the light fields and on white: a deep red.
 inline const QColor AlertText(0xB4, 0x00, 0x00);

@@ -11,6 +11,7 @@
 #include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -54,9 +55,9 @@ QPalette CyanDuskPalette()
 
 QString AppliedStyle;
 
-// Fusion with one change: a push button that cannot act is drawn flat on the frame, its raised
-// face and fill left out and only a faint outline kept, so that it reads as off beside the
-// raised buttons that act. Its caption keeps the greyed colour, which still reads on the frame:
+// Fusion with one change: a push button that cannot act is drawn flat on its window's ground,
+// its raised face and fill left out and only a faint outline kept, so that it reads as off beside
+// the raised buttons that act. Its caption keeps the greyed colour, which still reads there:
 // greyed text alone is too near the live captions to tell them apart.
 class TCyanDuskStyle : public QProxyStyle {
 public:
@@ -71,7 +72,9 @@ public:
         }
         Painter->save();
         Painter->setRenderHint(QPainter::Antialiasing, true);
-        Painter->setPen(QPen(ProgramColour::OffButtonEdge, 1.0));
+        Painter->setPen(QPen(OffButtonEdgeOn(Option->palette.color(QPalette::Window),
+                                             Option->palette.color(QPalette::Disabled, QPalette::ButtonText)),
+                             1.0));
         Painter->setBrush(Qt::NoBrush);
         Painter->drawRoundedRect(QRectF(Option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
         Painter->restore();

@@ -98,6 +98,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
