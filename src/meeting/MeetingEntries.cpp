@@ -2,6 +2,7 @@
 
 #include "decoder/TransponderEmulation.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
@@ -10,7 +11,9 @@
 #include "kit/tvVariableBinding.h"
 #include "model/BackupDataArea.h"
 #include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/RaceClassTable.h"
 #include "model/Rollback.h"
 #include "model/BackupOffer.h"
 #include "progression/ClassLimits.h"
@@ -18,6 +21,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "progression/NextRaceGrid.h"
 #include "race/CurrentStandings.h"
+#include "results/FastestTimesFile.h"
 #include "results/FrequencyClash.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/RunningOrder.h"
@@ -25,6 +29,7 @@
 #include "model/ShellServices.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace {
@@ -85,6 +90,62 @@ void CheckGroupOrder()
     }
 }
 
+// What an entry holds that no entries file carries: its personal bests, overall and of the day.
+// Kept by class and driver, so that they follow a driver whose slot or group the discarded
+// changes moved; a driver in two rows of his class keeps the better of each.
+struct TEntryBests {
+    int32_t PbLaps, PbTime, PbdLaps, PbdTime;
+};
+using TKeptEntryBests = QHash<QString, TEntryBests>;
+
+QString EntryBestsKey(int Row, int Slot)
+{
+    return TrimUpper(RaceData->Name.GetValue(Row)) + QLatin1Char('\n') + TrimUpper(RaceEntries->Name.GetValue(Row, Slot));
+}
+
+TKeptEntryBests TakeEntryBests()
+{
+    TKeptEntryBests Kept;
+    const TResizeDriver& E = *RaceEntries;
+    for (int Row = 1; Row <= E.Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= E.Name.GetLength(Row); ++Slot) {
+            if (TrimText(E.Name.GetValue(Row, Slot)).isEmpty())
+                continue;
+            const TEntryBests Bests{E.PbLaps.GetValue(Row, Slot), E.PbTime.GetValue(Row, Slot), E.PbdLaps.GetValue(Row, Slot),
+                                    E.PbdTime.GetValue(Row, Slot)};
+            const QString Key = EntryBestsKey(Row, Slot);
+            const auto Held = Kept.find(Key);
+            if (Held == Kept.end()) {
+                Kept.insert(Key, Bests);
+                continue;
+            }
+            if (IsBetterResult(Bests.PbLaps, Bests.PbTime, Held->PbLaps, Held->PbTime)) {
+                Held->PbLaps = Bests.PbLaps;
+                Held->PbTime = Bests.PbTime;
+            }
+            if (IsBetterResult(Bests.PbdLaps, Bests.PbdTime, Held->PbdLaps, Held->PbdTime)) {
+                Held->PbdLaps = Bests.PbdLaps;
+                Held->PbdTime = Bests.PbdTime;
+            }
+        }
+    return Kept;
+}
+
+void GiveEntryBestsBack(const TKeptEntryBests& Kept)
+{
+    TResizeDriver& E = *RaceEntries;
+    for (int Row = 1; Row <= E.Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= E.Name.GetLength(Row); ++Slot) {
+            const auto Found = Kept.constFind(EntryBestsKey(Row, Slot));
+            if (Found == Kept.constEnd() || TrimText(E.Name.GetValue(Row, Slot)).isEmpty())
+                continue;
+            E.PbLaps.SetValue(Row, Slot, Found->PbLaps);
+            E.PbTime.SetValue(Row, Slot, Found->PbTime);
+            E.PbdLaps.SetValue(Row, Slot, Found->PbdLaps);
+            E.PbdTime.SetValue(Row, Slot, Found->PbdTime);
+        }
+}
+
 }  // namespace
 
 void InitEnt(bool ClearOnly)
@@ -98,11 +159,14 @@ void InitEnt(bool ClearOnly)
     RaceData->Clear();
     RaceEntries->Clear();
     OverallRaces->Clear();
-    FtdClassNames->Clear();
-    FtdDriverNames->Clear();
-    FtdLaps->Clear();
-    FtdRaceTimes->Clear();
     if (!ClearOnly) {
+        // The fastest times of the day come from the day's results, which no entries file holds:
+        // the same meeting's entries read again (a discard on the setup screen, a rollback) keep
+        // them; a new meeting starts without.
+        FtdClassNames->Clear();
+        FtdDriverNames->Clear();
+        FtdLaps->Clear();
+        FtdRaceTimes->Clear();
         MeetingEndProcessed = false;
         MeetingOver = false;
         ResetMeetingLoadState();
@@ -139,6 +203,9 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 
     bool Result = false;
     bool Damaged = false;
+    // The same meeting's entries read again keep the personal bests they held (InitEnt keeps the
+    // fastest times of the day itself).
+    const TKeptEntryBests KeptBests = ClearOnly ? TakeEntryBests() : TKeptEntryBests();
     try {
         InitEnt(ClearOnly);
         MeetingDataLoaded = true;
@@ -155,6 +222,7 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
             MeetingDataLoaded = false;
         }
         LoadFailed = false;
+        GiveEntryBestsBack(KeptBests);
         DbCheckEntriesClasses();
         MainClockTicks = -1;
         CheckMeetingDataSetUp();

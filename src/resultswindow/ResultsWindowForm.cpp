@@ -61,6 +61,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <optional>
+
 QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
 
 namespace {
@@ -373,7 +375,11 @@ void TDisplayResultsForm::ResultsCheckMenu()
     PrintButton->setEnabled(!Blocked);
     CallResultsButton->setEnabled(!Blocked && RaceResultsPageControl->currentIndex() == 0);
     const int Car = GetCurrentCarNo();
-    const bool OnLaps = RaceResultsPageControl->currentIndex() == 1 && CarHasDriver(Car);
+    const bool LapTimesPage = RaceResultsPageControl->currentIndex() == 1;
+    const bool OnLaps = LapTimesPage && CarHasDriver(Car);
+    // What is drawn off says why; the "Lap Times" page says it with the car's laps.
+    if (!LapTimesPage)
+        StatusMessage1->setText(OffCommandsText(Blocked));
     for (QPushButton* Button : {DeductLapButton, EnterTimeButton, AddLapButton, AddFinishButton, SplitEditButton, DisqualifyButton})
         Button->setEnabled(OnLaps);
     const int Problem = Race().TmpClean.GetValue(Car);
@@ -456,6 +462,8 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
     if (Problem != 0)
         Status = IsCurrentRace() ? QStringLiteral(" Lap problems! Adjust laps/time and use Confirm")
                                  : QStringLiteral(" Lap problems were corrected");
+    else if (IsCurrentRace() && UnresolvedProbs())
+        Status = OtherCarsProblemsText;
     switch (Cars.Finished.GetValue(Car).unicode()) {
     case u'I': Status += QStringLiteral("  Driver was force finished, no laps in set interval before finish"); break;
     case u'L': Status += QStringLiteral("  Driver did not finish race (last lap limit may apply)"); break;
@@ -807,8 +815,13 @@ void TDisplayResultsForm::FormClose(TCloseAction& Action)
         SetupServices().UpdateRIDE();
     if (P.MultipleMonitorsSimpleSwapToGrid == 0)
         SetupServices().MultipleMonitorsShowNextRaceGrid();
-    if (!IsCurrentRace())
+    // A stored race changed is saved again with the lists: the standings follow once, as the
+    // window closes.
+    std::optional<TStoredResultsBatch> OneRefresh;
+    if (!IsCurrentRace()) {
+        OneRefresh.emplace();
         AdjustResultFile = SavedFilename;
+    }
     UpdateResLists(GetFormHasChanged(), false, Race());
     if (IsCurrentRace())
         CloseCurrentRace();
@@ -825,7 +838,7 @@ void TDisplayResultsForm::CloseStoredRace()
     SpeakRaceComments();
     SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
-    SetupServices().UpdateCurrentResults(false);
+    StoredResultsChanged();
 }
 
 void TDisplayResultsForm::CloseCurrentRace()
