@@ -251,8 +251,9 @@ TEST_F(TransponderTestTest, TheDecoderStatusShowsRedThenGreenInBothTests)
             EXPECT_EQ(Panel->property("text").toString(), DecoderNotConnectedText);
             EXPECT_GT(ShareOfColourIn(TransponderForm, Panel, ProgramColour::AlertText), 0.5) << "red";
         }
-        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
             EXPECT_TRUE(TransponderForm->grab().save(Folder + QStringLiteral("/transponder_test_%1_silent.png").arg(Case.Option)));
+        }
         // The decoder's status record: green.
         Send(StatusFrame(DecoderNumber), 1);
         TestTransponderCheck();
