@@ -7,6 +7,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvVariableBinding.h"
 #include "model/BackupDataArea.h"
@@ -263,6 +264,8 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 
 namespace {
 
+TRepeatedWrite EntriesWrites;
+
 bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
 {
     LogEnter(SaveName + QStringLiteral(", ") + (TempCopy ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
@@ -292,7 +295,16 @@ bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
                                                : TBeforeReplace());
         CheckIOError(QStringLiteral("Writing Entry file"), 0, nullptr);
     } catch (const EInOutError& Error) {
-        CheckIOError(QStringLiteral("Writing Entry file"), 0, &Error);
+        // The entries are saved after every race and every change: a disk that stays full is
+        // told of once, and on the status bar until a save succeeds again.
+        const QString Task = QStringLiteral("Writing Entry file ") + FileName;
+        if (EntriesWrites.Failed(FileName)) {
+            CheckIOError(Task, 0, &Error);
+        } else {
+            IOState = QChar(IO_STATE_FAILED);
+            LogText(SaveName, Task + QStringLiteral(": ") + Error.Message());
+            AddStatusBarMessage(WriteFailureText(QStringLiteral("Entries not saved to: ") + FileName, Error), QString());
+        }
         LogExit(SaveName);
         return false;
     } catch (const EEntriesFileError& Error) {
@@ -301,6 +313,8 @@ bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
         LogExit(SaveName);
         return false;
     }
+    if (EntriesWrites.Succeeded())
+        LogText(SaveName, QStringLiteral("written again: ") + FileName);
     UpdateTransponderEmulation(false);
     UpdateCurrentResults(false);
     LoggingCopyToLogFile(FileName);

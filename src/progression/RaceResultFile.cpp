@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -363,7 +364,8 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
     return !FileName.isEmpty();
 }
 
-bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName)
+bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName, QString* Failure,
+                     const QString& Folder)
 {
     const QString LogName = QStringLiteral("SaveRaceResults");
     LogText(LogName, LogName + QLatin1Char(',') + Source);
@@ -387,10 +389,14 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         if (TMainScreenView* View = MainScreenView.Get())
             View->ShowSaveNumber(SaveNumber);
     }
+    if (!Folder.isEmpty() && (Source == QChar(SAVE_AFTER_RACE) || Source == QChar(SAVE_RESAVE_LAST)))
+        FileName = JoinPath(Folder, FileName.isEmpty() ? RaceResultsMain + NumberToFileCode(std::max<uint16_t>(ResultSaveNumber, 1))
+                                                             + RaceResultsExt
+                                                       : QFileInfo(FileName).fileName());
 
     try {
         if (FileName.isEmpty())
-            throw EInOutError(QStringLiteral("no file name"));
+            throw EInOutError(QStringLiteral("no file name"), 0, QStringLiteral("No meeting folder is set"));
         SafeWriteTextFile(FileName, [&Save](TTextFile& File) {
             File.WriteLine(CommaTextJoin({ExeVersion + QLatin1Char('.') + ExeRelease}));
             File.WriteLine(CommaTextJoin(HeaderValues(Save)));
@@ -410,7 +416,11 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         // later would overwrite that race's results.
         if (Source == QChar(SAVE_AFTER_RACE))
             LastResultFile.clear();
-        PopupError(QStringLiteral("Unable to save race results to: ") + FileName);
+        const QString Text = WriteFailureText(QStringLiteral("Unable to save race results to: ") + FileName, Error);
+        if (Failure != nullptr)
+            *Failure = Text;
+        else
+            PopupError(Text);
         return false;
     }
     if (Source != QChar(SAVE_INTERIM))

@@ -39,8 +39,13 @@ QString ChangeExtension(const QString& FileName, const QString& Extension);
 // screen's race (CurrentRunRace) for the next race of the running order, whatever Race is; 'R'
 // writes Race. After the file: personal bests (not for 'R'), the trace log and backup copies,
 // and except for 'I' the individual results, their pages and e-mails and the index page.
-// False, after "Unable to save race results to: " and nothing more, when it cannot be written.
-bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName);
+// False, and nothing after the file done, when it cannot be written: the failure, "Unable to save
+// race results to: " and the file with the system's reason on the next line, is shown, or given
+// to the caller in Failure when it takes it to tell its own way. Folder, when given, is where a
+// result after a race (' ') or a re-save ('S') is written instead of the meeting's folder, under
+// the name it would have had there.
+bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName, QString* Failure = nullptr,
+                     const QString& Folder = QString());
 
 // The standings ("Current Qualifying") follow the stored results: every corrected race saved
 // again (source 'R') and every race result set aside brings them up to date

@@ -23,6 +23,7 @@
 #include "race/RaceWaits.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
@@ -182,6 +183,10 @@ public:
         int32_t Number = Proposed;
         RequestData(Prompt, Caption, QLatin1Char('I'), Number);
         return Number;
+    }
+    bool AskFolder(const QString& Heading, QString& Folder) override
+    {
+        return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
     }
     TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
                                         const QList<TPracticeSessionEntry>& Sessions,

@@ -4,6 +4,7 @@
 #include "kit/tvColours.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -20,6 +21,7 @@
 #include "printouts/RaceAnalysisPrint.h"
 #include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
+#include "progression/SaveUntilWritten.h"
 #include "progression/RaceTexts.h"
 #include "resultswindow/ResultsWindowRows.h"
 #include "resultswindow/ResultsCorrection.h"
@@ -846,8 +848,20 @@ void TDisplayResultsForm::CloseCurrentRace()
     const TPreferences& P = *LivePreferences;
     CheckForDuplicateRaces();
     if (GetFormHasChanged()) {
+        // The corrections are written before the meeting moves on: a failure is told with its
+        // reason and the operator tries again or chooses another folder.
         QString FileName;
-        SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName);
+        SaveUntilWritten(
+            QStringLiteral("Save Race Results"), QStringLiteral("the corrected results"),
+            [this, &FileName](const QString& Folder, QString& Failure) {
+                return SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName, &Failure, Folder);
+            },
+            {[](const QString& Caption, const QString& Text, const QString& Buttons) {
+                 return PopupAskButtons(Caption, Text, Buttons);
+             },
+             [](const QString& Heading, QString& Folder) {
+                 return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
+             }});
         DisplayNextRaceGrid();
     }
     RearmMainScreenChecks();

@@ -6,6 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvCommaText.h"
 #include "platform/WindowMessages.h"
+#include "support/FailingFolder.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 #include "model/GlobalData.h"
@@ -1103,6 +1104,47 @@ TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPage
         delete Form.data();
     }
 }
+
+// The meeting folder stops taking writes before the corrected race is saved, in each way a disk
+// does: the operator is told why and tries again once the space is freed; the meeting moves on
+// only after the file is written.
+class ResultsResaveWriteFailureTest : public ResultsCorrectionWindowTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(ResultsResaveWriteFailureTest, TheCorrectedRaceIsWrittenBeforeTheMeetingMovesOn)
+{
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    LivePreferences->CloseResultsIfOK = true;
+    MakeSuspect(1);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    const int Laps = Race.Drivers[0]->LapsDone.GetValue(1);
+    Form->AddLapButton->click();
+    Disk.Fail();
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
+        QCoreApplication::sendPostedEvents(&Main);
+        EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 0) << Number;
+        EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED) << Number;
+        if (Number == 2)
+            Disk.Heal();
+        return TDialogAnswer::Button(1);
+    });
+    Form->ConfirmButton->click();
+    EXPECT_TRUE(Gone(Form));
+    ASSERT_EQ(Answers.Questions.size(), 2);
+    EXPECT_EQ(Answers.Questions[0].section(QStringLiteral("\r\n\r\n"), 0, 0),
+              QStringLiteral("Unable to save race results to: ") + LastResultFile + QStringLiteral("\r\n") + Disk.Reason());
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(LastResultFile);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(1), Laps + 1);
+    EXPECT_EQ(RaceRunningState, RUNNING_RESULTS_CLOSED);
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, ResultsResaveWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
 }  // namespace
 
