@@ -404,8 +404,14 @@ void TtvComboBox::Close(QObject* Sender)
 
 void TtvComboBox::Flush()
 {
+    // What was chosen or typed is dropped: the box shows what is stored again, so that nothing
+    // that writes the box back later stores the choice dropped.
+    if (FBinding.IsBound())
+        ReSetup();
     FHooked = false;
     FDoubleClickHooked = false;
+    // A cell editor with the keys hands them to its grid, not to whatever control comes next.
+    HandKeysToGrid(this, FStringGridControl);
     hide();
 }
 
