@@ -311,6 +311,12 @@ TEST_F(CellEditorKeysTest, LeftRightAndEnterMoveOnFromAnEditorJustOpened)
 // line, and Return moves on into it, so that a list is typed name after name.
 TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToANewLine)
 {
+    // A button after the editor, as windows have them: a space that reached it would press it.
+    QPushButton Next(QStringLiteral("Numbers"), Window.get());
+    Next.setGeometry(300, 260, 80, 24);
+    Next.show();
+    int Pressed = 0;
+    QObject::connect(&Next, &QPushButton::clicked, [&Pressed] { ++Pressed; });
     // One column of data: Return in the last row has no cell to move to.
     Grid->SetColCount(2);
     Click(1, 5);
@@ -327,6 +333,7 @@ TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToA
     EXPECT_EQ(Grid->Row(), 5);
     EXPECT_EQ(Texts.GetValue(5, 1), QStringLiteral("last"));
     EXPECT_EQ(Texts.GetValue(3, 1), QStringLiteral("r3c1"));
+    EXPECT_EQ(Pressed, 0);
 
     Grid->SetAutoIncreaseRows(true);
     for (int Row = 1; Row <= 6; ++Row)
