@@ -288,6 +288,9 @@ TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWin
     setModel(FModel);
     setItemDelegate(new TGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the window's next control, as it leaves any other control; the
+    // arrows and Return move between the cells.
+    setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setWordWrap(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -1226,12 +1229,17 @@ void TtvStringGrid::SelectCell(int ACol, int ARow)
     if (!Ctrl1 && !Ctrl2)
         return;
     PlaceEditors(ACol, ARow, Ctrl1, Ctrl2);
+    FPlacedEditor = Ctrl1;
+    FPlacedSpin = Ctrl2;
     if (CurrentCol >= 0 && CurrentRow >= 0) {
         PreviousCol = CurrentCol;
         PreviousRow = CurrentRow;
     }
     CurrentRow = ARow;
     CurrentCol = ACol;
+    // The window may have laid itself out anew as the editor showed (a label beside the grid
+    // changed by the form's editor handler): the editor goes where its cell now stands.
+    KeepEditorOverItsCell();
 }
 
 void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ctrl2)
@@ -1283,6 +1291,38 @@ void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ct
         Line->selectAll();
     else if (auto* Combo = qobject_cast<QComboBox*>(Ctrl1); Combo && Combo->lineEdit())
         Combo->lineEdit()->selectAll();
+}
+
+void TtvStringGrid::KeepEditorOverItsCell()
+{
+    QWidget* Editor = FPlacedEditor;
+    if (Editor == nullptr || !Editor->isVisible() || Editor->parentWidget() == nullptr || CurrentCol < 0 || CurrentRow < 0
+        || CurrentCol >= FColCount || CurrentRow >= FRowCount)
+        return;
+    const QPoint TopLeft = Editor->parentWidget()->mapFromGlobal(mapToGlobal(CellRect(CurrentCol, CurrentRow).topLeft()));
+    if (Editor->pos() == TopLeft)
+        return;
+    Editor->move(TopLeft);
+    if (QWidget* Spin = FPlacedSpin; Spin != nullptr && Spin->isVisible())
+        Spin->move(Editor->x() + Editor->width() + 1, Editor->y());
+}
+
+void TtvStringGrid::resizeEvent(QResizeEvent* Event)
+{
+    QTableView::resizeEvent(Event);
+    KeepEditorOverItsCell();
+}
+
+void TtvStringGrid::moveEvent(QMoveEvent* Event)
+{
+    QTableView::moveEvent(Event);
+    KeepEditorOverItsCell();
+}
+
+void TtvStringGrid::scrollContentsBy(int Dx, int Dy)
+{
+    QTableView::scrollContentsBy(Dx, Dy);
+    KeepEditorOverItsCell();
 }
 
 void TtvStringGrid::HookEditor(QWidget* Editor)

@@ -262,6 +262,10 @@ protected:
     bool event(QEvent* Event) override;
     void updateGeometries() override;
     void doItemsLayout() override;
+    // The open editor follows its cell wherever the grid goes.
+    void resizeEvent(QResizeEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
 
 private:
     friend class TGridModel;
@@ -282,6 +286,8 @@ private:
     void CommitOwnEdit();
     // The cell editor this grid placed that has the keys; null when none.
     QWidget* FocusedCellEditor() const;
+    // Moves the editor open over a cell (and its spin button) to where the cell now stands.
+    void KeepEditorOverItsCell();
     // The cell editors this grid placed and shows go, what they hold kept: their lines moved.
     void CloseShownCellEditors();
     // What a data cell was last painted with, and whether it would be painted otherwise now.
@@ -364,6 +370,9 @@ private:
     bool FWindowMade = false;
     bool FLineMenuBuilt = false;
     QList<QPointer<QWidget>> FHookedEditors;
+    // The editor laid over the current cell last, and its spin button.
+    QPointer<QWidget> FPlacedEditor;
+    QPointer<QWidget> FPlacedSpin;
     // While set, the view does not scroll to the current cell.
     int FHoldScroll = 0;
     // A form's handler is deleting a line: it may set the row count itself.

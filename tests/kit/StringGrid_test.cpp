@@ -1040,6 +1040,44 @@ TEST_F(StringGridTest, ACellWrittenAsItStandsIsPaintedWhenItsColoursChanged)
     EXPECT_EQ(UnpaintedGridCells(Copy), QStringList());
 }
 
+// The editor open over a cell stays over it when the grid moves or changes size (the window's
+// layout making room for a longer label beside it) or scrolls.
+TEST_F(StringGridTest, AnOpenEditorStaysOverItsCellWhereverTheGridGoes)
+{
+    for (int Name = 1; Name <= 30; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Driver %1").arg(Name));
+    Grid->SetInitialAutoRows(31);
+    OpenForm();
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    const auto OverItsCell = [this] {
+        return Form->Editor->mapToGlobal(QPoint()) == Grid->mapToGlobal(Grid->CellRect(1, 2).topLeft());
+    };
+    ASSERT_TRUE(OverItsCell());
+    Grid->move(Grid->x() + 30, Grid->y() + 5);
+    EXPECT_TRUE(OverItsCell()) << "moved";
+    Grid->resize(Grid->width() - 40, Grid->height());
+    EXPECT_TRUE(OverItsCell()) << "narrowed";
+    Grid->SetTopRow(2);
+    EXPECT_TRUE(OverItsCell()) << "scrolled";
+}
+
+// Tab leaves the grid for the window's next control, as from any other control.
+TEST_F(StringGridTest, TabLeavesTheGrid)
+{
+    Grid->OnCellEditor = nullptr;
+    auto* Next = new QLineEdit(Form->centralWidget());
+    Next->setGeometry(10, 280, 100, 24);
+    OpenForm();
+    Grid->setFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    QTest::keyClick(Grid, Qt::Key_Tab);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_FALSE(Grid->hasFocus());
+}
+
 TEST(CheckGridSize, CellsGrowToTheirTextsAndNeverShrink)
 {
     TtvStringGrid Grid;
