@@ -5,6 +5,7 @@
 
 #include "PreferencesWindowTest.h"
 #include "support/GridPixels.h"
+#include "support/ManagedDisplay.h"
 #include "kit/WheelTurn.h"
 
 #include "kit/tvEdit.h"
@@ -16,6 +17,8 @@
 #include "shell/ApplicationHook.h"
 #include "preferences/UserMessageRows.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
@@ -784,6 +787,47 @@ TEST_F(PreferenceGridsTest, APatternClickedIsTypedAtOnceAndTheBandGridsStayPut)
         EXPECT_EQ(Grid->Cells(0, 1), QStringLiteral("NN.N"));
     });
     EXPECT_EQ(Strings(Written()->FrequencyValidation), QStringList({"NN.NNN", "NN.N"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The first trigger list opened after the page opens stays open on the desktop (the list is made
+// as it first opens and takes the keys then), and the trigger chosen in it is the message's.
+TEST_F(PreferenceGridsTest, TheFirstTriggerListOpenedStaysOpenAndItsChoiceIsKept)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->UserMessages.Clear();
+    CreateUserMessage(LivePreferences->UserMessages, 1);
+    LivePreferences->UserMessages.Text.SetValue(1, QStringLiteral("First"));
+    const QString Chosen = UserMessageTriggerText(QChar(MESSAGE_KEY_AFTER_CLASS_CHANGE));
+    OnGrid(50, "MessagesStringGrid", [&](TtvStringGrid* Grid) {
+        SettledFrameOf(Grid->window());
+        ClickGridCell(Grid, 0, 1);
+        SettleGrid();
+        auto* List = Grid->window()->findChild<QComboBox*>(QStringLiteral("MessageComboBox"));
+        ASSERT_NE(List, nullptr);
+        ASSERT_TRUE(List->isVisible());
+        // The arrow clicked: the list opens and stays open.
+        QTest::mouseClick(List, Qt::LeftButton, {}, QPoint(List->width() - 8, List->height() / 2));
+        SettleGrid();
+        ASSERT_TRUE(List->view()->isVisible()) << "the list closed as it opened";
+        ASSERT_TRUE(List->isVisible()) << "the editor went as its list opened";
+        // An item clicked once the list has been open longer than a double-click lasts.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        const int Item = List->findText(Chosen);
+        ASSERT_GE(Item, 0);
+        QTest::mouseClick(List->view()->viewport(), Qt::LeftButton, {}, List->view()->visualRect(List->model()->index(Item, 0)).center());
+        SettleGrid();
+        EXPECT_FALSE(List->view()->isVisible());
+        EXPECT_EQ(List->currentText(), Chosen);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        SettleGrid();
+        EXPECT_EQ(Grid->Cells(0, 1), Chosen);
+    });
+    EXPECT_EQ(Written()->UserMessages.Key.GetValue(1), QChar(MESSAGE_KEY_AFTER_CLASS_CHANGE));
 }
 
 }  // namespace
