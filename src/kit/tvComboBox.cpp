@@ -314,9 +314,19 @@ void TtvComboBox::focusOutEvent(QFocusEvent* Event)
 {
     // Stored before the base class ends the editing: whatever redraws on that must find the
     // value already kept, or it binds the control afresh and the typed value is lost.
-    if (FHooked && IsControlExit(Event))
+    if (FHooked && IsExit(Event))
         Close(this);
     QComboBox::focusOutEvent(Event);
+}
+
+bool TtvComboBox::IsExit(const QFocusEvent* Event) const
+{
+    if (!IsControlExit(Event))
+        return false;
+    // The first time the list opens, the list is made then and takes the keys as an ordinary
+    // focus change, not as a popup's: the box is still being used.
+    auto* To = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    return To == nullptr || To != view();
 }
 
 void TtvComboBox::StoreChoice()
@@ -404,8 +414,14 @@ void TtvComboBox::Close(QObject* Sender)
 
 void TtvComboBox::Flush()
 {
+    // What was chosen or typed is dropped: the box shows what is stored again, so that nothing
+    // that writes the box back later stores the choice dropped.
+    if (FBinding.IsBound())
+        ReSetup();
     FHooked = false;
     FDoubleClickHooked = false;
+    // A cell editor with the keys hands them to its grid, not to whatever control comes next.
+    HandKeysToGrid(this, FStringGridControl);
     hide();
 }
 

@@ -81,6 +81,9 @@ signals:
 
 protected:
     void focusOutEvent(QFocusEvent* Event) override;
+    // Whether the focus loss is the user leaving the box: its own list taking the keys as it
+    // opens is not.
+    bool IsExit(const QFocusEvent* Event) const;
     // A key box takes a double-click of the mouse as DoubleClick. The first press opens the list
     // (the platform's way), so the second press lands in the open list: a second press there, soon
     // and close enough to be a double-click, closes the list and moves the box instead.

@@ -137,7 +137,7 @@ void TtvComboBoxHistory::FollowVariable()
 void TtvComboBoxHistory::focusOutEvent(QFocusEvent* Event)
 {
     TtvComboBox::focusOutEvent(Event);
-    if (IsControlExit(Event))
+    if (IsExit(Event))
         Close(this);
 }
 

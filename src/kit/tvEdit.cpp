@@ -158,10 +158,11 @@ void TtvEdit::Close(QObject* Sender)
             return;
         }
         // A read-only form shows its values and never stores them. The case the settings ask
-        // for goes only into what the user typed: a text left as it was shown is stored as it
-        // is, so that merely passing through an edit changes nothing.
-        if (!IsOwnerReadOnly(this))
-            StoreText(text(), text() != FEntryValue);
+        // for goes only into what the user typed. A text that shows what is stored is not
+        // stored again, so that merely passing through an edit changes nothing: an element not
+        // there yet (a grid's line for new input) is not made, nor a number rounded.
+        if (!IsOwnerReadOnly(this) && text() != GetValue())
+            StoreText(text(), true);
         setText(GetValue());
         if (text() != FEntryValue)
             ReportControlChange(this);
@@ -187,6 +188,12 @@ bool TtvEdit::CheckIfWasNull() const { return FEntryValue.isEmpty(); }
 void TtvEdit::Flush()
 {
     FHooked = false;
+    // What was typed is dropped: the edit shows what is stored again, so that nothing that
+    // writes the edit back later (a window's OK) stores the text dropped.
+    if (FBinding.IsBound())
+        setText(GetValue());
+    // A cell editor with the keys hands them to its grid, not to whatever control comes next.
+    HandKeysToGrid(this, FStringGridControl);
     hide();
 }
 

@@ -288,6 +288,9 @@ TtvStringGrid::TtvStringGrid(QWidget* Parent) : QTableView(Parent), FColor(clWin
     setModel(FModel);
     setItemDelegate(new TGridDelegate(this));
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the grid for the window's next control, as it leaves any other control; the
+    // arrows and Return move between the cells.
+    setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setWordWrap(false);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
@@ -324,7 +327,12 @@ TtvFormScreen* TtvStringGrid::OwnerFormScreen() const { return OwnerForm(this); 
 
 void TtvStringGrid::SetColCount(int Value)
 {
-    Value = std::max(Value, FFixedCols + 1);
+    // A grid asked for as many columns as it has fixed ones keeps one to show data in: the
+    // fixed ones give way (a one-column list made before its fixed column is taken away has
+    // one column, not a second one nobody fills).
+    Value = std::max(Value, 1);
+    if (Value <= FFixedCols)
+        SetFixedCols(Value - 1);
     if (Value == FColCount)
         return;
     const int Old = FColCount;
@@ -349,6 +357,9 @@ void TtvStringGrid::SetColCount(int Value)
 
 void TtvStringGrid::SetRowCount(int Value)
 {
+    // A form's delete handler that sets the rows itself has the last word on how many stay.
+    if (FDeletingLine)
+        FRowsSetByDeleteHandler = true;
     Value = std::max(Value, FFixedRows + 1);
     if (Value == FRowCount)
         return;
@@ -416,8 +427,14 @@ QString TtvStringGrid::Cells(int ACol, int ARow) const
 
 void TtvStringGrid::SetCells(int ACol, int ARow, const QString& Text)
 {
-    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount || FCells[ARow][ACol] == Text)
+    if (ARow < 0 || ARow >= FRowCount || ACol < 0 || ACol >= FColCount)
         return;
+    // A cell written as it stands may still be drawn otherwise now: the form's colours follow
+    // state beyond its text (a gap shrinking, an improver's flash).
+    if (FCells[ARow][ACol] == Text) {
+        RepaintIfLookChanged(ACol, ARow);
+        return;
+    }
     FCells[ARow][ACol] = Text;
     if (IsFixedCell(ACol, ARow)) {
         UpdateFixedCell(ACol, ARow);
@@ -867,46 +884,11 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     Painter->save();
     Painter->setClipRect(Rect);
     const QPalette& Colours = palette();
-
-    QColor Brush = Colours.color(QPalette::Base);
-    QColor FontColor = Colours.color(QPalette::Text);
-    QFont Font = font();
-    // Headings are written in the button text on the button face, like the header of a list.
-    if (Fixed) {
-        Brush = Colours.color(QPalette::Button);
-        FontColor = Colours.color(QPalette::ButtonText);
-    }
-    if ((State & gdSelected) && (FOptions & goDrawFocusSelected)) {
-        Brush = Colours.color(QPalette::Highlight);
-        FontColor = Colours.color(QPalette::HighlightedText);
-    }
-    // Even data rows a shade darker than the window, light enough to keep the text readable.
-    if (FShadeEvenRows && !Fixed && ARow % 2 == 0)
-        Brush = Colours.color(QPalette::Base).darker(112);
-    if (CurrentLine) {
-        Brush = Colours.color(QPalette::Highlight);
-        FontColor = Colours.color(QPalette::HighlightedText);
-    }
-    if (OnGetCellColor) {
-        // A fresh brush is white; a fresh font is the grid's own, so that coloured cells keep
-        // the size of the rest of the grid and of its editors.
-        QBrush CellBrush(Qt::white);
-        QFont CellFont = font();
-        QColor CellFontColor = ColorToQColor(clWindowText, &Colours);
-        if (Fixed) {
-            CellFontColor = Colours.color(QPalette::ButtonText);
-            CellBrush = Colours.color(QPalette::Light);
-        }
-        QChar Style = QLatin1Char('D');
-        OnGetCellColor(this, ARow, ACol, State, CellBrush, CellFont, CellFontColor, Style);
-        Brush = CellBrush.color();
-        Font = CellFont;
-        Font.setFamily(font().family());
-        FontColor = CellFontColor;
-    }
-    // A heading reads whatever ground a style gives it.
-    if (Fixed)
-        FontColor = ReadableTextOn(Brush, FontColor);
+    QColor Brush, FontColor;
+    QFont Font;
+    const size_t Look = CellLookKey(ACol, ARow, State, Brush, FontColor, Font);
+    if (!Fixed)
+        FPaintedLooks.insert(quint64(ARow) << 32 | quint32(ACol), {State, Look});
     Painter->fillRect(Rect, Brush);
     if (Fixed) {
         QPen Frame(Colours.color(QPalette::Mid));
@@ -935,6 +917,70 @@ void TtvStringGrid::PaintCell(QPainter* Painter, const QRect& Rect, int ACol, in
     if (!OnGetCellImage && (CellAttribute(ACol, ARow) & CellImageAttribute) && !CellImage1.isNull())
         Painter->drawImage(QPoint(TextRect.left() + TextRect.width() - CellImageOffset, Rect.top()), CellImage1);
     Painter->restore();
+}
+
+size_t TtvStringGrid::CellLookKey(int ACol, int ARow, TGridDrawState State, QColor& Brush, QColor& FontColor,
+                                  QFont& Font) const
+{
+    const bool Fixed = (State & gdFixed) != 0;
+    const bool CurrentLine = FShowSelectedRow && ARow >= FFixedRows && ARow == Row();
+    const QPalette& Colours = palette();
+    Brush = Colours.color(QPalette::Base);
+    FontColor = Colours.color(QPalette::Text);
+    Font = font();
+    // Headings are written in the button text on the button face, like the header of a list.
+    if (Fixed) {
+        Brush = Colours.color(QPalette::Button);
+        FontColor = Colours.color(QPalette::ButtonText);
+    }
+    if ((State & gdSelected) && (FOptions & goDrawFocusSelected)) {
+        Brush = Colours.color(QPalette::Highlight);
+        FontColor = Colours.color(QPalette::HighlightedText);
+    }
+    // Even data rows a shade darker than the window, light enough to keep the text readable.
+    if (FShadeEvenRows && !Fixed && ARow % 2 == 0)
+        Brush = Colours.color(QPalette::Base).darker(112);
+    if (CurrentLine) {
+        Brush = Colours.color(QPalette::Highlight);
+        FontColor = Colours.color(QPalette::HighlightedText);
+    }
+    if (OnGetCellColor) {
+        // A fresh brush is white; a fresh font is the grid's own, so that coloured cells keep
+        // the size of the rest of the grid and of its editors.
+        QBrush CellBrush(Qt::white);
+        QFont CellFont = font();
+        QColor CellFontColor = ColorToQColor(clWindowText, &Colours);
+        if (Fixed) {
+            CellFontColor = Colours.color(QPalette::ButtonText);
+            CellBrush = Colours.color(QPalette::Light);
+        }
+        QChar Style = QLatin1Char('D');
+        // The handler is the form's: it takes the grid as its own, as it does when painting.
+        OnGetCellColor(const_cast<TtvStringGrid*>(this), ARow, ACol, State, CellBrush, CellFont, CellFontColor, Style);
+        Brush = CellBrush.color();
+        Font = CellFont;
+        Font.setFamily(font().family());
+        FontColor = CellFontColor;
+    }
+    // A heading reads whatever ground a style gives it.
+    if (Fixed)
+        FontColor = ReadableTextOn(Brush, FontColor);
+    const bool Picture = !OnGetCellImage && (CellAttribute(ACol, ARow) & CellImageAttribute) && !CellImage1.isNull();
+    return qHashMulti(0, Brush.rgba(), FontColor.rgba(), Font.key(), Picture);
+}
+
+void TtvStringGrid::RepaintIfLookChanged(int ACol, int ARow)
+{
+    if (IsFixedCell(ACol, ARow))
+        return;
+    // A cell never painted is painted as it comes into view.
+    const auto Painted = FPaintedLooks.constFind(quint64(ARow) << 32 | quint32(ACol));
+    if (Painted == FPaintedLooks.cend())
+        return;
+    QColor Brush, FontColor;
+    QFont Font;
+    if (CellLookKey(ACol, ARow, Painted->State, Brush, FontColor, Font) != Painted->Look)
+        viewport()->update(visualRect(ViewIndex(ACol, ARow)));
 }
 
 void TtvStringGrid::PaintFixedArea(QPainter* Painter, Qt::Orientation Orientation, const QRect& Rect, int LogicalIndex)
@@ -1080,13 +1126,34 @@ void TtvStringGrid::focusInEvent(QFocusEvent* Event)
     StringGridLog(QStringLiteral("Entering Proc"), QStringLiteral("tvStringGrid.Enter"));
     SetCellSelectOn();
     // A grid that has no current cell yet starts at its first data cell; entering the grid
-    // selects nothing, so no editor opens until a cell is chosen.
+    // selects nothing, so no editor opens until a cell is chosen. Nor does it scroll there: the
+    // grid is entered by a click on the cell the user sees, or by Tab, where it was left.
     if (!currentIndex().isValid() && FModel->rowCount() > 0 && FModel->columnCount() > 0) {
         FSelectSuppressed = true;
+        ++FHoldScroll;
         selectionModel()->setCurrentIndex(FModel->index(0, 0), QItemSelectionModel::NoUpdate);
+        --FHoldScroll;
         FSelectSuppressed = false;
     }
     QTableView::focusInEvent(Event);
+}
+
+void TtvStringGrid::keyboardSearch(const QString& Search) { Q_UNUSED(Search); }
+
+void TtvStringGrid::scrollTo(const QModelIndex& Index, ScrollHint Hint)
+{
+    if (FHoldScroll > 0)
+        return;
+    QTableView::scrollTo(Index, Hint);
+}
+
+void TtvStringGrid::timerEvent(QTimerEvent* Event)
+{
+    // The view scrolls to the cell a click made current once the time for a double-click has
+    // passed: the cell clicked stays where it was clicked, a wide one too.
+    ++FHoldScroll;
+    QTableView::timerEvent(Event);
+    --FHoldScroll;
 }
 
 void TtvStringGrid::SetCellSelectOn()
@@ -1138,16 +1205,23 @@ void TtvStringGrid::SelectCell(int ACol, int ARow)
 {
     if (ACol < 0 || ARow < 0 || ACol >= FColCount || ARow >= FRowCount || !OnCellEditor || IsFixedCell(ACol, ARow))
         return;
+    // The cell is made current and the grid takes the keys where it stands: what the grid shows
+    // does not move.
+    const int Top = verticalScrollBar()->value(), Left = horizontalScrollBar()->value();
     FSelectSuppressed = true;
+    ++FHoldScroll;
     SetCurrentCell(ACol, ARow);
     setFocus(Qt::OtherFocusReason);
+    --FHoldScroll;
     FSelectSuppressed = false;
+    verticalScrollBar()->setValue(Top);
+    horizontalScrollBar()->setValue(Left);
 
     // A read-only owner lets nobody change its lines or cells.
     if (IsOwnerReadOnly(this))
         return;
     if (FAutoIncreaseRows && ARow == FRowCount - 1)
-        CreateAdditionalLine();
+        GrowByALine();
 
     QWidget* Ctrl1 = nullptr;
     QWidget* Ctrl2 = nullptr;
@@ -1155,12 +1229,17 @@ void TtvStringGrid::SelectCell(int ACol, int ARow)
     if (!Ctrl1 && !Ctrl2)
         return;
     PlaceEditors(ACol, ARow, Ctrl1, Ctrl2);
+    FPlacedEditor = Ctrl1;
+    FPlacedSpin = Ctrl2;
     if (CurrentCol >= 0 && CurrentRow >= 0) {
         PreviousCol = CurrentCol;
         PreviousRow = CurrentRow;
     }
     CurrentRow = ARow;
     CurrentCol = ACol;
+    // The window may have laid itself out anew as the editor showed (a label beside the grid
+    // changed by the form's editor handler): the editor goes where its cell now stands.
+    KeepEditorOverItsCell();
 }
 
 void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ctrl2)
@@ -1212,6 +1291,38 @@ void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ct
         Line->selectAll();
     else if (auto* Combo = qobject_cast<QComboBox*>(Ctrl1); Combo && Combo->lineEdit())
         Combo->lineEdit()->selectAll();
+}
+
+void TtvStringGrid::KeepEditorOverItsCell()
+{
+    QWidget* Editor = FPlacedEditor;
+    if (Editor == nullptr || !Editor->isVisible() || Editor->parentWidget() == nullptr || CurrentCol < 0 || CurrentRow < 0
+        || CurrentCol >= FColCount || CurrentRow >= FRowCount)
+        return;
+    const QPoint TopLeft = Editor->parentWidget()->mapFromGlobal(mapToGlobal(CellRect(CurrentCol, CurrentRow).topLeft()));
+    if (Editor->pos() == TopLeft)
+        return;
+    Editor->move(TopLeft);
+    if (QWidget* Spin = FPlacedSpin; Spin != nullptr && Spin->isVisible())
+        Spin->move(Editor->x() + Editor->width() + 1, Editor->y());
+}
+
+void TtvStringGrid::resizeEvent(QResizeEvent* Event)
+{
+    QTableView::resizeEvent(Event);
+    KeepEditorOverItsCell();
+}
+
+void TtvStringGrid::moveEvent(QMoveEvent* Event)
+{
+    QTableView::moveEvent(Event);
+    KeepEditorOverItsCell();
+}
+
+void TtvStringGrid::scrollContentsBy(int Dx, int Dy)
+{
+    QTableView::scrollContentsBy(Dx, Dy);
+    KeepEditorOverItsCell();
 }
 
 void TtvStringGrid::HookEditor(QWidget* Editor)
@@ -1284,9 +1395,60 @@ void TtvStringGrid::RightClickPopup(const QPoint& GridPos)
 
 void TtvStringGrid::CommitOwnEdit()
 {
-    // The open editor first, so that what it holds is kept before the lines move.
-    if (TtvFormScreen* Window = OwnerFormScreen())
+    // The open editor first, so that what it holds is kept before the lines move. The grid's
+    // own editor is left for the grid, which stores what it holds; another control of the
+    // window is committed by the window.
+    if (FocusedCellEditor() != nullptr)
+        setFocus(Qt::OtherFocusReason);
+    else if (TtvFormScreen* Window = OwnerFormScreen())
         Window->CloseActiveControl(true);
+}
+
+QWidget* TtvStringGrid::FocusedCellEditor() const
+{
+    const QWidget* Focus = window()->focusWidget();
+    if (Focus == nullptr)
+        return nullptr;
+    for (const QPointer<QWidget>& Editor : FHookedEditors) {
+        if (Editor && Editor->isVisible() && (Editor == Focus || Editor->isAncestorOf(Focus)))
+            return Editor;
+    }
+    return nullptr;
+}
+
+void TtvStringGrid::CloseShownCellEditors()
+{
+    for (const QPointer<QWidget>& Editor : std::as_const(FHookedEditors)) {
+        if (!Editor || !Editor->isVisible())
+            continue;
+        if (auto* Edit = qobject_cast<TtvEdit*>(Editor))
+            Edit->Flush();
+        else if (auto* Combo = qobject_cast<TtvComboBox*>(Editor))
+            Combo->Flush();
+        else
+            Editor->hide();
+    }
+}
+
+void TtvStringGrid::SelectCellAgain()
+{
+    const int C = Col(), R = Row();
+    if (OnSelectCell && (FSelectHandler == TSelectHandler::Form || FUseOwnSelect)) {
+        bool CanSelect = true;
+        OnSelectCell(this, C, R, CanSelect);
+        return;
+    }
+    SelectCell(C, R);
+    // A cell without an editor leaves the keys with the grid.
+    if (FocusedCellEditor() == nullptr)
+        setFocus(Qt::OtherFocusReason);
+}
+
+void TtvStringGrid::EndCellEdit()
+{
+    // Leaving the editor for the grid stores what the editor holds, and an editor that hides
+    // when left goes.
+    setFocus(Qt::OtherFocusReason);
 }
 
 void TtvStringGrid::DeleteCurrentLine()
@@ -1296,19 +1458,25 @@ void TtvStringGrid::DeleteCurrentLine()
         return;
     CommitOwnEdit();
     ReportControlChange(this);
+    FDeletingLine = true;
+    FRowsSetByDeleteHandler = false;
     OnDeleteLine(Current);
+    FDeletingLine = false;
+    // An editor still shown stands over a line that moved.
+    CloseShownCellEditors();
     FSelectSuppressed = true;
     if (Current > FFixedRows)
         SetCurrentCell(Col(), Current - 1);
-    // The line goes from the grid as from the form's data, the lines below moving up, so that
-    // the grid shows the lines as they are also where the form draws nothing (a form whose
-    // lines are drawn only while it has data); the only line stays, empty.
-    if (FRowCount > FFixedRows + 1) {
+    // A form whose handler set the rows to its data (with its line for new input) has them as
+    // it wants them. Otherwise the line goes from the grid as from the form's data, the lines
+    // below moving up, so that the grid shows the lines as they are also where the form draws
+    // nothing (a form whose lines are drawn only while it has data); the only line stays, empty.
+    if (!FRowsSetByDeleteHandler && FRowCount > FFixedRows + 1) {
         DeleteARow(Current);
-    } else {
+    } else if (FRowCount == FFixedRows + 1) {
         for (int Col = FFixedCols; Col < FColCount; ++Col) {
-            SetCells(Col, Current, QString());
-            SetCellAttribute(Col, Current, 0);
+            SetCells(Col, FFixedRows, QString());
+            SetCellAttribute(Col, FFixedRows, 0);
         }
     }
     FSelectSuppressed = false;
@@ -1322,6 +1490,31 @@ void TtvStringGrid::CreateAdditionalLine()
         return;
     CommitOwnEdit();
     ReportControlChange(this);
+    SetRowCount(FRowCount + 1);
+    RedrawAllLines();
+    // The user goes on where the new input is typed: the first line showing nothing (the
+    // window's own empty line when it keeps one), else the line added.
+    int Line = FRowCount - 1;
+    for (int Row = FFixedRows; Row < FRowCount; ++Row) {
+        bool Empty = true;
+        for (int Col = FFixedCols; Col < FColCount && Empty; ++Col)
+            Empty = FCells[Row][Col].isEmpty();
+        if (Empty) {
+            Line = Row;
+            break;
+        }
+    }
+    const int Column = std::max(Col(), FFixedCols);
+    FSelectSuppressed = true;
+    SetCurrentCell(Column, Line);
+    FSelectSuppressed = false;
+    if (FSelectHandler == TSelectHandler::None)
+        SetCellSelectOn();
+    RunOwnSelect(Column, Line, -1, -1);
+}
+
+void TtvStringGrid::GrowByALine()
+{
     SetRowCount(FRowCount + 1);
     RedrawAllLines();
 }

@@ -15,6 +15,7 @@
 #include "platform/Graphics.h"
 #include "platform/WindowMessages.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPointer>
 #include <QStringList>
@@ -204,6 +205,13 @@ public:
     void SetOnMouseUp(const TGridMouseEvent& Value) { FOrigMouseUp = Value; }
     void SetCellSelectOn();
     void SetCellSelectOff();
+    // Escape in a cell editor: the editor has dropped what was typed, and the cell it edited is
+    // selected anew through the handler in charge, so that its editor opens again on what is
+    // stored and the keys stay with the grid.
+    void SelectCellAgain();
+    // Return where the grid has no cell to move on to: the open cell editor stores what it holds
+    // and goes, and the keys stay with the grid.
+    void EndCellEdit();
     // Starts a row drag when the mouse (the grid's co-ordinates) is in the first column.
     void SetupRowMoving(int xpos, int ypos);
     bool Dragging() const { return FDragStartRow >= 0; }
@@ -215,9 +223,13 @@ public:
     void CopyCellData(TtvStringGrid* pvDestination) const;
     void LoadColumnWidths();
     void SaveColumnWidths();
-    // The line menu's items, as the menu runs them.
+    // The line menu's items, as the menu runs them. A line created is one to type into: the
+    // first empty line is made current and its cell selected, as a click there would.
     void DeleteCurrentLine();
     void CreateAdditionalLine();
+    // The line a growing grid adds below its last for new input (a cell of its last row
+    // selected, Return from its last cell): no value of the window changes by it.
+    void GrowByALine();
     // A bound cell editor has stored its value: the form redraws the line.
     void CellEditorClosed(QWidget* Editor) override;
 
@@ -227,6 +239,10 @@ public:
     bool RightClickError() const { return FRightClickError; }
     // The row-drag overlay while a drag is on.
     QWidget* DragOverlay() const;
+
+    // Scrolling to the current cell is for the keys that move it: a cell the mouse chose is
+    // where the user saw it.
+    void scrollTo(const QModelIndex& Index, ScrollHint Hint = EnsureVisible) override;
 
     // Paints one cell; the body, the headings and the corner all paint through it.
     void PaintCell(QPainter* Painter, const QRect& Rect, int ACol, int ARow, TGridDrawState State);
@@ -239,10 +255,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void contextMenuEvent(QContextMenuEvent* Event) override;
     void currentChanged(const QModelIndex& Current, const QModelIndex& Previous) override;
+    // Keys typed into the grid itself look for no cell: only a cell's editor takes text.
+    void keyboardSearch(const QString& Search) override;
+    void timerEvent(QTimerEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     bool event(QEvent* Event) override;
     void updateGeometries() override;
     void doItemsLayout() override;
+    // The open editor follows its cell wherever the grid goes.
+    void resizeEvent(QResizeEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
+    void scrollContentsBy(int Dx, int Dy) override;
 
 private:
     friend class TGridModel;
@@ -261,6 +284,19 @@ private:
     void RedrawAllLines();
     // Commits the editor open in the grid's window before the grid's own edit of its lines.
     void CommitOwnEdit();
+    // The cell editor this grid placed that has the keys; null when none.
+    QWidget* FocusedCellEditor() const;
+    // Moves the editor open over a cell (and its spin button) to where the cell now stands.
+    void KeepEditorOverItsCell();
+    // The cell editors this grid placed and shows go, what they hold kept: their lines moved.
+    void CloseShownCellEditors();
+    // What a data cell was last painted with, and whether it would be painted otherwise now.
+    struct TPaintedLook {
+        TGridDrawState State = 0;
+        size_t Look = 0;
+    };
+    size_t CellLookKey(int ACol, int ARow, TGridDrawState State, QColor& Brush, QColor& FontColor, QFont& Font) const;
+    void RepaintIfLookChanged(int ACol, int ARow);
     void ApplySizes();
     // Runs a layout of the scroll area's children without the repaint of both scroll bars that
     // Qt's raising of them asks for; a scroll bar whose place or showing changed is repainted.
@@ -334,6 +370,15 @@ private:
     bool FWindowMade = false;
     bool FLineMenuBuilt = false;
     QList<QPointer<QWidget>> FHookedEditors;
+    // The editor laid over the current cell last, and its spin button.
+    QPointer<QWidget> FPlacedEditor;
+    QPointer<QWidget> FPlacedSpin;
+    // While set, the view does not scroll to the current cell.
+    int FHoldScroll = 0;
+    // A form's handler is deleting a line: it may set the row count itself.
+    bool FDeletingLine = false;
+    bool FRowsSetByDeleteHandler = false;
+    QHash<quint64, TPaintedLook> FPaintedLooks;
 };
 
 // Widens the columns and heightens the rows of Grid to fit every cell's text in the grid's font

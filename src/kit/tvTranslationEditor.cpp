@@ -160,9 +160,13 @@ void TLanguageTranslationForm::LanguageStringGridCellEditor(TtvStringGrid* Sende
         Ctrl1 = nullptr;
         return;
     }
-    Ctrl1 = LanguageEdit;
-    if (!TableExists())
+    // A row that holds no entry of the table has nothing to translate: no editor opens, so
+    // nothing is typed that would be kept nowhere.
+    if (!TableExists() || Row - 1 < 0 || Row - 1 >= TranslatedTexts.size()) {
+        Ctrl1 = nullptr;
         return;
+    }
+    Ctrl1 = LanguageEdit;
     FEditedPosition = Row - 1;
     FEditedText = TranslatedTexts.value(FEditedPosition);
     LanguageEdit->Setup(TtvBinding(FEditedText), TV_DEFAULT_VALUE);

@@ -435,6 +435,16 @@ bool IsOwnerReadOnly(const QWidget* Control)
     return Sink && Sink->ControlsReadOnly();
 }
 
+void HandKeysToGrid(QWidget* Editor, TtvCellEditorHost* Grid)
+{
+    auto* GridWidget = dynamic_cast<QWidget*>(Grid);
+    if (GridWidget == nullptr || Editor == nullptr)
+        return;
+    const QWidget* Focus = Editor->window()->focusWidget();
+    if (Focus != nullptr && (Focus == Editor || Editor->isAncestorOf(Focus)))
+        GridWidget->setFocus(Qt::OtherFocusReason);
+}
+
 bool IsControlExit(const QFocusEvent* Event)
 {
     return Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason;

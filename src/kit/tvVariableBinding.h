@@ -179,6 +179,9 @@ TtvChangeSink* FindChangeSink(const QWidget* Control);
 // Tells the owner of Control of a change; without an owner nobody is told.
 void ReportControlChange(QWidget* Control);
 bool IsOwnerReadOnly(const QWidget* Control);
+// A cell editor dropped while it has the keys gives them to the grid it edits a cell of (Grid,
+// when one placed it), not to whatever control comes next in the window.
+void HandKeysToGrid(QWidget* Editor, TtvCellEditorHost* Grid);
 // Whether a focus loss is the user leaving the control: focus taken by a menu or popup, or by
 // another application's window, is not.
 bool IsControlExit(const QFocusEvent* Event);

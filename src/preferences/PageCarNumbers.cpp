@@ -58,8 +58,8 @@ void TPreferencesFlagNumbersForm::PageCreated()
     GeneralCarFlagStringGrid->OnDeleteLine = [this](int Car) {
         DeleteCarFlag(Prefs(), Car);
         SetFormAsChanged(this);
-        // The grid takes its line away after this; every car position still has its row.
-        QMetaObject::invokeMethod(this, [this] { ResetRows(); }, Qt::QueuedConnection);
+        // Every car position still has its row; the grid takes none away.
+        ResetRows();
     };
     connect(FKeyEdit, &TtvEdit::Exited, this, [this] {
         const QChar Key = Prefs().CarKey.GetValue(GeneralCarFlagStringGrid->CurrentRow);

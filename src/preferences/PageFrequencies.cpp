@@ -132,6 +132,10 @@ void TPreferencesFrequencyForm::PageCreated()
     };
     FrequencyValidationStringGrid->OnCellEditor = [this](TtvStringGrid*, int, int Line, QWidget*&, QWidget*&) {
         SelectPattern(Line + 1);
+        // The pattern edit is the row's editor: it takes the keys, its text selected so that
+        // what is typed replaces it.
+        FrequencyValidationEdit->setFocus(Qt::OtherFocusReason);
+        FrequencyValidationEdit->selectAll();
     };
     FrequencyValidationStringGrid->OnDeleteLine = [this](int Line) {
         Prefs().FrequencyValidation.Delete(Line + 1);

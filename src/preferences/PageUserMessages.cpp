@@ -106,6 +106,7 @@ void TPreferencesUserMessagesForm::CellEditor(int Col, int Row, QWidget*& Ctrl1)
     if (Row > Messages.MessageCount()) {
         CreateUserMessage(Messages, Row);
         DrawLine(Row);
+        SetFormAsChanged(this);
     }
     const QChar Key = Messages.Key.GetValue(Row);
     switch (Col) {

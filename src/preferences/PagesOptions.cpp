@@ -540,7 +540,8 @@ void TPreferencesOtherClassesForm::PageCreated()
 
 void TPreferencesOtherClassesForm::ResetRows()
 {
-    DPSSpecClsStringGrid->SetInitialAutoRows(std::max(1, Prefs().DPSInitAltClasses.GetLength()));
+    // Every class and a line for the next one.
+    DPSSpecClsStringGrid->SetInitialAutoRows(Prefs().DPSInitAltClasses.GetLength() + 1);
 }
 
 void TPreferencesOtherClassesForm::DPSSpecClsStringGridDrawLine(int Row)

@@ -503,8 +503,8 @@ void TPreferencesPrinterHTMLForm::PageCreated()
     WebFileMenuStringGrid->OnDeleteLine = [this](int Row) {
         DeleteHTMLMenuItem(Prefs(), Row);
         SetFormAsChanged(this);
-        // The grid takes its line away after this; the rows then follow the lists again.
-        QMetaObject::invokeMethod(this, [this] { ResetMenuRows(); }, Qt::QueuedConnection);
+        // The rows follow the lists again; the grid takes no more away.
+        ResetMenuRows();
     };
     ResetMenuRows();
     Column->addWidget(WebFileMenuStringGrid);

@@ -154,6 +154,8 @@ void TPreferencesSoundsFilesForm::SoundFilesStringGridOnCellEditor(TtvStringGrid
     // its work page.
     if (UserBoolean() && MultiEditSpeechStep != 2)
         return;
+    // A row past the end of a growing list edits the new item it shows.
+    ReadyNewSoundElement(Section(), Prefs(), Row);
     const TSoundFilesRow Target = SoundFilesRow(Section(), Row, Prefs(), LiveOr(Prefs()));
     if (!Target.HasSound())
         return;
@@ -186,8 +188,8 @@ void TPreferencesSoundsFilesForm::SoundFilesStringGridDeleteLine(int Line)
         return;
     if (DeleteSoundFilesRow(Section(), Prefs(), Line))
         SetFormAsChanged(this);
-    // The grid takes one line away after this; the rows then follow the list again.
-    QMetaObject::invokeMethod(this, [this] { ResetRows(); }, Qt::QueuedConnection);
+    // The rows follow the list again; the grid takes no more away.
+    ResetRows();
 }
 
 // ---- Overall Speech Settings ----

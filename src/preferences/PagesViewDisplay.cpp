@@ -634,7 +634,8 @@ void TPreferencesDriverEntryForm::GroupOrderClick()
 
 void TPreferencesDriverEntryForm::ResetMiscRows()
 {
-    const int Items = Prefs().AutoCalcMiscDesc.GetLength();
+    // An item is a line while it has a description or a cost: one with a cost alone is shown.
+    const int Items = std::max(Prefs().AutoCalcMiscDesc.GetLength(), Prefs().AutoCalcMiscFee.GetLength());
     MiscStringGrid->SetRowCount(1 + std::max(Items, 1));
     for (int Line = 1; Line < MiscStringGrid->RowCount(); ++Line)
         MiscStringGridDrawLine(Line);

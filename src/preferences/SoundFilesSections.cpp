@@ -338,6 +338,8 @@ TSpeechInfo TSoundFilesRow::Sound() const
 {
     if (Item != nullptr)
         return *Item;
+    if (PastEnd)
+        return NewItem;
     if (List != nullptr)
         return List->Element(Index);
     return TSpeechInfo();
@@ -375,6 +377,12 @@ TSoundFilesRow SoundFilesRow(uint16_t PageId, int Row, TPreferences& Edited, con
         Rule.Target(Result, Edited, Row);
         break;
     }
+    // An element the list has not reached yet is shown as the new item it becomes, not as the
+    // list's fill values.
+    if (Section->Grows && Result.List != nullptr && Result.Index > Result.List->Count()) {
+        Result.PastEnd = true;
+        Result.NewItem = NewSoundElement(PageId, Result.Index);
+    }
     return Result;
 }
 
@@ -409,6 +417,26 @@ TSoundCells SoundItemCells(const TSpeechInfo& Item)
     return Cells;
 }
 
+TSpeechInfo NewSoundElement(uint16_t PageId, int Element)
+{
+    if (PageId != SoundsAMainPositionsPage)
+        return NewSpokenElement(u'Q');
+    // The texts of the first ten positions are the list's own defaults.
+    TResizeSpeechInfo Defaults;
+    FillWavAFinalPositions(Defaults);
+    TSpeechInfo Next = NewSpokenElement(u'I');
+    if (Element >= 1 && Element <= Defaults.Count())
+        Next.SpeechText = Defaults.SpeechText.GetValue(Element);
+    return Next;
+}
+
+void ReadyNewSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
+{
+    TSoundFilesRow Target = SoundFilesRow(PageId, Row, Prefs, Prefs);
+    if (Target.PastEnd)
+        Target.NewItem.CopyToResize(uint16_t(Target.Index), Target.List);
+}
+
 int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
 {
     if (PageId == SoundsTimeRemainingPage) {
@@ -416,8 +444,7 @@ int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
         const int Length = List.Count();
         if (Length > Row)
             return 0;
-        const TSpeechInfo Next = NewSpokenElement(u'Q');
-        Next.CopyToResize(uint16_t(Length + 1), &List);
+        NewSoundElement(PageId, Length + 1).CopyToResize(uint16_t(Length + 1), &List);
         return Length + 2;
     }
     if (PageId == SoundsAMainPositionsPage) {
@@ -425,13 +452,7 @@ int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row)
         const int Length = List.Count();
         if (Length >= Row)
             return 0;
-        // The texts of the first ten positions are the list's own defaults.
-        TResizeSpeechInfo Defaults;
-        FillWavAFinalPositions(Defaults);
-        TSpeechInfo Next = NewSpokenElement(u'I');
-        if (Length + 1 <= Defaults.Count())
-            Next.SpeechText = Defaults.SpeechText.GetValue(Length + 1);
-        Next.CopyToResize(uint16_t(Length + 1), &List);
+        NewSoundElement(PageId, Length + 1).CopyToResize(uint16_t(Length + 1), &List);
         return 0;
     }
     return 0;

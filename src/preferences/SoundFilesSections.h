@@ -4,6 +4,8 @@
 // one element of a list) and, for timed calls, the pair of minutes and seconds edited with it.
 // The page draws and edits every section by walking these rows.
 
+#include "kit/tvAutoArrays.h"
+
 #include <QChar>
 #include <QString>
 #include <QStringList>
@@ -11,8 +13,6 @@
 #include <functional>
 
 class TPreferences;
-class TResizeSpeechInfo;
-class TSpeechInfo;
 
 // The minutes and seconds a timed row edits with its sound.
 struct TSoundTimePair {
@@ -30,12 +30,15 @@ struct TSoundFilesRow {
     TSpeechInfo* Item = nullptr;
     TResizeSpeechInfo* List = nullptr;
     int Index = 0;
+    // A growing list's element past its end: the row shows the new item it will be.
+    bool PastEnd = false;
+    TSpeechInfo NewItem;
     // The label of the dialog's time panel: empty (or blank) shows no time pair.
     QString TimeLabel;
     TSoundTimePair Time;
 
     bool HasSound() const { return Item != nullptr || List != nullptr; }
-    // The sound as one item (a copy), whichever kind the row has.
+    // The sound as one item (a copy), whichever kind the row has; a new item past a list's end.
     TSpeechInfo Sound() const;
 };
 
@@ -71,6 +74,13 @@ struct TSoundCells {
 TSoundCells SoundItemCells(const TSpeechInfo& Item);
 QString BusyActionWord(QChar BusyAction);
 
+// The new element Element of a growing section's list, as a row past the list's end shows it
+// and its editing starts from: spoken at the default volume, pitch and speed 0, queued (A-Main
+// positions: interrupting, with the position's call for the first ten).
+TSpeechInfo NewSoundElement(uint16_t PageId, int Element);
+// Before a row past the end of a growing section's list is edited: its element becomes the new
+// item the row shows, so that what is confirmed keeps what was not touched.
+void ReadyNewSoundElement(uint16_t PageId, TPreferences& Prefs, int Row);
 // After a row of a growing section was edited: readies the list's next new element where the
 // section asks for one. Returns the data rows the grid must show at least (0: no need).
 int PrepareNextSoundElement(uint16_t PageId, TPreferences& Prefs, int Row);

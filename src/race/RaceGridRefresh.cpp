@@ -255,8 +255,16 @@ void RefreshGaps(int Car, int Position, int Place, int Refreshed)
     int32_t Gap = 0;
     const QString Ahead = GapText(Laps, Time, A.PositionLaps.GetValue(Position - 1), A.PositionTimes.GetValue(Position - 1),
                                   Gap, SpokenGapAt(A.AheadGaps, Position));
-    if (Car == Refreshed)
-        A.PriorPositionGaps.SetValue(Position, A.PositionGaps.GetValue(Position));
+    // The close-racing colour compares the gap at this crossing with the gap at the car's last
+    // one. The car ahead crosses first and leaves this car a lap behind until it crosses too:
+    // the gap it had is kept as the one to compare with, not the lap behind.
+    const int32_t Was = A.PositionGaps.GetValue(Position);
+    if (Car == Refreshed) {
+        if (Was != INT_MAX)
+            A.PriorPositionGaps.SetValue(Position, Was);
+    } else if (Gap == INT_MAX && Was != INT_MAX) {
+        A.PriorPositionGaps.SetValue(Position, Was);
+    }
     A.PositionGaps.SetValue(Position, Gap);
     if (!Race.SuperPole)
         Grid.SetCells(8, Upper, Ahead);

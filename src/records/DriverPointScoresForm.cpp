@@ -243,11 +243,9 @@ TDriverPointScoresForm::TDriverPointScoresForm()
     CellEdit = new TtvEdit(SettingsPanel);
     CellEdit->setObjectName(QStringLiteral("CellEdit"));
     CellEdit->SetHideOnExit(true);
+    // A value written back is told to the window by the edit when it changed, and its grid draws
+    // the line again; the grids keep their lines, so that the next cell chosen is still there.
     CellEdit->hide();
-    connect(CellEdit, &TtvEdit::Exited, this, [this] {
-        SetFormAsChanged(this);
-        FillGrids();
-    });
     auto* Grids = new QGridLayout;
     const auto Preset = [this](QGridLayout* Target, int Row, int Col, const QString& Caption, const QString& Hint,
                                std::function<void()> Action) {
@@ -308,6 +306,8 @@ TDriverPointScoresForm::TDriverPointScoresForm()
     ExcludedMeetingsStringGrid->SetFixedRows(0);
     ExcludedMeetingsStringGrid->SetFixedCols(0);
     ExcludedMeetingsStringGrid->SetColWidths(0, 60);
+    // Meetings are typed one after the other, each ended with Return.
+    ExcludedMeetingsStringGrid->SetAutoIncreaseRows(true);
     ExcludedMeetingsStringGrid->OnDrawLine = [this](int Line) {
         const int Meeting = DriverPointScoresP().DPSExcluded.GetValue(N(), Line + 1);
         ExcludedMeetingsStringGrid->SetCells(0, Line, Meeting ? QString::number(Meeting) : QString());
@@ -352,6 +352,8 @@ TtvStringGrid* TDriverPointScoresForm::MakePointsGrid(QWidget* Parent, const QSt
     Grid->SetColWidths(0, 44);
     Grid->SetColWidths(1, 60);
     Grid->setMinimumHeight(220);
+    // The points of place after place are typed each ended with Return.
+    Grid->SetAutoIncreaseRows(true);
     Grid->SetRows(0, {QStringLiteral("Pos'n"), QStringLiteral("Points")});
     Grid->OnDrawLine = [Grid](int Line) {
         const TPointsList& List = Lists()[Grid];

@@ -107,10 +107,17 @@ bool GridNavigationKey(QWidget* Active, int VirtualKey)
     const int C = Grid->Col(), R = Grid->Row();
 
     if (VirtualKey == VK_ESCAPE) {
-        if (Edit)
-            Edit->Flush();
-        else if (Combo)
-            Combo->Flush();
+        // In a cell editor: the edit is dropped and the same cell selected anew, whatever
+        // handlers the window gives the grid, so that the cell shows what is kept and the keys
+        // stay in the grid.
+        if (Edit || Combo) {
+            if (Edit)
+                Edit->Flush();
+            else
+                Combo->Flush();
+            Grid->SelectCellAgain();
+            return true;
+        }
         if (Grid->OnSelectCell) {
             bool CanSelect = true;
             Grid->OnSelectCell(Grid, C, R, CanSelect);
@@ -158,9 +165,13 @@ bool GridNavigationKey(QWidget* Active, int VirtualKey)
         // is left to the cell's editor, which ends the edit.
         const bool Forward = DRow > 0 || (DRow == 0 && DCol > 0);
         if (Forward && Grid->AutoIncreaseRows() && R == Grid->RowCount() - 1 && (Edit || Combo)) {
-            Grid->CreateAdditionalLine();
+            Grid->GrowByALine();
             Shape.RowCount = Grid->RowCount();
             Walk = WalkGridCell(Shape, C, R, DCol, DRow);
+        } else if (VirtualKey == VK_RETURN && (Edit || Combo)) {
+            // The edit ends, and the keys stay with the grid edited.
+            Grid->EndCellEdit();
+            return true;
         } else if (VirtualKey == VK_RETURN) {
             return false;
         }

@@ -40,7 +40,9 @@ int CaretColumnStep(int VirtualKey, int Step, int SelStart, int SelLength, int T
 
 // The hook's grid step for a key pressed in Active (a grid, or a kit edit or combo box that
 // edits a grid cell): Escape drops the edit and selects the same cell again; the arrows and
-// Enter move the cell. True when the key was taken (it goes no further).
+// Enter move the cell; Enter in a cell editor with no cell to move on to ends the edit (a
+// growing grid gains a line to move to). In a cell editor the keys stay with the grid. True
+// when the key was taken (it goes no further).
 bool GridNavigationKey(QWidget* Active, int VirtualKey);
 
 // The grid that Active edits or is; null when none.

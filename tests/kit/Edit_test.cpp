@@ -493,6 +493,22 @@ TEST_F(EditTest, FlushAndDisconnectDropTheWriteBack)
     EXPECT_EQ(Name, QStringLiteral("Ann"));
 }
 
+// An edit dropped (Escape in a cell) shows what is stored again: a window's OK that writes its
+// edits back afterwards stores what the user sees, not the text dropped.
+TEST_F(EditTest, ADroppedEditShowsAndKeepsWhatIsStored)
+{
+    double Fee = 12.57;
+    Edit->SetFormatDecimal(2);
+    Edit->Setup(Fee, TV_REAL_NUMBER);
+    Focus(Edit);
+    Edit->selectAll();
+    Type(Edit, QStringLiteral("3"));
+    Edit->Flush();
+    EXPECT_EQ(Edit->text(), QStringLiteral("12.57"));
+    Edit->Close();
+    EXPECT_DOUBLE_EQ(Fee, 12.57);
+}
+
 TEST_F(EditTest, AnUnboundSetupIsLoggedAndBindsNothing)
 {
     const TScopedSeam Log(EditLog, CatchLogLine);

@@ -1,5 +1,6 @@
 #include "FormTest.h"
 #include "support/GridPixels.h"
+#include "WheelTurn.h"
 
 #include "kit/tvAutoArrays.h"
 #include "kit/tvEdit.h"
@@ -18,6 +19,8 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -231,13 +234,18 @@ TEST_F(StringGridTest, TheLineMenuAddsAndDeletesLines)
     EXPECT_EQ(Grid->RowCount(), 6);
     EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4, 5}));
     EXPECT_EQ(Form->ChangesMade(), 1);
+    // The user goes on in the form's empty line, its cell's editor open.
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_TRUE(Form->Editor->isVisible());
 
     Form->Drawn.clear();
     Choose(RightClick(1, 2), Grid->DeleteLineAction());
     EXPECT_EQ(Form->Deleted, QList<int>({2}));
     EXPECT_EQ(Grid->Row(), 1);
     EXPECT_EQ(Grid->RowCount(), 5);
-    EXPECT_EQ(Form->Drawn, QList<int>({1, 2, 3, 4}));
+    // The editor left on the empty line draws it as it goes; then every line is drawn.
+    EXPECT_EQ(Form->Drawn, QList<int>({4, 1, 2, 3, 4}));
     EXPECT_EQ(Grid->Cells(1, 2), "Cleo");
     EXPECT_EQ(Form->ChangesMade(), 3);
 
@@ -852,6 +860,222 @@ TEST_F(StringGridTest, ACellEditorOpensWithItsTextSelected)
     QTest::keyClicks(Form->Editor, "15");
     QTest::keyClick(Form->Editor, Qt::Key_Return);
     EXPECT_EQ(Form->Laps.GetValue(1), 15);
+}
+
+// The grid takes the keys for the first time with a click on a row the wheel brought into view:
+// the row clicked is the row edited, and what is typed goes into its element alone. A grid
+// entered by the keys stays where it was scrolled too.
+TEST_F(StringGridTest, TheCellClickedAfterTheWheelIsTheCellEdited)
+{
+    for (int Name = 1; Name <= 60; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Driver %1").arg(Name));
+    Grid->SetInitialAutoRows(61);
+    // The keys are in another box of the window when it opens: the grid has no cell yet.
+    auto* Other = new QLineEdit(Form->centralWidget());
+    Other->setGeometry(10, 280, 100, 24);
+    Other->setFocus();
+    OpenForm();
+    ASSERT_TRUE(Other->hasFocus());
+    ASSERT_EQ(Grid->RowCount(), 62);
+    for (int Notch = 0; Notch < 15; ++Notch)
+        TurnWheelOver(Grid->viewport());
+    SettleGrid();
+    const int Top = Grid->TopRow();
+    ASSERT_GT(Top, 20);
+    const int Row = Top + Grid->VisibleRowCount() - 2;
+    Form->EditorAsked.clear();
+    Click(1, Row);
+    EXPECT_EQ(Grid->TopRow(), Top);
+    ASSERT_EQ(Form->EditorAsked, QList<int>{Row});
+    EXPECT_EQ(Form->Editor->text(), QStringLiteral("Driver %1").arg(Row));
+    QTest::keyClicks(Form->Editor, "Zed");
+    QTest::keyClick(Form->Editor, Qt::Key_Tab);
+    EXPECT_EQ(Form->Names.GetValue(Row), QStringLiteral("Zed"));
+    for (int Name = 1; Name <= 60; ++Name) {
+        if (Name != Row) {
+            EXPECT_EQ(Form->Names.GetValue(Name), QStringLiteral("Driver %1").arg(Name)) << Name;
+        }
+    }
+    // The double-click time passed, the grid still shows what it showed.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    EXPECT_EQ(Grid->TopRow(), Top);
+
+    // Entered by the keys from the box, the grid stays where the wheel left it.
+    TurnWheelOver(Grid->viewport());
+    SettleGrid();
+    const int Turned = Grid->TopRow();
+    Other->setFocus();
+    QTest::keyClick(Other, Qt::Key_Backtab);
+    ASSERT_TRUE(Grid->hasFocus());
+    EXPECT_EQ(Grid->TopRow(), Turned);
+}
+
+// A one-column list, made as the pages make theirs (one column asked for, then no fixed
+// column), has that one column: a click on a name scrolls the list no way, then or once the time
+// for a double-click has passed, and the name's editor covers its cell.
+TEST_F(StringGridTest, AOneColumnListHasOneColumnAndAClickScrollsItNoWay)
+{
+    auto* List = new TtvStringGrid(Form->centralWidget());
+    List->SetColCount(1);
+    List->SetFixedRows(0);
+    List->SetFixedCols(0);
+    List->SetDefaultColWidth(140);
+    List->setGeometry(10, 10, 200, 150);
+    List->SetRowCount(3);
+    for (int Row = 0; Row < 3; ++Row)
+        List->SetCells(0, Row, QStringLiteral("Band %1").arg(Row + 1));
+    List->OnCellEditor = [this](TtvStringGrid*, int, int Row, QWidget*& Ctrl1, QWidget*&) {
+        Form->Editor->Setup(TtvBinding(Form->Names, Row + 1), TV_LONG_STRING);
+        Ctrl1 = Form->Editor;
+    };
+    Grid->hide();
+    OpenForm();
+    EXPECT_EQ(List->ColCount(), 1);
+    EXPECT_EQ(List->FixedCols(), 0);
+    for (const int X : {60, 170}) {
+        SCOPED_TRACE(X);
+        const int Left = List->horizontalScrollBar()->value();
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, QPoint(X, List->CellRect(0, 1).center().y()));
+        QTest::qWait(QApplication::doubleClickInterval() + 200);
+        EXPECT_EQ(List->horizontalScrollBar()->value(), Left);
+        if (Form->Editor->isVisible()) {
+            EXPECT_EQ(Form->Editor->mapToGlobal(QPoint(0, 0)), List->mapToGlobal(List->CellRect(0, 1).topLeft()));
+        }
+    }
+}
+
+// Keys typed into the grid itself, no editor open, change nothing and move to no other cell.
+TEST_F(StringGridTest, KeysTypedIntoTheGridItselfMoveNothing)
+{
+    for (int Name = 1; Name <= 30; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("%1").arg(Name));
+    OpenForm();
+    Grid->SetInitialAutoRows(31);
+    Grid->setFocus();
+    Grid->SetRow(1);
+    Form->EditorAsked.clear();
+    QTest::keyClicks(Grid, "25");
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_TRUE(Form->EditorAsked.isEmpty());
+}
+
+// Whichever of the grid and the window sets the count, a deleted line takes one row away: a
+// window that sets its rows to its data and its line for new input, one whose table keeps its
+// length, and one that leaves the count to the grid.
+TEST_F(StringGridTest, ADeletedLineTakesOneRowAwayWhoeverCountsTheRows)
+{
+    struct TCase {
+        const char* Name;
+        // The rows the window sets in its delete handler; 0: none.
+        std::function<int(TGridForm&)> RowsSet;
+        int Rows;
+        QStringList Shown;
+    };
+    const TCase Cases[] = {
+        {"the window sets its data and an input line", [](TGridForm& F) { return F.Names.GetLength() + 1; }, 4,
+         {"Anna", "Cleo", ""}},
+        {"the window keeps its length", [](TGridForm&) { return 4; }, 5, {"Anna", "Cleo", "", ""}},
+        {"the grid counts", [](TGridForm&) { return 0; }, 4, {"Anna", "Cleo", ""}},
+    };
+    OpenForm();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        Form->Names.Clear();
+        for (const char* Name : {"Anna", "Ben", "Cleo"})
+            Form->Names.SetValue(Form->Names.GetLength() + 1, QString::fromLatin1(Name));
+        // The three names and a line for new input.
+        Grid->SetInitialAutoRows(4);
+        Grid->OnDeleteLine = [this, &Case](int Row) {
+            Form->Names.Delete(Row);
+            Form->Laps.Delete(Row);
+            if (const int Rows = Case.RowsSet(*Form); Rows > 0)
+                Grid->SetInitialAutoRows(Rows);
+        };
+        Choose(RightClick(1, 2), Grid->DeleteLineAction());
+        EXPECT_EQ(Grid->RowCount(), Case.Rows);
+        QStringList Shown;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            Shown << Grid->Cells(1, Row);
+        EXPECT_EQ(Shown, Case.Shown);
+        EXPECT_EQ(UnpaintedGridCells(Grid), QStringList());
+    }
+}
+
+// A cell written as it stands whose colours changed (the window's colour handler follows state
+// beyond the text) is painted anew; a copy of the cells in another grid too.
+TEST_F(StringGridTest, ACellWrittenAsItStandsIsPaintedWhenItsColoursChanged)
+{
+    QColor Ground(Qt::white);
+    QColor Ink(Qt::black);
+    const TOnGetCellColor Colours = [&Ground, &Ink](TtvStringGrid*, int Row, int Col, TGridDrawState, QBrush& Brush,
+                                                     QFont&, QColor& FontColor, QChar&) {
+        if (Row == 2 && Col == 1) {
+            Brush = Ground;
+            FontColor = Ink;
+        }
+    };
+    Grid->OnGetCellColor = Colours;
+    Grid->OnCellEditor = nullptr;
+    auto* Copy = new TtvStringGrid(Form->centralWidget());
+    Copy->setGeometry(10, 10, 440, 260);
+    Copy->OnGetCellColor = Colours;
+    Copy->hide();
+    OpenForm();
+    ASSERT_EQ(UnpaintedGridCells(Grid), QStringList());
+    for (const auto& Change : {std::pair{QColor(Qt::green), QColor(Qt::black)}, std::pair{QColor(Qt::green), QColor(Qt::red)},
+                               std::pair{QColor(Qt::yellow), QColor(Qt::red)}}) {
+        Ground = Change.first;
+        Ink = Change.second;
+        Grid->SetCells(1, 2, Grid->Cells(1, 2));
+        EXPECT_EQ(UnpaintedGridCells(Grid), QStringList()) << qPrintable(Ground.name());
+    }
+    // A second screen's copy of the grid, shown over it.
+    Grid->hide();
+    Copy->show();
+    Grid->CopyCellData(Copy);
+    SettleGrid();
+    ASSERT_EQ(UnpaintedGridCells(Copy), QStringList());
+    Ground = Qt::red;
+    Grid->CopyCellData(Copy);
+    EXPECT_EQ(UnpaintedGridCells(Copy), QStringList());
+}
+
+// The editor open over a cell stays over it when the grid moves or changes size (the window's
+// layout making room for a longer label beside it) or scrolls.
+TEST_F(StringGridTest, AnOpenEditorStaysOverItsCellWhereverTheGridGoes)
+{
+    for (int Name = 1; Name <= 30; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Driver %1").arg(Name));
+    Grid->SetInitialAutoRows(31);
+    OpenForm();
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    const auto OverItsCell = [this] {
+        return Form->Editor->mapToGlobal(QPoint()) == Grid->mapToGlobal(Grid->CellRect(1, 2).topLeft());
+    };
+    ASSERT_TRUE(OverItsCell());
+    Grid->move(Grid->x() + 30, Grid->y() + 5);
+    EXPECT_TRUE(OverItsCell()) << "moved";
+    Grid->resize(Grid->width() - 40, Grid->height());
+    EXPECT_TRUE(OverItsCell()) << "narrowed";
+    Grid->SetTopRow(2);
+    EXPECT_TRUE(OverItsCell()) << "scrolled";
+}
+
+// Tab leaves the grid for the window's next control, as from any other control.
+TEST_F(StringGridTest, TabLeavesTheGrid)
+{
+    Grid->OnCellEditor = nullptr;
+    auto* Next = new QLineEdit(Form->centralWidget());
+    Next->setGeometry(10, 280, 100, 24);
+    OpenForm();
+    Grid->setFocus();
+    Grid->SetCol(1);
+    Grid->SetRow(1);
+    QTest::keyClick(Grid, Qt::Key_Tab);
+    EXPECT_EQ(Grid->Col(), 1);
+    EXPECT_EQ(Grid->Row(), 1);
+    EXPECT_FALSE(Grid->hasFocus());
 }
 
 TEST(CheckGridSize, CellsGrowToTheirTextsAndNeverShrink)

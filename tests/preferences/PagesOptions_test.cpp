@@ -186,7 +186,8 @@ TEST_F(OptionPagesTest, AddAppendsEachDatabaseClassOnceComparingExactly)
     Page.AddButton->click();
     Page.AddButton->click();
     EXPECT_EQ(ClassList(Local().DPSInitAltClasses), (QStringList{"buggy", "Buggy", "Truck"}));
-    EXPECT_EQ(Page.DPSSpecClsStringGrid->RowCount(), 3);
+    // The three classes and the line for the next one.
+    EXPECT_EQ(Page.DPSSpecClsStringGrid->RowCount(), 4);
     EXPECT_EQ(Page.DPSSpecClsStringGrid->Cells(1, 2), QStringLiteral("Truck"));
     EXPECT_EQ(Dialogs.Texts(), (QStringList{DialogMessages[20], DialogMessages[20]}));
 }
@@ -242,10 +243,11 @@ TEST_F(OptionPagesTest, AClassCellEditsItsElementAndTheLastRowGrows)
     auto& Page = Make<TPreferencesOtherClassesForm>(3);
     TtvStringGrid* Grid = Page.DPSSpecClsStringGrid;
     EXPECT_EQ(Grid->Rows(0), QStringList({"1", "A"}));
-    Grid->CreateAdditionalLine();
+    // The class and the line for the next one; a click on that line gives the one after.
     ASSERT_EQ(Grid->RowCount(), 2);
     QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, 1).center()));
     ASSERT_TRUE(Page.ClassEdit->isVisible());
+    EXPECT_EQ(Grid->RowCount(), 3);
     Page.ClassEdit->selectAll();
     QTest::keyClicks(Page.ClassEdit, QStringLiteral("Masters"));
     QTest::keyClick(Page.ClassEdit, Qt::Key_Return);

@@ -561,6 +561,54 @@ TEST_F(SoundPagesTest, ConfirmingTheNewTimeRemainingRowReadiesTheNextElement)
     EXPECT_EQ(Page.SoundFilesStringGrid->Cells(2, 5), QStringLiteral("Speech-One minute left"));
 }
 
+// The rows past the end of a growing list show the new item each will be, and one clicked and
+// confirmed with a text, nothing else touched, keeps those values.
+TEST_F(SoundPagesTest, ARowPastTheListsEndShowsAndKeepsANewItemsValues)
+{
+    Local().WavRaceLeft.Clear();
+    Local().WavAFinalPositions.Clear();
+    struct TCase {
+        uint16_t PageId;
+        int Row;
+        QStringList Shown;  // columns 2 to 5 and 10
+        TResizeSpeechInfo TPreferences::*List;
+        int Element;
+        QChar BusyAction;
+    };
+    const TCase Cases[] = {
+        {223, 2, {"Speech-", "Default", "0", "0", "Queue"}, &TPreferences::WavRaceLeft, 1, u'Q'},
+        {239, 1, {"Speech-First Qualifier", "Default", "0", "0", "Interrupt"}, &TPreferences::WavAFinalPositions, 1, u'I'},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.PageId);
+        TPreferencesSoundsFilesForm& Page = MakeSoundFiles(uint8_t(Case.PageId));
+        QApplication::setActiveWindow(&Page);
+        TtvStringGrid* Grid = Page.SoundFilesStringGrid;
+        const QStringList Shown{Grid->Cells(2, Case.Row), Grid->Cells(3, Case.Row), Grid->Cells(4, Case.Row),
+                                Grid->Cells(5, Case.Row), Grid->Cells(10, Case.Row)};
+        EXPECT_EQ(Shown, Case.Shown);
+        bool Ran = false;
+        RunOnModalDialog([&Ran](TCustomDialogForm* Dialog) {
+            auto* Speech = qobject_cast<TGetSpeechSettingsForm*>(Dialog);
+            ASSERT_NE(Speech, nullptr);
+            Ran = true;
+            EXPECT_EQ(Speech->SpeedTrackBar->value(), 0);
+            Speech->SpeechTextEdit->setText(QStringLiteral("Two to go"));
+            QTest::mouseClick(Speech->OKButton, Qt::LeftButton);
+        });
+        ClickGridCell(Grid, 2, Case.Row);
+        ASSERT_TRUE(Ran);
+        const TSpeechInfo Item = (Local().*Case.List).Element(Case.Element);
+        EXPECT_EQ(Item.SpeechText, QStringLiteral("Two to go"));
+        EXPECT_EQ(Item.Speed, 0);
+        EXPECT_EQ(Item.Pitch, 0);
+        EXPECT_EQ(Item.Volume, -1);
+        EXPECT_EQ(Item.BusyAction, Case.BusyAction);
+        EXPECT_TRUE(Item.UseSpeech);
+        delete FPage.data();
+    }
+}
+
 TEST_F(SoundPagesTest, AnEmptyAMainListGetsItsFirstQualifierEvenWhenCancelled)
 {
     Local().WavAFinalPositions.Clear();

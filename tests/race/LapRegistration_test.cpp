@@ -24,6 +24,7 @@
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
 #include "results/TrackRecords.h"
+#include "support/GridPixels.h"
 #include "support/TestSupport.h"
 
 #include "RaceScreenTest.h"
@@ -317,6 +318,91 @@ TEST_F(LapRegistrationTest, CloseRacingColoursFollowTheChangeOfTheGap)
         RaceArrays->PositionGaps.SetValue(2, Case.Now);
         EXPECT_EQ(CloseRacingColour(2), Case.Colour) << Case.Before << " " << Case.Now;
     }
+}
+
+// The race screen as the operator reads it: the close-racing bar of a car whose gap to the car
+// ahead shrank from 1.500 to 1.300 is green on the screen, from 1.300 to 1.350 yellow, and a car
+// a lap down has none; an improving driver's name flashes red and back. Each is read from the
+// screen's pixels as the screen shows it after the passing or the tick, with nothing else done.
+TEST_F(LapRegistrationTest, TheScreenPaintsTheGapBarsAndTheImproversFlash)
+{
+    LivePreferences->CloseInRace1 = 2;
+    LivePreferences->CloseInRace2 = 100;
+    LivePreferences->StrGridShadeSecondRows = false;
+    LivePreferences->FlashImprovers = true;
+    LivePreferences->FlashImproversInterval = 500;
+    Start(0);
+    SetRaceLength(0, 10);
+    RunRaceForm->resize(1200, 720);
+    RunRaceForm->show();
+    QApplication::setActiveWindow(RunRaceForm.data());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(RunRaceForm.data()));
+    TtvStringGrid* Cells = Grid();
+    SettleGrid();
+    const auto Shown = [Cells](int Col, int Row) {
+        SettleGrid();
+        const QRect Cell = Cells->CellRect(Col, Row);
+        return WindowPixels(Cells->window(), QRect(Cells->mapTo(Cells->window(), Cell.topLeft()), Cell.size()));
+    };
+    // The ground of a cell: a corner away from its text.
+    const auto Ground = [&Shown](int Col, int Row) {
+        const QImage Pixels = Shown(Col, Row);
+        return Pixels.pixelColor(Pixels.width() - 2, Pixels.height() - 2);
+    };
+    const QColor Plain = Cells->palette().color(QPalette::Base);
+
+    // Each key at its race time, the clock there too, as the race tick would have moved it.
+    int64_t Clock = 0;
+    const auto KeyAt = [this, &Clock](int Car, int64_t Elapsed) {
+        AdvanceClockForTest(Elapsed - Clock);
+        Clock = Elapsed;
+        Key(Car, Elapsed);
+    };
+    // Lap 0: car 3 half a second behind car 2; car 3 goes no further.
+    KeyAt(1, 1000);
+    KeyAt(2, 2500);
+    KeyAt(3, 3000);
+    // Lap 1: car 2 1.300 behind (it was 1.500): green, and car 3 a lap down has no bar.
+    KeyAt(1, 21000);
+    KeyAt(2, 22300);
+    ASSERT_EQ(Cars().RacePosition.GetValue(2), 2);
+    ASSERT_EQ(Cars().RacePosition.GetValue(3), 3);
+    EXPECT_EQ(Ground(3, RowOf(2)), ProgramColour::GapShrinking);
+    EXPECT_EQ(Ground(3, RowOf(1) + 1), ProgramColour::GapShrinking) << "the bar below the car ahead";
+    EXPECT_EQ(Ground(3, RowOf(3)), Plain);
+    EXPECT_EQ(UnpaintedGridCells(Cells), QStringList());
+    // Lap 2: 1.350 behind (it was 1.300): yellow.
+    KeyAt(1, 41000);
+    KeyAt(2, 42350);
+    EXPECT_EQ(Ground(3, RowOf(2)), ProgramColour::GapLevel);
+    EXPECT_EQ(Ground(3, RowOf(3)), Plain);
+    EXPECT_EQ(UnpaintedGridCells(Cells), QStringList());
+
+    // Car 2's driver improving: the name's ink turns red and back at each flash.
+    Cars().Improving.SetValue(2, 1);
+    const int NameRow = RowOf(2);
+    ASSERT_FALSE(Cells->Cells(4, NameRow).trimmed().isEmpty());
+    const auto NameRed = [&Shown, NameRow] {
+        const QImage Pixels = Shown(4, NameRow);
+        for (int Y = 0; Y < Pixels.height(); ++Y)
+            for (int X = 0; X < Pixels.width(); ++X)
+                if (Pixels.pixelColor(X, Y) == ProgramColour::AlertText)
+                    return true;
+        return false;
+    };
+    // The race's ticks, 50 ms apart, up to the next flash.
+    QList<bool> Red;
+    for (int Flash = 0; Flash < 4; ++Flash) {
+        const int Mark = Cars().Improving.GetValue(2);
+        for (int Tick = 0; Tick < 40 && Cars().Improving.GetValue(2) == Mark; ++Tick) {
+            AdvanceClockForTest(50);
+            RunRaceForm->RunRaceTimerTimer();
+        }
+        ASSERT_NE(Cars().Improving.GetValue(2), Mark);
+        Red << NameRed();
+        EXPECT_EQ(UnpaintedGridCells(Cells), QStringList()) << Flash;
+    }
+    EXPECT_EQ(Red, QList<bool>({false, true, false, true}));
 }
 
 TEST_F(LapRegistrationTest, SuspectLapsBeyondTheManualLapsAreStarred)

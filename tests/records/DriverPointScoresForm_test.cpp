@@ -11,6 +11,7 @@
 #include "progression/DataFileDescriptions.h"
 #include "records/DriverPointScoresCommands.h"
 #include "results/RenumberList.h"
+#include "shell/ApplicationHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -193,6 +196,61 @@ TEST_F(DriverPointScoresFormTest, ReorderTakesEachScoresRollbackCopiesWithIt)
     EXPECT_EQ(ReadFileBytes(RollbackCopyFile(Kind, 2, 1)), QByteArray("club copy 1"));
     EXPECT_EQ(ReadFileBytes(RollbackCopyFile(Kind, 2, 2)), QByteArray("club copy 2"));
     EXPECT_TRUE(QDir(TempFiles).entryList(QDir::Files).isEmpty());
+}
+
+// Points typed place after place into the qualifying grid, each ended with Return, and meetings
+// into the excluded meetings: each grid gains its lines, the keys stay in it, and the finals'
+// points beside it are left as they were.
+TEST_F(DriverPointScoresFormTest, ValuesEndedWithReturnStayInTheGridTypedInto)
+{
+    const TApplicationMessageHook Hook([] {}, [] { return nullptr; });
+    WriteLines(1, QStringLiteral("Club championship"));
+    SetSequentialPoints(LivePreferences->DPSPointsForFinals, 1, 60);
+    LivePreferences->DPSPointsForQualifying.Clear(1);
+    LivePreferences->DPSExcluded.Clear(1);
+    TDriverPointScoresForm* Form = Open();
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    struct TCase {
+        const char* Grid;
+        int Col;
+        QStringList Typed;
+        std::function<QList<int>()> Stored;
+    };
+    // Point score 1's row of a list of the settings.
+    const auto RowOne = [](TResizeIntegerX2 TPreferences::*List) {
+        return [List] {
+            QList<int> Values;
+            for (int Index = 1; Index <= (LivePreferences->*List).GetLength(1); ++Index)
+                Values << (LivePreferences->*List).GetValue(1, Index);
+            return Values;
+        };
+    };
+    const TCase Cases[] = {
+        {"PointsForQualStringGrid", 1, {"50", "40", "30"}, RowOne(&TPreferences::DPSPointsForQualifying)},
+        {"ExcludedMeetingsStringGrid", 0, {"3", "5"}, RowOne(&TPreferences::DPSExcluded)},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Grid);
+        TtvStringGrid* Grid = Form->Grid(QString::fromLatin1(Case.Grid));
+        ASSERT_NE(Grid, nullptr);
+        const QRect First = Grid->CellRect(Case.Col, Grid->FixedRows());
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, First.center()));
+        QList<int> Wanted;
+        for (const QString& Value : Case.Typed) {
+            QTest::keyClicks(QApplication::focusWidget(), Value);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            auto* Edit = qobject_cast<TtvEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(QApplication::focusWidget() == Grid || (Edit != nullptr && Edit->StringGridControl() == Grid))
+                << qPrintable(QApplication::focusWidget()->objectName());
+            Wanted << Value.toInt();
+        }
+        EXPECT_EQ(Case.Stored(), Wanted);
+        for (int Row = 0; Row < Case.Typed.size(); ++Row)
+            EXPECT_EQ(Grid->Cells(Case.Col, Grid->FixedRows() + Row), Case.Typed.at(Row));
+    }
+    for (int Place = 1; Place <= 60; ++Place)
+        EXPECT_EQ(LivePreferences->DPSPointsForFinals.GetValue(1, Place), 61 - Place) << Place;
 }
 
 TEST_F(DriverPointScoresFormTest, PictureOfTheWindow)

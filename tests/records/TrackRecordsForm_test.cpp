@@ -17,6 +17,7 @@
 #include "progression/DataFileDescriptions.h"
 #include "records/TrackRecordsCommands.h"
 #include "results/RenumberList.h"
+#include "shell/ApplicationHook.h"
 
 #include <QFile>
 #include <QLabel>
@@ -191,6 +192,54 @@ TEST_F(TrackRecordsFormTest, ADeletedLayoutRowMovesTheLaterOnesUpAndTheSetIsSave
     TPreferences Saved;
     Saved.LoadFromDisk(1, false);
     EXPECT_EQ(Saved.TrackLayout.GetValue(2), QStringLiteral("Layout 3"));
+}
+
+// A click on a cell of the layout grid, as the operator makes it.
+void ClickLayoutCell(TtvStringGrid* Grid, int Col, int Row)
+{
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(Col, Row).center()));
+}
+
+// Return after a layout typed into its cell, and Escape in it: the keys stay with the layout
+// grid, so that what is typed next presses no button of the window, and the layout typed is kept.
+TEST_F(TrackRecordsFormTest, ReturnAndEscapeInALayoutKeepTheKeysInTheGrid)
+{
+    const TApplicationMessageHook Hook([] {}, [] { return nullptr; });
+    LivePreferences->TrackLayout.SetValue(1, QStringLiteral("Short"));
+    LivePreferences->TrackLayout.SetValue(2, QStringLiteral("Long"));
+    TTrackRecordsForm* Form = Open();
+    QApplication::setActiveWindow(Form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+    auto* Grid = Form->findChild<TtvStringGrid*>(QStringLiteral("TrackLayoutStringGrid"));
+    ASSERT_NE(Grid, nullptr);
+    const auto KeysInLayouts = [Grid] {
+        QWidget* Focus = QApplication::focusWidget();
+        auto* Edit = qobject_cast<TtvEdit*>(Focus);
+        return Focus == Grid || (Edit != nullptr && Edit->StringGridControl() == Grid);
+    };
+    ClickLayoutCell(Grid, 1, 1);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Long Layout 3.7"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(KeysInLayouts());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Short Rev"));
+    ASSERT_TRUE(TrackRecordsForm);
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(LivePreferences->TrackLayout.GetValue(2), QStringLiteral("Long Layout 3.7"));
+
+    ClickLayoutCell(Grid, 1, 0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oops"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_TRUE(KeysInLayouts());
+    EXPECT_EQ(Grid->Cells(1, 0), QStringLiteral("Short"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Oval"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(LivePreferences->TrackLayout.GetValue(1), QStringLiteral("Oval"));
+    EXPECT_EQ(LivePreferences->TrackLayout.GetValue(2), QStringLiteral("Long Layout 3.7"));
+    Form->close();
+    TPreferences Saved;
+    Saved.LoadFromDisk(1, false);
+    EXPECT_EQ(Saved.TrackLayout.GetValue(1), QStringLiteral("Oval"));
+    EXPECT_EQ(Saved.TrackLayout.GetValue(2), QStringLiteral("Long Layout 3.7"));
 }
 
 TEST_F(TrackRecordsFormTest, PictureOfTheWindow)

@@ -12,6 +12,7 @@
 #include "kit/tvStringGrid.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "shell/ApplicationHook.h"
 
 #include "SetupTest.h"
 #include "support/TestSupport.h"
@@ -20,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -38,6 +41,24 @@ protected:
     static QString File() { return SaveDirectory + QStringLiteral("/Treasurers Data.dat"); }
 
     static QStringList GridRow(TtvStringGrid* Grid, int Row) { return Grid->Rows(Row).mid(0, Grid->ColCount()); }
+
+    // The editor opened as the program opens it, Body run in it with its grid and its fee's edit;
+    // false when it never showed.
+    static bool InTreasurerEditor(const std::function<void(TCustomDialogForm*, TtvStringGrid*, TtvEdit*)>& Body)
+    {
+        bool Ran = false;
+        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+            Ran = true;
+            auto* Grid = Dialog->findChild<TtvStringGrid*>(QStringLiteral("TreasurerDataStringGrid"));
+            auto* Edit = Dialog->findChild<TtvEdit*>(QStringLiteral("TreasurerEdit"));
+            ASSERT_NE(Grid, nullptr);
+            ASSERT_NE(Edit, nullptr);
+            Body(Dialog, Grid, Edit);
+        });
+        EditTreasurerData();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return Ran;
+    }
 };
 
 TEST_F(FeeWindowsTest, TheTreasurerEditorCorrectsAndRemovesRecordsOfDriversWhoLeft)
@@ -89,13 +110,7 @@ TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
         SCOPED_TRACE(Case.What);
         WriteFileBytes(File(), "2018.2.9\r\nTouring,\"Online 4\",\" \",25.00,False,0.00,0.00,0.00\r\n");
         QString Opened, Shown;
-        bool Ran = false;
-        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
-            Ran = true;
-            auto* Grid = Dialog->findChild<TtvStringGrid*>(QStringLiteral("TreasurerDataStringGrid"));
-            auto* Edit = Dialog->findChild<TtvEdit*>(QStringLiteral("TreasurerEdit"));
-            ASSERT_NE(Grid, nullptr);
-            ASSERT_NE(Edit, nullptr);
+        const bool Ran = InTreasurerEditor([&](TCustomDialogForm* Dialog, TtvStringGrid* Grid, TtvEdit* Edit) {
             ASSERT_EQ(GridRow(Grid, 1), QStringList({"Online 4", "Touring", "25.00"}));
             QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {},
                               Grid->viewport()->mapFrom(Grid, Grid->CellRect(2, 1).center()));
@@ -113,8 +128,6 @@ TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
                 Shown = Grid->Cells(2, 1);
             QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
         });
-        EditTreasurerData();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(Ran);
         EXPECT_EQ(Opened, "25.00");
         if (Case.Leave != 2) {
@@ -124,6 +137,30 @@ TEST_F(FeeWindowsTest, AFeeTypedOverItsCellIsShownAndWrittenOnOk)
         ASSERT_EQ(Lines.size(), 2);
         EXPECT_EQ(Lines.at(1), QStringLiteral("Touring,\"Online 4\",\" \",%1,False,0.00,0.00,0.00").arg(Case.Written));
     }
+}
+
+// Escape in the fee's editor: the cell shows the fee kept, the editor opens on it again, and OK
+// writes the fee the window shows, not the one dropped.
+TEST_F(FeeWindowsTest, EscapeInAFeeShowsAndWritesTheFeeKept)
+{
+    const TApplicationMessageHook Hook([] {}, [] { return nullptr; });
+    WriteFileBytes(File(), "2018.2.9\r\nTouring,\"Online 4\",\" \",12.57,False,0.00,0.00,0.00\r\n");
+    const bool Ran = InTreasurerEditor([](TCustomDialogForm* Dialog, TtvStringGrid* Grid, TtvEdit* Edit) {
+        QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(2, 1).center()));
+        ASSERT_TRUE(Edit->hasFocus());
+        QTest::keyClicks(Edit, QStringLiteral("3"));
+        QTest::keyClick(Edit, Qt::Key_Escape);
+        EXPECT_EQ(Grid->Cells(2, 1), QStringLiteral("12.57"));
+        EXPECT_TRUE(Edit->isVisible());
+        EXPECT_TRUE(Edit->hasFocus());
+        EXPECT_EQ(Edit->text(), QStringLiteral("12.57"));
+        EXPECT_TRUE(Dialog->isVisible()) << "Escape in the fee closed the window";
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+    ASSERT_TRUE(Ran);
+    const QStringList Lines = ReadCrLfLines(File());
+    ASSERT_EQ(Lines.size(), 2);
+    EXPECT_EQ(Lines.at(1), QStringLiteral("Touring,\"Online 4\",\" \",12.57,False,0.00,0.00,0.00"));
 }
 
 TEST_F(FeeWindowsTest, TheEditorOfAMeetingWithoutTreasurerDataIsEmpty)

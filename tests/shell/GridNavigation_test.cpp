@@ -223,6 +223,7 @@ TEST_F(GridKeysTest, CellEditFollowsTheCaret)
 TEST_F(GridKeysTest, EscapeSelectsTheSameCellAgain)
 {
     QList<QPair<int, int>> Selected;
+    Grid->SetUseOwnSelect(true);
     Grid->OnSelectCell = [&](TtvStringGrid*, int C, int R, bool&) { Selected << qMakePair(C, R); };
     At(3, 4);
     Selected.clear();
@@ -310,6 +311,12 @@ TEST_F(CellEditorKeysTest, LeftRightAndEnterMoveOnFromAnEditorJustOpened)
 // line, and Return moves on into it, so that a list is typed name after name.
 TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToANewLine)
 {
+    // A button after the editor, as windows have them: a space that reached it would press it.
+    QPushButton Next(QStringLiteral("Numbers"), Window.get());
+    Next.setGeometry(300, 260, 80, 24);
+    Next.show();
+    int Pressed = 0;
+    QObject::connect(&Next, &QPushButton::clicked, [&Pressed] { ++Pressed; });
     // One column of data: Return in the last row has no cell to move to.
     Grid->SetColCount(2);
     Click(1, 5);
@@ -318,6 +325,15 @@ TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToA
     EXPECT_EQ(Texts.GetValue(5, 1), QStringLiteral("last"));
     EXPECT_EQ(Grid->Cells(1, 5), QStringLiteral("last"));
     EXPECT_EQ(Grid->RowCount(), 6);
+    // The keys stay with the grid edited: what is typed next goes into no other control and
+    // moves to no other cell.
+    EXPECT_EQ(QApplication::focusWidget(), Grid);
+    EXPECT_FALSE(Edit->isVisible());
+    QTest::keyClicks(QApplication::focusWidget(), "3 x");
+    EXPECT_EQ(Grid->Row(), 5);
+    EXPECT_EQ(Texts.GetValue(5, 1), QStringLiteral("last"));
+    EXPECT_EQ(Texts.GetValue(3, 1), QStringLiteral("r3c1"));
+    EXPECT_EQ(Pressed, 0);
 
     Grid->SetAutoIncreaseRows(true);
     for (int Row = 1; Row <= 6; ++Row)
@@ -333,6 +349,37 @@ TEST_F(CellEditorKeysTest, ReturnInTheLastCellEndsTheEditAndAGrowingGridMovesToA
     EXPECT_EQ(Texts.GetValue(3, 1), QStringLiteral("4WD Mod"));
     EXPECT_EQ(Grid->Row(), 4);
     EXPECT_EQ(Grid->Cells(1, 3), QStringLiteral("4WD Mod"));
+}
+
+// Escape in a cell editor drops what was typed and opens the editor again on the same cell, on
+// what is stored: the grid has no select handler of the window's, and the keys stay with it, so
+// that what is typed next goes into that cell's element alone.
+TEST_F(CellEditorKeysTest, EscapeOpensTheEditorAgainOnTheSameCellAndWhatIsStored)
+{
+    QPushButton Next(QStringLiteral("Numbers"), Window.get());
+    Next.setGeometry(300, 260, 80, 24);
+    Next.show();
+    int Pressed = 0;
+    QObject::connect(&Next, &QPushButton::clicked, [&Pressed] { ++Pressed; });
+    Click(2, 3);
+    QTest::keyClicks(QApplication::focusWidget(), "33");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(Grid->Col(), 2);
+    EXPECT_EQ(Grid->Row(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), Edit);
+    EXPECT_TRUE(Edit->isVisible());
+    EXPECT_EQ(Edit->text(), QStringLiteral("r3c2"));
+    EXPECT_EQ(Edit->selectedText(), Edit->text());
+    EXPECT_EQ(Edit->mapToGlobal(QPoint(0, 0)), Grid->mapToGlobal(Grid->CellRect(2, 3).topLeft()));
+    EXPECT_EQ(Texts.GetValue(3, 2), QStringLiteral("r3c2"));
+    // A second Escape, then a space and a name.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClicks(QApplication::focusWidget(), " nine");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Texts.GetValue(3, 2), QStringLiteral(" nine"));
+    EXPECT_EQ(Texts.GetValue(4, 2), QStringLiteral("r4c2"));
+    EXPECT_EQ(Texts.GetValue(3, 3), QStringLiteral("r3c3"));
+    EXPECT_EQ(Pressed, 0);
 }
 
 }  // namespace

@@ -6,7 +6,11 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvSpeech.h"
+#include "model/EntriesTables.h"
+#include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/Preferences.h"
+#include "model/RaceClassTable.h"
 #include "model/Validations.h"
 #include "progression/PreRaceChecks.h"
 #include "race/Countdown.h"
@@ -25,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QToolBar>
@@ -78,6 +83,25 @@ protected:
     }
     // What a test sets up before the window is made (its layout file, for instance).
     virtual void BeforeMainWindow() {}
+    // One class of two drivers in round 1, its meeting folder below the test's area; reports go
+    // to text files there.
+    void SetUpMeeting()
+    {
+        SaveDirectory = Path(QStringLiteral("Meeting"));
+        MeetingReportsDirectory = Path(QStringLiteral("Meeting/Reports"));
+        ASSERT_TRUE(QDir().mkpath(MeetingReportsDirectory));
+        RaceData->Name.SetValue(1, QStringLiteral("Buggy 2WD"));
+        RaceData->Group.SetValue(1, QChar(u'A'));
+        RaceData->GridMethodHeats.SetValue(1, QChar(u'E'));
+        RaceEntries->Name.SetValue(1, 1, QStringLiteral("Alice Brown"));
+        RaceEntries->Name.SetValue(1, 2, QStringLiteral("Carl Dunn"));
+        OverallRaces->RacePointer.SetValue(1, int32_t(1));
+        OverallRaces->RoundNo.SetValue(1, int32_t(1));
+        MeetingDataLoaded = true;
+        OverallRaceNumber = 1;
+        LivePreferences->PrinterDestinationAll = QStringLiteral("D");
+    }
+
     // A click on the button where the user meets it: on the tool bar the pool lends it to.
     void ClickToolButton(const QString& Name)
     {

@@ -84,25 +84,6 @@ protected:
         LoggingClose(QStringLiteral("test over"));
     }
 
-    // One class of two drivers in round 1, its meeting folder below the test's area; reports go
-    // to text files there.
-    void SetUpMeeting()
-    {
-        SaveDirectory = Path(QStringLiteral("Meeting"));
-        MeetingReportsDirectory = Path(QStringLiteral("Meeting/Reports"));
-        ASSERT_TRUE(QDir().mkpath(MeetingReportsDirectory));
-        RaceData->Name.SetValue(1, QStringLiteral("Buggy 2WD"));
-        RaceData->Group.SetValue(1, QChar(u'A'));
-        RaceData->GridMethodHeats.SetValue(1, QChar(u'E'));
-        RaceEntries->Name.SetValue(1, 1, QStringLiteral("Alice Brown"));
-        RaceEntries->Name.SetValue(1, 2, QStringLiteral("Carl Dunn"));
-        OverallRaces->RacePointer.SetValue(1, int32_t(1));
-        OverallRaces->RoundNo.SetValue(1, int32_t(1));
-        MeetingDataLoaded = true;
-        OverallRaceNumber = 1;
-        LivePreferences->PrinterDestinationAll = QStringLiteral("D");
-    }
-
     static QSet<QString> FilesBelow(const QString& Folder)
     {
         QSet<QString> Files;
