@@ -240,6 +240,41 @@ qsizetype WorkEntryIndex(const QWidget* Window)
     return -1;
 }
 
+// The windows the program itself has shown in front to be worked in (a window shown for the user,
+// a box), numbered in the order shown: what raises other windows late (once a window has come
+// forward) keeps these in front of them (RaiseOverOnceForward). The newest few are kept.
+struct TShownInFront {
+    quint64 Count = 0;
+    QPointer<QWidget> Window;
+};
+QList<TShownInFront> ShownInFront;
+quint64 ShownInFrontCount = 0;
+constexpr qsizetype ShownInFrontKept = 16;
+
+void NoteShownInFront(QWidget* Window)
+{
+    ShownInFront.append({++ShownInFrontCount, Window});
+    if (ShownInFront.size() > ShownInFrontKept)
+        ShownInFront.removeFirst();
+}
+
+// Window goes on top of the record when it is a work window (or a question) on the screen that
+// takes input; false when it is not one.
+bool RecordWorkWindow(QWidget* Window)
+{
+    // A window the window manager activates while a lock or a modal window holds the input (a
+    // click on it, its focus given back late) is not worked in.
+    if (Window == nullptr || !Window->isWindow() || !IsWorkRole(Window) || !Window->isEnabled()
+        || !OpenToTheUser(Window, nullptr))
+        return false;
+    const qsizetype Index = WorkEntryIndex(Window);
+    if (Index == WorkRecord.size() - 1 && Index >= 0)
+        return true;
+    TWorkEntry Entry = Index >= 0 ? WorkRecord.takeAt(Index) : TWorkEntry{Window, false, nullptr, nullptr};
+    WorkRecord.append(Entry);
+    return true;
+}
+
 // The top of the record that takes input for a box Asking shows (neither Asking nor inside it);
 // null when none.
 QWidget* TopWorkWindow(const QWidget* Asking)
@@ -368,7 +403,7 @@ public:
         if (!Window->isWindow())
             return false;
         if (Type == QEvent::WindowActivate) {
-            NoteWorkWindow(Window);
+            RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
@@ -462,16 +497,8 @@ QWidget* WorkWindow()
 void NoteWorkWindow(QWidget* Window)
 {
     WatchActivations();
-    // A window the window manager activates while a lock or a modal window holds the input (a
-    // click on it, its focus given back late) is not worked in.
-    if (Window == nullptr || !Window->isWindow() || !IsWorkRole(Window) || !Window->isEnabled()
-        || !OpenToTheUser(Window, nullptr))
-        return;
-    const qsizetype Index = WorkEntryIndex(Window);
-    if (Index == WorkRecord.size() - 1 && Index >= 0)
-        return;
-    TWorkEntry Entry = Index >= 0 ? WorkRecord.takeAt(Index) : TWorkEntry{Window, false, nullptr, nullptr};
-    WorkRecord.append(Entry);
+    if (RecordWorkWindow(Window))
+        NoteShownInFront(Window);
 }
 
 QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner)
@@ -485,6 +512,7 @@ QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner)
     if (Owner == Box)
         Owner = nullptr;
     WorkRecord.append({Box, true, Owner, Owner != nullptr ? Owner->focusWidget() : nullptr});
+    NoteShownInFront(Box);
     return Owner;
 }
 
@@ -677,6 +705,28 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
         Action();
     else
         new TActivationWatch(Window, std::move(Action));
+}
+
+void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)
+{
+    Raise();
+    const quint64 Before = ShownInFrontCount;
+    RunWhenActive(Window, [Window = QPointer<QWidget>(Window), Raise = std::move(Raise), Before] {
+        Raise();
+        // The windows shown in front since, in the order shown, over them again; the last that
+        // takes input has the keys.
+        QWidget* Last = nullptr;
+        for (const TShownInFront& Shown : std::as_const(ShownInFront)) {
+            QWidget* Later = Shown.Window;
+            if (Shown.Count <= Before || Later == nullptr || Later == Window || !Later->isVisible())
+                continue;
+            Later->raise();
+            if (Later->isEnabled() && OpenToTheUser(Later, nullptr))
+                Last = Later;
+        }
+        if (Last != nullptr && RecordWorkWindow(Last))
+            Last->activateWindow();
+    });
 }
 
 void ShowInFront(QWidget* Window, QWidget* Main)

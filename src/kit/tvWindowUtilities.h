@@ -145,6 +145,11 @@ void KeepWaitingQuestionAbove(QWidget* Shown);
 // the window manager has not mapped yet is activated, and so brought forward, only once it is:
 // what must stand above it is raised again then.
 void RunWhenActive(QWidget* Window, std::function<void()> Action);
+// Raise raises what must stand above Window (the Current Qualifying strip above the main window),
+// now and again once Window has come forward (RunWhenActive). The windows the program has shown in
+// front meanwhile to be worked in (the window an automatic start opens, a box) stay in front of
+// them: they are raised over them again, and the last of them that takes input keeps the keys.
+void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise);
 // Shows a window the program opens by itself (after a race, from a menu): in front, raised over
 // the windows on the screen, and given the keys only while the user works in no other window than
 // Main or this one, and no question waits for its answer (which stays above it and keeps the

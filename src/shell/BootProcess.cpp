@@ -735,12 +735,10 @@ void BootProcess()
         MainForm->raise();
         MainForm->activateWindow();
         // Shown before the main window, the strip and the floating next race details would lie
-        // under it (the strip only where the user placed the main window over its column).
-        RaiseCurrentResultsWindow();
-        RaiseNextRaceDetails();
-        // A main window not mapped yet comes forward only once it is, over the windows raised
-        // here: they go above it again then.
-        RunWhenActive(MainForm, [] {
+        // under it (the strip only where the user placed the main window over its column). A main
+        // window not mapped yet comes forward only once it is, over them: they go above it again
+        // then, under the window the automatic start has opened meanwhile.
+        RaiseOverOnceForward(MainForm, [] {
             RaiseCurrentResultsWindow();
             RaiseNextRaceDetails();
         });

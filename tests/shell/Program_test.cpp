@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
@@ -143,6 +144,9 @@ protected:
                                QList<TManagedWindow>& Windows, std::string& Errors);
     // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
     void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
+    // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
+    // titled Title in front.
+    void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
 
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
@@ -175,6 +179,24 @@ protected:
         Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
                      QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
         WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    }
+
+    // Preference set 01 with each named setting given its value, as the file writes them
+    // (";KeepMainScreenOnTop" then "TRUE"); false, with a failure, when a name is not in it.
+    bool SetPreferences(const std::vector<std::pair<const char*, const char*>>& Values) const
+    {
+        const QString SetFile = InArea(QStringLiteral("Preference Files/Preferences01.prf"));
+        QList<QByteArray> SetLines = ReadFileBytes(SetFile).split('\n');
+        for (const auto& [Name, Value] : Values) {
+            const qsizetype Row = SetLines.indexOf(";" + QByteArray(Name) + "\r");
+            if (Row < 0 || Row + 1 >= SetLines.size()) {
+                ADD_FAILURE() << "no setting " << Name;
+                return false;
+            }
+            SetLines[Row + 1] = QByteArray(Value) + "\r";
+        }
+        WriteFileBytes(SetFile, SetLines.join('\n'));
+        return true;
     }
 
     // A meeting of two race rows waiting in the meeting folder that Meeting.ini names.
@@ -1156,14 +1178,7 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
             TransponderOf.insert(Passing.Transponder, DriverOf.keys().at(TransponderOf.size()));
     // The settings time races by a network decoder; the meeting is loaded by the automatic
     // start, not the wizard.
-    const QString SetFile = InArea(QStringLiteral("Preference Files/Preferences01.prf"));
-    QList<QByteArray> SetLines = ReadFileBytes(SetFile).split('\n');
-    for (const auto& [Name, Value] : {std::pair(";RaceInputMethod\r", "N\r"), std::pair(";UseStartupWizard\r", "FALSE\r")}) {
-        const qsizetype Row = SetLines.indexOf(QByteArray(Name));
-        ASSERT_GE(Row, 0) << Name;
-        SetLines[Row + 1] = Value;
-    }
-    WriteFileBytes(SetFile, SetLines.join('\n'));
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"UseStartupWizard", "FALSE"}}));
     WriteAutoStart(1);
 
     constexpr int32_t DecoderNumber = 1301;
@@ -1607,9 +1622,9 @@ std::string WindowList(const QList<TManagedWindow>& Windows)
     return Text;
 }
 
-// The automatic start "Load meeting, Setup Drivers" opens the meeting setup screen as the window
-// worked in: in front and active, the next race's window and the Current Qualifying strip behind
-// it, so that nothing stands over its OK and Cancel.
+// The automatic start "Load meeting, Setup Drivers" with the start-up wizard answered Cancel opens
+// the meeting setup screen as the window worked in: in front and active, the next race's window and
+// the Current Qualifying strip behind it, so that nothing stands over its OK and Cancel.
 TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenInFront)
 {
     TManagedDisplay Display(LaptopScreen);
@@ -1617,32 +1632,98 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
         GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
-    WriteAutoStart(8);
+    ExpectInFrontAfterTheWizard(Display, 8, QStringLiteral("Setup, Adjust Meeting"), false);
+}
+
+// The automatic start Option run after the start-up wizard: its "Continue meeting" chosen as a user
+// chooses it (Return on the wizard's own window, where it is chosen already), or else the wizard
+// answered Cancel. The window the option opens, titled Title, is the window worked in once every
+// window has settled: active, and above the next race's details, the Current Qualifying strip and
+// the main window, which cover none of its controls (its OK and Cancel).
+void ProgramTest::ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue)
+{
+    SCOPED_TRACE("automatic start " + std::to_string(Option) + (Continue ? " after Continue" : " after Cancel"));
+    WriteAutoStart(Option);
     QProcess Program;
-    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
-                                                    "Set Next Race to Run=Cancel"));
+    // A race the start before left running (killed by this test) is not taken up.
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Set Next Race to Run=Cancel|Resume Race=No")
+                                         + (Continue ? QString() : QStringLiteral("|Tarvex Startup Wizard=Cancel")));
     const auto Stop = qScopeGuard([&Program] {
         Program.kill();
         Program.waitForFinished(StartTimeoutMs);
     });
     const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
-    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    const QString Wizard = QStringLiteral("Tarvex Startup Wizard");
     QList<TManagedWindow> Windows;
-    // Once all three stand on the screen and the setup screen is active.
+    if (Continue) {
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Shown = WindowTitled(Found, Wizard);
+            return Shown && Display.ActiveWindow() == Shown->Id;
+        }, Windows)) << Errors() << WindowList(Windows);
+        Display.PressKeys(QStringLiteral("Return"));
+    }
+    const auto AllShown = [&](const QList<TManagedWindow>& Found) {
+        return !WindowTitled(Found, Wizard) && WindowTitled(Found, Title) && WindowTitled(Found, NextRaceDetailsTitle)
+               && WindowTitled(Found, CurrentQualifyingTitle) && WindowTitled(Found, MainFormCaption);
+    };
     ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        const TManagedWindow* Screen = WindowTitled(Found, Setup);
-        return Screen && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"))
-               && Display.ActiveWindow() == Screen->Id;
+        return AllShown(Found) && Display.ActiveWindow() == WindowTitled(Found, Title)->Id;
     }, Windows)) << Errors() << WindowList(Windows);
     // Still so once the windows have had their time to settle.
     QThread::msleep(2000);
-    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        return WindowTitled(Found, Setup) && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"));
-    }, Windows)) << Errors();
-    const TManagedWindow* Screen = WindowTitled(Windows, Setup);
-    EXPECT_EQ(Display.ActiveWindow(), Screen->Id) << WindowList(Windows);
-    for (const QString& Behind : {NextRaceDetailsTitle, QStringLiteral("Current Qualifying")})
-        EXPECT_LT(Screen - Windows.data(), WindowTitled(Windows, Behind) - Windows.data()) << Behind.toStdString() << WindowList(Windows);
+    ASSERT_TRUE(WaitForWindows(Display, Program, AllShown, Windows)) << Errors() << WindowList(Windows);
+    const TManagedWindow* Opened = WindowTitled(Windows, Title);
+    EXPECT_EQ(Display.ActiveWindow(), Opened->Id) << WindowList(Windows);
+    for (const QString& Behind : {NextRaceDetailsTitle, CurrentQualifyingTitle, MainFormCaption})
+        EXPECT_LT(Opened - Windows.data(), WindowTitled(Windows, Behind) - Windows.data())
+            << Behind.toStdString() << WindowList(Windows);
+}
+
+// The automatic starts that open the meeting setup screen, after the wizard's Continue: "Load
+// meeting, Setup Races", "Load meeting, Setup Drivers", and that one again with the main window
+// kept on top. The setup screen stands in front of the next race's details and the strip.
+TEST_F(ProgramTest, UnderAWindowManagerTheSetupScreenOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    ExpectInFrontAfterTheWizard(Display, 7, Setup);
+    ExpectInFrontAfterTheWizard(Display, 8, Setup);
+    ASSERT_TRUE(SetPreferences({{"KeepMainScreenOnTop", "TRUE"}}));
+    SCOPED_TRACE("the main window kept on top");
+    ExpectInFrontAfterTheWizard(Display, 8, Setup);
+}
+
+// The automatic starts that open the race screen after the wizard's Continue: "Load meeting, run
+// 1st race" and "Load meeting, Practice". The screen stands in front of the next race's details,
+// which covered its car rows, and of the strip, which covered its right-hand edge.
+TEST_F(ProgramTest, UnderAWindowManagerTheRaceScreenOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ExpectInFrontAfterTheWizard(Display, 1, QStringLiteral("Race: "));
+    ExpectInFrontAfterTheWizard(Display, 6, QStringLiteral("Open Practice Session"));
+}
+
+// The automatic starts that open a window of their own after the wizard's Continue: Adjust Race
+// Results, Preferences, All Driver Data and User Defined Reports, each in front.
+TEST_F(ProgramTest, UnderAWindowManagerTheWindowOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const std::pair<int, const char*> Cases[] = {
+        {3, "Adjust Race Results"}, {4, "Preferences Settings"}, {11, "All Driver Data"}, {13, "User Defined Reports"}};
+    for (const auto& [Option, Title] : Cases)
+        ExpectInFrontAfterTheWizard(Display, Option, QString::fromLatin1(Title));
 }
 
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
