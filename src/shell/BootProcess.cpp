@@ -727,6 +727,7 @@ void BootProcess()
     }
     // A random grid drawn before the fault is shown again by whatever loads the meeting first (the
     // automatic start, then the resume itself), not drawn anew.
+    TakingUpInterruptedRace = ResumeLeftRace;
     if (ResumeLeftRace)
         TakeUpCrashStateRandomGrid(CrashState);
     if (!ResumeLeftRace && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
@@ -756,6 +757,7 @@ void BootProcess()
         ShowTransponderRawData();
     if (ResumeLeftRace)
         ResumeAfterCrash(CrashState);
+    TakingUpInterruptedRace = false;
     if (FirstRunOnRelease) {
         // A first start with no older release beside this one has nothing to offer.
         if (MakeOldReleaseCopyOffer(false).HasOlderVersion())

@@ -1881,6 +1881,65 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnc
     }
 }
 
+// A race of a meeting that has run a race before it, taken up after a crash restart and after a
+// kill ("Resume Race" answered Yes with Return): no box stands between the answer and the race
+// screen, which opens while the race runs on. The meeting's load used to name the next race in a
+// box ("Meeting reloaded: next race to be run set to: ...") that held the race screen until it was
+// answered. The warnings of the meeting's entries are answered unseen; every other window that
+// becomes active on the way is a box that held the race.
+TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpOpensItsScreenWithNoBoxOnTheWay)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    // A stored race of the meeting's second row, Buggy B.
+    QByteArray Stored = ReadFileBytes(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"));
+    Stored.replace("\r\nBuggy,A,", "\r\nBuggy,B,");
+    WriteFileBytes(InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat")), Stored);
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    for (const bool Restarted : {true, false}) {
+        SCOPED_TRACE(Restarted ? "crash restart" : "start after a kill");
+        // Race 1 of the meeting, the next after the stored race, started half a minute ago.
+        const TTimeStamp Start = DateTimeToTimeStamp(QDateTime::currentDateTime().addSecs(-30));
+        WriteFileBytes(StateFile, "ER\r\n" + QByteArray::number(Start.Time) + "\r\n" + QByteArray::number(Start.Date)
+                                      + "\r\n1\r\n\r\n");
+        FExtra = QProcessEnvironment();
+        if (Restarted)
+            FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+        QProcess Program;
+        StartOnDisplay(Program, Display, QStringLiteral("Warning=OK"));
+        const auto Stop = qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        // The wait boxes on the way ("Please wait-Tarvex Restarting...") ask for nothing.
+        const QStringList Expected = {MainFormCaption, CurrentQualifyingTitle, NextRaceDetailsTitle, QStringLiteral("Race: "),
+                                      QStringLiteral("Please wait")};
+        QStringList Held;
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            // From the main window on (the booting window and the splash come before it).
+            const QString Active = WindowTitled(Found, MainFormCaption) ? Display.ActiveWindow() : QString();
+            for (const TManagedWindow& Window : Found) {
+                if (!IsProgramWindow(Window) || Window.Id != Active
+                    || std::any_of(Expected.begin(), Expected.end(), [&](const QString& Title) { return Window.Title.startsWith(Title); }))
+                    continue;
+                if (!Window.Title.startsWith(QStringLiteral("Resume Race")))
+                    Held << Window.Title;
+                Display.PressKeys(QStringLiteral("Return"));
+                return false;
+            }
+            return AllLogs().contains(QStringLiteral("Enter proc           : RunRaceStart2"))
+                   && WindowTitled(Found, QStringLiteral("Race: ")) && !WindowTitled(Found, QStringLiteral("Please wait"));
+        }, Windows)) << Errors() << WindowList(Windows);
+        EXPECT_TRUE(Held.isEmpty()) << Held.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(AllLogs().contains(QStringLiteral("Meeting reloaded: next race to be run set to")));
+    }
+}
+
 // A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
 QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
 {
