@@ -1809,6 +1809,78 @@ TEST_F(ProgramTest, UnderAWindowManagerTheTestMeetingNoteNeverTakesTheKeysAfterT
     EXPECT_TRUE(WindowTitled(Windows, Note)) << WindowList(Windows);
 }
 
+// The middle of the close box openbox puts at the right-hand end of Window's title bar.
+QPoint CloseBoxOfManaged(const TManagedWindow& Window)
+{
+    const int Title = Window.Frame.height() - Window.Size.height() - 1;
+    return QPoint(Window.Frame.right() - Title / 2, Window.Frame.top() + Title / 2);
+}
+
+// Exit asked for while a step of the boot waits ends the program: the main window's close box,
+// then Yes (Return) to "Do you really want to exit?", while the first run's upgrade notes are
+// read, and while the start-up wizard of a later start waits. The process ends with its log
+// closed, and nothing of the boot comes after the exit (the next race's details used to appear by
+// themselves, and the program stayed in its loop for good); the boot counts as finished.
+TEST_F(ProgramTest, UnderAWindowManagerAnExitDuringTheBootEndsTheProgram)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    struct TCase {
+        const char* Waiting;  // the title of the window a boot step waits on
+        const char* Answers;  // for the windows before it
+    };
+    // The first start of a new data area, then a later one.
+    for (const TCase& Case : {TCase{"Tarvex Upgrade Notes", "Information=Yes|Tarvex View Settings=Cancel|International=Cancel"},
+                              TCase{"Tarvex Startup Wizard", ""}}) {
+        SCOPED_TRACE(Case.Waiting);
+        FExtra = QProcessEnvironment();
+        QProcess Program;
+        StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
+        const auto Stop = qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        const QString Waiting = QString::fromLatin1(Case.Waiting);
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Shown = WindowTitled(Found, Waiting);
+            return Shown && WindowTitled(Found, MainFormCaption) && Display.ActiveWindow() == Shown->Id;
+        }, Windows)) << Errors() << WindowList(Windows);
+        const bool DetailsBefore = WindowTitled(Windows, NextRaceDetailsTitle) != nullptr;
+        Display.Click(CloseBoxOfManaged(*WindowTitled(Windows, MainFormCaption)));
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Question = WindowTitled(Found, QStringLiteral("Tarvex Exit"));
+            return Question && Display.ActiveWindow() == Question->Id;
+        }, Windows)) << Errors() << WindowList(Windows);
+        Display.PressKeys(QStringLiteral("Return"));
+        // Looked at until the program has ended: no window of the boot's later steps comes. The
+        // exit line a user exit may show is read and answered.
+        bool DetailsCame = false;
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Program.state() == QProcess::Running && Timer.elapsed() < StartTimeoutMs) {
+            const QList<TManagedWindow> Now = Display.Windows();
+            DetailsCame = DetailsCame || (!DetailsBefore && WindowTitled(Now, NextRaceDetailsTitle));
+            if (const TManagedWindow* Line = WindowTitled(Now, QStringLiteral("Information")); Line && Display.ActiveWindow() == Line->Id)
+                Display.PressKeys(QStringLiteral("Return"));
+            Program.waitForFinished(200);
+        }
+        ASSERT_EQ(Program.state(), QProcess::NotRunning) << "still running after the exit" << Errors();
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0) << Errors();
+        EXPECT_FALSE(DetailsCame) << "the boot went on after the exit";
+        EXPECT_TRUE(AllLogs().contains(QStringLiteral("System closing down, called by QuitProg")));
+        EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
+        EXPECT_FALSE(QFile::exists(LockFile()));
+    }
+    // The next start is the only program, and boots to its end.
+    const TRun Next = Run();
+    EXPECT_EQ(Next.ExitCode, 0) << Next.Errors.toStdString();
+    EXPECT_FALSE(Next.Errors.contains(QStringLiteral("already running"))) << Next.Errors.toStdString();
+}
+
 // The laps a race file holds, all drivers together; none when there is no file.
 int KeyedRaceLaps(const QString& File)
 {
