@@ -618,8 +618,12 @@ void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
     Window->winId();
     QWindow* Handle = Window->windowHandle();
     QWindow* OpenerHandle = Opener->window()->windowHandle();
-    if (Handle != nullptr && OpenerHandle != nullptr && Handle != OpenerHandle)
-        Handle->setTransientParent(OpenerHandle);
+    if (Handle == nullptr || OpenerHandle == nullptr || Handle == OpenerHandle)
+        return;
+    Handle->setTransientParent(OpenerHandle);
+    // The toolkit tells the window manager only as it maps the window: one on the screen is told now.
+    if (Window->isVisible())
+        TellWindowOwner(Window, Opener);
 }
 
 void RestoreWindowType(QWidget* Window)

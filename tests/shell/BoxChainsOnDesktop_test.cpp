@@ -65,6 +65,22 @@ void ClickListRow(QListWidget* List, int Row)
     WaitUntil([List, Row] { return List->currentRow() == Row; });
 }
 
+// A serial decoder that has sent nothing, 20 seconds into the race or practice running: the next
+// tick raises the silence notice. The input method is put back when the keeper goes.
+class TSilentDecoder {
+public:
+    TSilentDecoder()
+    {
+        RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
+        TimingReceived = false;
+        RaceRun.RaceElapOffset += 20000;
+        RaceRun.TimerCheckDone = false;
+    }
+
+private:
+    const TKeptValue<QChar> FMethod{RacePreferences->RaceInputMethod};
+};
+
 class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
 protected:
     // The program's own meeting layer: the setup screen's commands save, choose and reload for
@@ -98,6 +114,23 @@ protected:
                     << "the main window came over the window worked in" << NamedWindows(Box.Stacking);
             }
         }
+    }
+    // The decoder's silence notice of the race or practice running, once the window manager has
+    // framed it and it stands still; null when none came within a minute.
+    static QPointer<QWidget> SilenceNotice()
+    {
+        QPointer<QWidget> Notice;
+        WaitUntil([&Notice] {
+            for (QWidget* Window : QApplication::topLevelWidgets())
+                if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
+                    && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
+                    && ManagedFrameOf(Box).isValid())
+                    Notice = Box;
+            return Notice != nullptr;
+        });
+        if (Notice && !SettledFrameOf(Notice).isValid())
+            return nullptr;
+        return Notice;
     }
     // After the last answer Window is in front of the main window, active, and takes the keys.
     static void ExpectWorkedInAgain(QWidget* Window)
@@ -618,6 +651,47 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     ExpectInFrontOf(Preview, MainForm);
 }
 
+// The decoder's silence notice of a practice, raised above the practice screen the user works in
+// (the keys still count there), left open as the practice closes (Stop, Yes): it stands above the
+// main window the user works in next, which the window manager keeps it above, instead of staying
+// under it for good, owned by a window that is gone.
+TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenMovesToTheWindowWorkedInWhenThePracticeCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    const QPointer<TRunRaceForm> Practice(RunRaceForm.data());
+    RunRaceForm->StartRaceTimer(200, true);
+    const TSilentDecoder Silent;
+    const QPointer<QWidget> Notice = SilenceNotice();
+    ASSERT_TRUE(Notice) << "no notice";
+    const QString Id = ManagedIdOf(Notice);
+    EXPECT_EQ(TransientForOnThisDisplay(Id), ManagedIdOf(Practice));
+    EXPECT_TRUE(InFront(Practice)) << NamedWindows({ActiveWindowOnThisDisplay()});
+
+    // Stop, and Yes to each question it asks.
+    const std::optional<QPoint> Stop = CommandPoint(Practice, QStringLiteral("CancelToolButton"));
+    ASSERT_TRUE(Stop.has_value());
+    AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+    ASSERT_TRUE(WaitUntil([&Practice] { return !Practice || !Practice->isVisible(); })) << "the practice is still open";
+    ASSERT_TRUE(WaitUntil([] { return WorkWindow() == MainForm; }));
+    ASSERT_TRUE(Notice && Notice->isVisible());
+    const QString Main = ManagedIdOf(MainForm);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return TransientForOnThisDisplay(Id) == Main && Stacking.indexOf(Id) > Stacking.indexOf(Main);
+    })) << "owned by " << NamedWindows({TransientForOnThisDisplay(Id)}) << NamedWindows(StackingOnThisDisplay());
+    // Brought forward again by the user, the main window stays under it.
+    ActivateOnThisDisplay(Main);
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    QTest::qWait(500);
+    const QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(Id), Stacking.indexOf(Main)) << NamedWindows(Stacking);
+    ClickOnThisDisplay(ScreenCentre(qobject_cast<TCustomDialogForm*>(Notice.data())->OKButton));
+    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
+}
+
 // The decoder's silence notice, raised by a practice's tick while the user works in the main
 // window: it stands above that window, kept there by the window manager (it has an owner), also
 // once the user has brought the main window forward again, until its OK closes it.
@@ -634,22 +708,9 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorke
     ActivateOnThisDisplay(ManagedIdOf(MainForm));
     ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow() && WorkWindow() == MainForm; }));
-    // A serial decoder that has sent nothing, 20 seconds into the practice.
-    const TKeptValue<QChar> Method(RacePreferences->RaceInputMethod);
-    RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
-    TimingReceived = false;
-    RaceRun.RaceElapOffset += 20000;
-    RaceRun.TimerCheckDone = false;
-    QPointer<QWidget> Notice;
-    ASSERT_TRUE(WaitUntil([&Notice] {
-        for (QWidget* Window : QApplication::topLevelWidgets())
-            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
-                && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
-                && ManagedFrameOf(Box).isValid())
-                Notice = Box;
-        return Notice != nullptr;
-    })) << "no notice";
-    ASSERT_TRUE(SettledFrameOf(Notice).isValid());
+    const TSilentDecoder Silent;
+    const QPointer<QWidget> Notice = SilenceNotice();
+    ASSERT_TRUE(Notice) << "no notice";
     const QString Id = ManagedIdOf(Notice);
     const auto ExpectAboveMain = [&Id] {
         EXPECT_FALSE(TransientForOnThisDisplay(Id).isEmpty()) << "the notice has no owner";
