@@ -26,8 +26,9 @@ constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 constexpr const char* WindowRoleProperty = "TarvexWindowRole";
 // The program's own record of the windows it keeps above the others (SetKeptAbove).
 constexpr const char* KeptAboveProperty = "TarvexKeptAbove";
-// A box raised while a window kept above is on the screen, lifted into that layer while it shows.
-constexpr const char* LiftedBoxProperty = "TarvexLiftedBox";
+// A window lifted into the layer of the windows kept above while it shows: a box raised while one
+// is on the screen, a window opened from one.
+constexpr const char* LiftedProperty = "TarvexLifted";
 
 } // namespace
 
@@ -332,10 +333,10 @@ void KeysBackFromALockedWindow(QWidget* Window)
 // shows, and raised there as the newest, so it stands above every window of the program; it
 // leaves the layer as it hides. The record of what is kept above is the program's own.
 
-bool IsLiftedBox(const QWidget* Window) { return Window->property(LiftedBoxProperty).toBool(); }
+bool IsLifted(const QWidget* Window) { return Window->property(LiftedProperty).toBool(); }
 
 // The window manager asked for the layer the program wants for Window now.
-void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLiftedBox(Window)); }
+void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLifted(Window)); }
 
 // A box waiting for its answer or holding the other windows.
 bool IsBox(const QWidget* Window)
@@ -357,37 +358,75 @@ bool KeptAboveShown(const QWidget* Except)
 
 void LiftBox(QWidget* Box)
 {
-    if (IsLiftedBox(Box))
+    if (IsLifted(Box))
         return;
-    Box->setProperty(LiftedBoxProperty, true);
+    Box->setProperty(LiftedProperty, true);
     AskForWantedLayer(Box);
 }
 
+// Window is opened from a window kept above: shown while the user works in that window, it is a
+// window to be worked in, read or answered (a print preview, a note, a box), and the window manager
+// does not keep it above that window already as a dialog of its own.
+bool OpenedFromAWindowKeptAbove(QWidget* Window)
+{
+    const Qt::WindowType Type = Window->windowType();
+    const TWindowRole Role = WindowRole(Window);
+    if (KeptAbove(Window) || (Type != Qt::Window && Type != Qt::Dialog)
+        || (Role != TWindowRole::Work && Role != TWindowRole::Question && Role != TWindowRole::Note))
+        return false;
+    const QWidget* Worked = TopWorkWindow(Window);
+    if (Worked == nullptr || !KeptAbove(Worked))
+        return false;
+    const QWindow* Handle = Window->windowHandle();
+    return Type != Qt::Dialog || Handle == nullptr || Handle->transientParent() != Worked->windowHandle();
+}
+
 // Window is about to be mapped: the window manager reads its layer as it takes it in (it forgot it
-// when the window last hid). A box lifts above the windows kept above; a window kept above that
-// comes while boxes wait lifts them.
+// when the window last hid). A box lifts above the windows kept above, and so does a window opened
+// from one; a window kept above that comes while boxes wait lifts them.
 void LayerAsItShows(QWidget* Window)
 {
-    if (!KeptAbove(Window) && IsBox(Window) && KeptAboveShown(Window))
-        Window->setProperty(LiftedBoxProperty, true);
-    if (KeptAbove(Window) || IsLiftedBox(Window))
+    if (!KeptAbove(Window) && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
+        Window->setProperty(LiftedProperty, true);
+    if (KeptAbove(Window) || IsLifted(Window))
         AskForWantedLayer(Window);
     if (!KeptAbove(Window))
         return;
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Box : Windows)
-        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLiftedBox(Box) && IsBox(Box)) {
+        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box) && IsBox(Box)) {
             LiftBox(Box);
             Box->raise();
         }
 }
 
+void LeaveTheLayer(QWidget* Window)
+{
+    Window->setProperty(LiftedProperty, QVariant());
+    AskForWantedLayer(Window);
+}
+
+// The windows lifted into the layer above stay there only while a window kept above is on the
+// screen: once none is (Gone, the last, hidden or no longer kept above), they leave it, a box still
+// waiting or a window opened from it.
+void LeaveTheLayerOnceNoneKeptAbove(const QWidget* Gone)
+{
+    if (Gone->isVisible() && KeptAbove(Gone))
+        return;
+    if (KeptAboveShown(Gone))
+        return;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (IsLifted(Window))
+            LeaveTheLayer(Window);
+}
+
 void LayerAsItHides(QWidget* Window)
 {
-    if (!IsLiftedBox(Window))
-        return;
-    Window->setProperty(LiftedBoxProperty, QVariant());
-    AskForWantedLayer(Window);
+    if (IsLifted(Window))
+        LeaveTheLayer(Window);
+    if (KeptAbove(Window) && !Window->isVisible())
+        LeaveTheLayerOnceNoneKeptAbove(Window);
 }
 
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
@@ -479,6 +518,8 @@ void SetKeptAbove(QWidget* Window, bool Above)
     AskForWantedLayer(Window);
     if (Above && Window->isVisible())
         LayerAsItShows(Window);
+    if (!Above)
+        LeaveTheLayerOnceNoneKeptAbove(Window);
 }
 
 bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }

@@ -76,7 +76,9 @@ void AfterShowing(QWidget* Window);
 // programs' windows as well), or no longer. A window on the screen is told as it stands: it is not
 // shown anew, so it keeps its place, its native window and what it shows; a hidden one is told as it
 // next shows. The record is the program's own (KeptAbove). Such a window never covers a box of this
-// program: a box shown while one is on the screen joins that layer, above it, until it hides.
+// program nor a window opened from it: a box shown while one is on the screen, and a window shown
+// while the user works in one (a preview printed from it), join that layer, above it, until they
+// hide, or until no window kept above is on the screen any more.
 void SetKeptAbove(QWidget* Window, bool Above);
 bool KeptAbove(const QWidget* Window);
 

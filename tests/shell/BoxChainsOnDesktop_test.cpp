@@ -27,6 +27,7 @@
 #include "platform/Printers.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
+#include "setup/FrequencyListForm.h"
 #include "shell/LogFileTools.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
@@ -649,6 +650,49 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
     ASSERT_TRUE(Preview) << "no preview";
     ExpectInFrontOf(Preview, MainForm);
+}
+
+// List All Used Frequencies, kept above the other windows, printed with its own Print, from the
+// main window's Run Meeting menu and from the setup screen: the preview stands above the list and
+// is active, its middle in sight (it used to open under the list). Closed, it leaves the list kept
+// above, and the list closed leaves the screen where it was.
+TEST_F(PreviewInFrontOnDesktopTest, ThePreviewPrintedFromTheListOfUsedFrequenciesStandsAboveTheList)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Frequencies(LivePreferences->OptionsFrequencies);
+    LivePreferences->OptionsFrequencies = true;
+    MainForm->OnAccessChange(MainForm);
+    for (const bool FromSetup : {false, true}) {
+        SCOPED_TRACE(FromSetup ? "from the setup screen" : "from Run Meeting");
+        if (FromSetup) {
+            ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+            ASSERT_NO_FATAL_FAILURE(ClickCommandOf(SetupMeetingsForm, QStringLiteral("ListAllUsedFrequenciesMenu")));
+        } else {
+            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(QStringLiteral("ListAllUsedFrequenciesMenu"))));
+        }
+        QPointer<TDisplayAllFreqsForm> List;
+        ASSERT_TRUE(WaitUntil([&List] {
+            List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+            return List && List->isVisible() && ManagedFrameOf(List).isValid();
+        }));
+        SettledFrameOf(List);
+        const QString Kept = ManagedIdOf(List);
+        ASSERT_TRUE(WaitUntil([&Kept] { return KeptAboveOnThisDisplay(Kept); }));
+        ClickOnThisDisplay(ScreenCentre(List->findChild<QPushButton*>(QStringLiteral("tvButton1"))));
+        const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+        ASSERT_TRUE(Preview) << "no preview";
+        SettledFrameOf(Preview);
+        ExpectInFrontOf(Preview, List);
+        ClickOnThisDisplay(ScreenCentre(Preview->findChild<QPushButton*>(QStringLiteral("CloseButton"))));
+        ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); }));
+        EXPECT_TRUE(KeptAboveOnThisDisplay(Kept));
+        ClickOnThisDisplay(CloseBoxOf(List));
+        ASSERT_TRUE(WaitUntil([&List] { return !List || !List->isVisible(); }));
+        if (FromSetup) {
+            EXPECT_FALSE(KeptAboveOnThisDisplay(ManagedIdOf(SetupMeetingsForm)));
+        }
+    }
 }
 
 // The decoder's silence notice of a practice, raised above the practice screen the user works in

@@ -13,6 +13,7 @@
 #include "kit/tvToolBar.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/InstallationFolders.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/ApplicationHook.h"
 #include "shell/BootProcess.h"
@@ -151,6 +152,35 @@ TEST_F(BoxesAboveKeptWindowsTest, TheSetupScreensBoxesStandAboveTheListOfUsedFre
     ExpectBoxesAbove(Seen, List, 3);
     Stacking = StackingOnThisDisplay();
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(List)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
+}
+
+// The driver database window, which locks the others, opens its List All Database Frequencies,
+// kept above: the database window joins that layer while the list shows, and leaves it once the
+// list has gone (it used to stay above every program until it closed).
+TEST_F(BoxesAboveKeptWindowsTest, TheDatabaseWindowLeavesTheLayerAboveOnceItsListOfFrequenciesCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Shown(LivePreferences->OptionsDatabase);
+    ASSERT_NO_FATAL_FAILURE(ShowAndClickMainCommand(LivePreferences->OptionsDatabase, QStringLiteral("DataBaseButton")));
+    ASSERT_TRUE(WaitUntil([] { return DatabaseForm && DatabaseForm->isVisible() && ManagedFrameOf(DatabaseForm).isValid(); }));
+    ASSERT_TRUE(InFront(DatabaseForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    const QString Database = ManagedIdOf(DatabaseForm);
+    EXPECT_FALSE(KeptAboveOnThisDisplay(Database));
+    ASSERT_NO_FATAL_FAILURE(ClickCommandOf(DatabaseForm, QStringLiteral("ToolButton11")));
+    QPointer<TDisplayAllFreqsForm> List;
+    ASSERT_TRUE(WaitUntil([&List] {
+        List = DisplayAllFreqsForms[int(TFrequencyListSource::Database)];
+        return List && List->isVisible() && ManagedFrameOf(List).isValid();
+    }));
+    const QString Kept = ManagedIdOf(List);
+    ASSERT_TRUE(WaitUntil([&Kept] { return KeptAboveOnThisDisplay(Kept); }));
+    ClickOnThisDisplay(CloseBoxOf(List));
+    ASSERT_TRUE(WaitUntil([&List] { return !List || !List->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&Database] { return !KeptAboveOnThisDisplay(Database); })) << "the database window is kept above still";
+    ASSERT_TRUE(DatabaseForm && DatabaseForm->isVisible());
+    DatabaseForm->close();
+    WaitUntil([] { return !DatabaseForm; });
 }
 
 // The main tool bar floating over the middle of the screen, kept on top as a floating bar is by
