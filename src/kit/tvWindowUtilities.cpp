@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -774,14 +776,57 @@ void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)
     });
 }
 
+namespace {
+
+int ActingOnItsOwnDepth = 0;
+
+// Where Window offers its commands on the screen: its menu bar and the tool bars docked in it.
+QRect CommandBandOf(const QWidget* Window)
+{
+    QRect Band;
+    const auto Bars = Window->findChildren<QWidget*>();
+    for (const QWidget* Bar : Bars)
+        if ((qobject_cast<const QMenuBar*>(Bar) != nullptr || qobject_cast<const QToolBar*>(Bar) != nullptr)
+            && Bar->isVisible() && Bar->window() == Window)
+            Band |= QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size());
+    return Band;
+}
+
+// Window, shown over Main, is moved down clear of Main's menu and tool bars where its frame would
+// cover them, as far as the work area lets it.
+void KeepOffTheCommandsOf(QWidget* Window, const QWidget* Main)
+{
+    const QRect Band = CommandBandOf(Main);
+    const QMargins Frame = WindowFrameOf(Window);
+    const QRect Framed(FramePlaceOf(Window), Window->size().grownBy(Frame));
+    if (Band.isEmpty() || !Framed.intersects(Band))
+        return;
+    const QRect Area = CurrentScreenGeometry().WorkArea;
+    const int Top = std::max(Area.top(), std::min(Band.bottom() + 1, Area.bottom() + 1 - Framed.height()));
+    MoveFrameTo(Window, QPoint(Framed.left(), Top));
+}
+
+} // namespace
+
+TActingOnItsOwn::TActingOnItsOwn() { ++ActingOnItsOwnDepth; }
+
+TActingOnItsOwn::~TActingOnItsOwn() { --ActingOnItsOwnDepth; }
+
+bool ActingOnItsOwn() { return ActingOnItsOwnDepth > 0; }
+
 void ShowInFront(QWidget* Window, QWidget* Main)
 {
-    // The keys stay where the user works: in a window of their own choosing other than the main
-    // window (the results window the race left), or in a question waiting for its answer.
+    // Opened on a command of the user's it is the window worked in from now on. Opened by the
+    // program on its own, the keys stay where the user works: in the main window (typed into as
+    // the quick test opens on the clock) as in any other (the results window the race left).
+    // A question waiting for its answer keeps them in any case.
     const QWidget* Worked = WorkWindow();
-    const bool Elsewhere = Worked != nullptr && Worked != Main && Worked != Window && !Window->isAncestorOf(Worked);
-    const bool TakeKeys = !Elsewhere && WaitingQuestion() == nullptr;
-    if (!Window->isVisible()) {
+    const bool LeftWithOther = ActingOnItsOwn() && Worked != nullptr && Worked != Window && !Window->isAncestorOf(Worked);
+    const bool Elsewhere = LeftWithOther && Worked != Main;
+    const bool BesideMain = LeftWithOther && Worked == Main;
+    const bool TakeKeys = !LeftWithOther && WaitingQuestion() == nullptr;
+    const bool Showing = !Window->isVisible();
+    if (Showing) {
         // Mapped without the keys unless it is to have them: the window manager would otherwise
         // give them to a window it maps.
         const bool Attribute = Window->testAttribute(Qt::WA_ShowWithoutActivating);
@@ -814,6 +859,17 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         KeepUnder();
         RunOnceFramed(Window, KeepUnder);
         new TForwardWhenHidden(Above, Window);
+    } else if (BesideMain) {
+        // Over the main window, where the user sees it, but clear of the commands a click meant
+        // for the main window lands on; over it still once the main window the program has asked
+        // forward (the window closed above it handing it the keys back) has come forward.
+        if (Showing)
+            KeepOffTheCommandsOf(Window, Main);
+        if (!Main->isActiveWindow())
+            RunWhenActive(Main, [Shown = QPointer<QWidget>(Window)] {
+                if (Shown && Shown->isVisible())
+                    Shown->raise();
+            });
     }
     KeepWaitingQuestionAbove(Window);
 }

@@ -152,9 +152,24 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action);
 // front meanwhile to be worked in (the window an automatic start opens, a box) stay in front of
 // them: they are raised over them again, and the last of them that takes input keeps the keys.
 void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise);
-// Shows a window the program opens by itself (after a race, from a menu): in front, raised over
-// the windows on the screen, and given the keys only while the user works in no other window than
-// Main or this one, and no question waits for its answer (which stays above it and keeps the
-// input). It is not tied to Main: a window the window manager keeps above another is minimised
+// While one lives, the program acts on its own, not on a command of the user's: on its clock's tick,
+// at a message it posted to itself (a race closed, its results closed), in its boot, as a practice
+// closes. A window it shows in front meanwhile (ShowInFront) never takes the keys from the window
+// the user works in, the main window included.
+class TActingOnItsOwn {
+public:
+    TActingOnItsOwn();
+    ~TActingOnItsOwn();
+    TActingOnItsOwn(const TActingOnItsOwn&) = delete;
+    TActingOnItsOwn& operator=(const TActingOnItsOwn&) = delete;
+};
+bool ActingOnItsOwn();
+// Shows a window the program opens (the quick transponder test, the emulation, a results window):
+// in front, raised over the windows on the screen. On a command of the user's it takes the keys;
+// opened by the program on its own (TActingOnItsOwn) it never takes them from a window worked in:
+// where it leaves them with another window than Main it stands just under that window, covering
+// none of it, and comes forward once it closes; where it leaves them with Main it stands over Main
+// clear of its menu and tool bars. A question waiting for its answer stays above it with the input
+// in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);

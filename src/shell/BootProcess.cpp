@@ -476,6 +476,9 @@ void SetupPrintSystem()
 
 void BootProcess()
 {
+    // Nothing of the boot is a command of the user's: the emulation it opens leaves the keys with
+    // the window worked in.
+    const TActingOnItsOwn OnItsOwn;
     // Command line, version and boot folder
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     SetLogErrorRoutine(PopupError);

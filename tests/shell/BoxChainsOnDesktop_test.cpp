@@ -25,6 +25,7 @@
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
 #include "platform/Printers.h"
+#include "platform/WindowMessages.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
 #include "setup/FrequencyListForm.h"
@@ -486,6 +487,133 @@ TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockStandsUnderTheWindowW
         const QStringList Now = StackingOnThisDisplay();
         return TransponderForm && Now.indexOf(ManagedIdOf(TransponderForm)) > Now.indexOf(ManagedIdOf(MainForm));
     })) << NamedWindows(StackingOnThisDisplay());
+}
+
+// Typing into the main window's Speak box while the program opens a window on its own: the window
+// comes up over the main window, clear of its menu and tool bars, and the keys typed next reach
+// the box, none the window (where digits became missed transponders in the quick test). The main
+// window keeps the keys. The routes: the quick test on the clock after a race (and again, the test
+// open already, brought forward), the quick test as an open practice closes, the emulation.
+class OpenedOnItsOwnTest : public BoxChainsOnDesktopTest {
+protected:
+    // The main window's Speak box, clicked and typed into as a user does.
+    static QLineEdit* TypeIntoSpeak(const QString& Text)
+    {
+        auto* Speak = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+        if (Speak == nullptr || !Speak->isVisible()) {
+            ADD_FAILURE() << "no Speak box in sight";
+            return nullptr;
+        }
+        ClickOnThisDisplay(ScreenCentre(Speak));
+        EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus() && ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }));
+        const QString Before = Speak->text();
+        TypeOnThisDisplay(Text);
+        EXPECT_TRUE(WaitUntil([Speak, Before, Text] { return Speak->text() == Before + Text; })) << Speak->text().toStdString();
+        return Speak;
+    }
+    // Opened, open: over the main window, clear of its menu bar and tool bars; the keys typed now
+    // reach Speak, in the main window, which stays active.
+    static void ExpectTheKeysLeftWithTheMainWindow(QLineEdit* Speak, QWidget* Opened)
+    {
+        ASSERT_NE(Speak, nullptr);
+        ASSERT_TRUE(Opened && Opened->isVisible());
+        const QRect Test = SettledFrameOf(Opened);
+        ASSERT_TRUE(Test.isValid());
+        QTest::qWait(500);
+        EXPECT_EQ(ActiveWindowOnThisDisplay().toStdString(), ManagedIdOf(MainForm).toStdString())
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+        for (const QWidget* Bar : MainForm->findChildren<QWidget*>())
+            if ((qobject_cast<const QMenuBar*>(Bar) || qobject_cast<const QToolBar*>(Bar)) && Bar->isVisible()
+                && Bar->window() == MainForm.data()) {
+                EXPECT_FALSE(Test.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size())))
+                    << Bar->objectName().toStdString() << " covered";
+            }
+        const TKeysReaching TestKeys(Opened);
+        const QString Before = Speak->text();
+        TypeOnThisDisplay(QStringLiteral("123"));
+        EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
+            << Speak->text().toStdString();
+        EXPECT_EQ(TestKeys.Count(), 0);
+    }
+    // The clock's delayed quick test falls due and runs.
+    static bool QuickTestOnTheClock()
+    {
+        QuickTestStartTime = NowDateTime().addSecs(-1);
+        MainForm->StartClock();
+        const bool Ran = WaitUntil([] { return !QuickTestStartTime.isValid() && TransponderForm && TransponderForm->isVisible(); });
+        MainForm->StopClock();
+        return Ran;
+    }
+};
+
+TEST_F(OpenedOnItsOwnTest, TheQuickTestOnTheClock)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TQuickTestOnTheClock QuickTest;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    // The test open: the clock brings it forward again while the user types on.
+    ASSERT_TRUE(QuickTestOnTheClock());
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+}
+
+TEST_F(OpenedOnItsOwnTest, TheQuickTestAsAnOpenPracticeCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    const QPointer<TRunRaceForm> Practice(RunRaceForm.data());
+    // A decoder, and the quick test once the practice closes (its own settings and the live ones).
+    const TQuickTestOnTheClock QuickTest;
+    RacePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    RacePreferences->TransponderQuickStartPractice = true;
+    const std::optional<QPoint> Stop = CommandPoint(Practice, QStringLiteral("CancelToolButton"));
+    ASSERT_TRUE(Stop.has_value());
+    AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+    ASSERT_TRUE(WaitUntil([&Practice] { return !Practice || !Practice->isVisible(); })) << "the practice is still open";
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible(); })) << "no quick test";
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectTheKeysLeftWithTheMainWindow(TypeIntoSpeak(QStringLiteral("ab")), TransponderForm);
+}
+
+// The results of the race just run, opened by the message the race's close posts.
+TEST_F(OpenedOnItsOwnTest, TheResultsAfterARace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    QPointer<QWidget> Results;
+    ASSERT_TRUE(WaitUntil([&Results] {
+        for (auto& Window : ResultsWindows)
+            if (Window && Window->isVisible())
+                Results = Window.data();
+        return Results != nullptr;
+    })) << "no results window";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+}
+
+// The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
+TEST_F(OpenedOnItsOwnTest, TheEmulation)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
 }
 
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it

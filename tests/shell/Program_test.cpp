@@ -144,6 +144,13 @@ protected:
                                QList<TManagedWindow>& Windows, std::string& Errors);
     // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
     void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
+    // Starts the program on Display with Answers and the start-up wizard answered: its Continue as
+    // a user chooses it (Return on its own window, where it is chosen already), or else Cancel. A
+    // race the start before left running (a program this test killed) is not taken up.
+    void StartThroughTheWizard(QProcess& Program, const TManagedDisplay& Display, const QString& Answers, bool Continue);
+    // After the start-up wizard the window titled WorkedIn is worked in, in front of those Behind.
+    void ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn, const QStringList& Behind,
+                                      const QStringList& Also, bool Continue);
     // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
     // titled Title in front.
     void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
@@ -1635,48 +1642,62 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
     ExpectInFrontAfterTheWizard(Display, 8, QStringLiteral("Setup, Adjust Meeting"), false);
 }
 
-// The automatic start Option run after the start-up wizard: its "Continue meeting" chosen as a user
-// chooses it (Return on the wizard's own window, where it is chosen already), or else the wizard
-// answered Cancel. The window the option opens, titled Title, is the window worked in once every
-// window has settled: active, and above the next race's details, the Current Qualifying strip and
-// the main window, which cover none of its controls (its OK and Cancel).
-void ProgramTest::ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue)
+const QString StartupWizardTitle = QStringLiteral("Tarvex Startup Wizard");
+
+void ProgramTest::StartThroughTheWizard(QProcess& Program, const TManagedDisplay& Display, const QString& Answers,
+                                        bool Continue)
 {
-    SCOPED_TRACE("automatic start " + std::to_string(Option) + (Continue ? " after Continue" : " after Cancel"));
-    WriteAutoStart(Option);
-    QProcess Program;
-    // A race the start before left running (killed by this test) is not taken up.
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Set Next Race to Run=Cancel|Resume Race=No")
-                                         + (Continue ? QString() : QStringLiteral("|Tarvex Startup Wizard=Cancel")));
+                                         + Answers + (Continue ? QString() : QStringLiteral("|Tarvex Startup Wizard=Cancel")));
+    if (!Continue)
+        return;
+    QList<TManagedWindow> Windows;
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Shown = WindowTitled(Found, StartupWizardTitle);
+        return Shown && Display.ActiveWindow() == Shown->Id;
+    }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString() << WindowList(Windows);
+    Display.PressKeys(QStringLiteral("Return"));
+}
+
+// After the start-up wizard (its Continue, or else Cancel, StartThroughTheWizard), once every window
+// has settled, the window titled WorkedIn is the window worked in: active, above the windows titled
+// Behind, which cover none of its controls (its OK and Cancel); the windows titled Also are shown.
+void ProgramTest::ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn,
+                                               const QStringList& Behind, const QStringList& Also, bool Continue)
+{
+    SCOPED_TRACE(Continue ? "after Continue" : "after Cancel");
+    QProcess Program;
     const auto Stop = qScopeGuard([&Program] {
         Program.kill();
         Program.waitForFinished(StartTimeoutMs);
     });
     const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
-    const QString Wizard = QStringLiteral("Tarvex Startup Wizard");
+    ASSERT_NO_FATAL_FAILURE(StartThroughTheWizard(Program, Display, QString(), Continue));
     QList<TManagedWindow> Windows;
-    if (Continue) {
-        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-            const TManagedWindow* Shown = WindowTitled(Found, Wizard);
-            return Shown && Display.ActiveWindow() == Shown->Id;
-        }, Windows)) << Errors() << WindowList(Windows);
-        Display.PressKeys(QStringLiteral("Return"));
-    }
     const auto AllShown = [&](const QList<TManagedWindow>& Found) {
-        return !WindowTitled(Found, Wizard) && WindowTitled(Found, Title) && WindowTitled(Found, NextRaceDetailsTitle)
-               && WindowTitled(Found, CurrentQualifyingTitle) && WindowTitled(Found, MainFormCaption);
+        const QStringList Titles = QStringList{WorkedIn} + Behind + Also;
+        return !WindowTitled(Found, StartupWizardTitle)
+               && std::all_of(Titles.begin(), Titles.end(), [&Found](const QString& Title) { return WindowTitled(Found, Title); });
     };
     ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        return AllShown(Found) && Display.ActiveWindow() == WindowTitled(Found, Title)->Id;
+        return AllShown(Found) && Display.ActiveWindow() == WindowTitled(Found, WorkedIn)->Id;
     }, Windows)) << Errors() << WindowList(Windows);
     // Still so once the windows have had their time to settle.
     QThread::msleep(2000);
     ASSERT_TRUE(WaitForWindows(Display, Program, AllShown, Windows)) << Errors() << WindowList(Windows);
-    const TManagedWindow* Opened = WindowTitled(Windows, Title);
-    EXPECT_EQ(Display.ActiveWindow(), Opened->Id) << WindowList(Windows);
-    for (const QString& Behind : {NextRaceDetailsTitle, CurrentQualifyingTitle, MainFormCaption})
-        EXPECT_LT(Opened - Windows.data(), WindowTitled(Windows, Behind) - Windows.data())
-            << Behind.toStdString() << WindowList(Windows);
+    const TManagedWindow* Worked = WindowTitled(Windows, WorkedIn);
+    EXPECT_EQ(Display.ActiveWindow().toStdString(), Worked->Id.toStdString()) << WindowList(Windows);
+    for (const QString& Under : Behind)
+        EXPECT_LT(Worked - Windows.data(), WindowTitled(Windows, Under) - Windows.data())
+            << Under.toStdString() << WindowList(Windows);
+}
+
+void ProgramTest::ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue)
+{
+    SCOPED_TRACE("automatic start " + std::to_string(Option));
+    WriteAutoStart(Option);
+    ExpectWorkedInAfterTheWizard(Display, Title, {NextRaceDetailsTitle, CurrentQualifyingTitle, MainFormCaption}, {},
+                                 Continue);
 }
 
 // The automatic starts that open the meeting setup screen, after the wizard's Continue: "Load
@@ -1724,6 +1745,25 @@ TEST_F(ProgramTest, UnderAWindowManagerTheWindowOfAnAutomaticStartStandsInFrontA
         {3, "Adjust Race Results"}, {4, "Preferences Settings"}, {11, "All Driver Data"}, {13, "User Defined Reports"}};
     for (const auto& [Option, Title] : Cases)
         ExpectInFrontAfterTheWizard(Display, Option, QString::fromLatin1(Title));
+}
+
+// The boot's own emulation (the boot menu's "Auto Start Emulation", kept in the boot ini), with the
+// race input method a network decoder: after the start-up wizard's Continue and after its Cancel the
+// emulation window is shown, but the main window is the window worked in once every window has
+// settled (the emulation used to come up active, and a click meant for the tool bar landed on it).
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMainWindow)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}}));
+    for (const bool Continue : {true, false}) {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nAutoEmulateOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        ExpectWorkedInAfterTheWizard(Display, MainFormCaption, {}, {QStringLiteral("Transponder Emulation")}, Continue);
+    }
 }
 
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
