@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -28,9 +27,9 @@ std::atomic<unsigned> TemporaryCounter{0};
 
 [[noreturn]] void Fail(const QString& What, const QString& Path, int Errno, int Fallback)
 {
-    throw EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)")
-                          .arg(What, Path, QString::fromLocal8Bit(std::strerror(Errno))),
-                      IOErrorCodeFromErrno(Errno, Fallback, Path));
+    const QString Reason = SystemErrorText(Errno);
+    throw EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)").arg(What, Path, Reason),
+                      IOErrorCodeFromErrno(Errno, Fallback, Path), Reason);
 }
 
 // The highest number the system gives a process (/proc/sys/kernel/pid_max); the largest it can
@@ -57,6 +56,11 @@ bool TemporaryWriterRuns(const QString& Digits)
     // EPERM: the process runs under another user, so it runs.
     return Writer == ::getpid() || ::kill(Writer, 0) == 0 || errno == EPERM;
 }
+
+}  // namespace
+
+// The parts of a write under way (TSafeWriteSession holds them).
+namespace SafeWriteParts {
 
 // Removes the temporary file unless it has taken the place of the data file.
 class TTemporaryFile {
@@ -115,10 +119,12 @@ public:
             const ssize_t Written = ::write(FHandle, FPending.constData() + Done, size_t(FPending.size() - Done));
             if (Written < 0 && errno == EINTR)
                 continue;
-            if (Written <= 0)
+            if (Written <= 0) {
                 FErrno = Written < 0 ? errno : EIO;
-            else
+                setErrorString(SystemErrorText(FErrno));
+            } else {
                 Done += Written;
+            }
         }
         FPending.clear();
         return FErrno == 0;
@@ -144,6 +150,10 @@ private:
     QByteArray FPending;
 };
 
+}  // namespace SafeWriteParts
+
+namespace {
+
 // The rename is only durable once the folder's entry is on the disk; a folder that cannot be
 // synchronised (some network file systems) is left to the system.
 void SyncFolder(const QString& Folder)
@@ -158,14 +168,36 @@ void SyncFolder(const QString& Folder)
 void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace,
                     const QDateTime& ModificationTime)
 {
-    const QString Target = QFileInfo(FileName).absoluteFilePath();
-    TTemporaryFile Temporary(Target);
-    {
-        TDescriptorDevice Device(Temporary.Handle());
-        Body(Device);
-        if (!Device.Drain())
-            Fail(QStringLiteral("cannot write"), Target, Device.Errno(), IO_DISK_WRITE_ERROR);
-    }
+    TSafeWriteSession Session(FileName);
+    Body(Session.Device());
+    Session.Commit(BeforeReplace, ModificationTime);
+}
+
+}  // namespace
+
+struct TSafeWriteSession::TParts {
+    explicit TParts(const QString& Target) : Target(Target), Temporary(Target), Device(Temporary.Handle()) {}
+    QString Target;
+    SafeWriteParts::TTemporaryFile Temporary;
+    SafeWriteParts::TDescriptorDevice Device;
+};
+
+TSafeWriteSession::TSafeWriteSession(const QString& FileName)
+    : F(std::make_unique<TParts>(QFileInfo(FileName).absoluteFilePath()))
+{
+}
+
+TSafeWriteSession::~TSafeWriteSession() = default;
+
+QIODevice& TSafeWriteSession::Device() { return F->Device; }
+
+void TSafeWriteSession::Commit(const TBeforeReplace& BeforeReplace, const QDateTime& ModificationTime)
+{
+    const QString& Target = F->Target;
+    SafeWriteParts::TTemporaryFile& Temporary = F->Temporary;
+    if (!F->Device.Drain())
+        Fail(QStringLiteral("cannot write"), Target, F->Device.Errno(), IO_DISK_WRITE_ERROR);
+    F->Device.close();
     if (::fsync(Temporary.Handle()) != 0)
         Fail(QStringLiteral("cannot write"), Target, errno, IO_DISK_WRITE_ERROR);
 
@@ -187,7 +219,11 @@ void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const T
     SyncFolder(QFileInfo(Target).absolutePath());
 }
 
-}  // namespace
+QString WriteFailureText(const QString& Lead, const EInOutError& Error)
+{
+    const QString Reason = Error.Reason().isEmpty() ? Error.Message() : Error.Reason();
+    return Reason.isEmpty() ? Lead : Lead + QStringLiteral("\r\n") + Reason;
+}
 
 void SafeWriteFile(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace)
 {
@@ -237,7 +273,7 @@ bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)
     }
     const int Errno = errno;
     if (ErrorText)
-        *ErrorText = QString::fromLocal8Bit(std::strerror(Errno));
+        *ErrorText = SystemErrorText(Errno);
     return false;
 }
 

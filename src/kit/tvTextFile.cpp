@@ -2,12 +2,14 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +20,10 @@ TTextFile::TTextFile(TTextEncoding Encoding) : FEncoding(Encoding) {}
 
 TTextFile::~TTextFile()
 {
+    if (FSession && std::uncaught_exceptions() > FUnwinding) {
+        FDevice = nullptr;
+        FSession.reset();
+    }
     try {
         Close();
     } catch (...) {
@@ -33,8 +39,10 @@ void TTextFile::Open(const QString& FileName, QIODevice::OpenMode Mode)
     errno = 0;
     if (!File->open(Mode)) {
         // The result code lets a caller tolerate a missing file.
-        const int Code = IOErrorCodeFromErrno(errno, IO_ACCESS_DENIED, FileName);
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, File->errorString()), Code);
+        const int Errno = errno;
+        const QString Reason = Errno != 0 ? SystemErrorText(Errno) : File->errorString();
+        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Reason),
+                          IOErrorCodeFromErrno(Errno, IO_ACCESS_DENIED, FileName), Reason);
     }
     FDevice = File.get();
     FOwned = std::move(File);
@@ -65,7 +73,16 @@ void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
 
 void TTextFile::OpenWrite(const QString& FileName)
 {
-    Open(FileName, QIODevice::WriteOnly | QIODevice::Truncate);
+    struct stat Existing {};
+    if (::stat(QFile::encodeName(FileName).constData(), &Existing) == 0 && !S_ISREG(Existing.st_mode)) {
+        Open(FileName, QIODevice::WriteOnly | QIODevice::Truncate);
+        return;
+    }
+    Close();
+    FFileName = FileName;
+    FSession = std::make_unique<TSafeWriteSession>(FileName);
+    FUnwinding = std::uncaught_exceptions();
+    FDevice = &FSession->Device();
 }
 
 void TTextFile::OpenAppend(const QString& FileName)
@@ -83,6 +100,13 @@ void TTextFile::Attach(QIODevice* Device)
 void TTextFile::Close()
 {
     FReadRefusal.clear();
+    if (FSession) {
+        // Let go of before the commit: a failed commit leaves nothing open to close again.
+        const std::unique_ptr<TSafeWriteSession> Session = std::move(FSession);
+        FDevice = nullptr;
+        Session->Commit();
+        return;
+    }
     if (FOwned) {
         auto* File = static_cast<QFile*>(FOwned.get());
         const bool Ok = !File->isWritable() || File->flush();
@@ -93,6 +117,13 @@ void TTextFile::Close()
             RaiseError(QStringLiteral("cannot write"));
     }
     FDevice = nullptr;
+}
+
+void TTextFile::Discard()
+{
+    FDevice = nullptr;
+    FSession.reset();
+    Close();
 }
 
 bool TTextFile::IsOpen() const { return FDevice != nullptr && FDevice->isOpen(); }
@@ -149,7 +180,7 @@ void TTextFile::RaiseError(const QString& What) const
         Message += QStringLiteral(" \"%1\"").arg(FFileName);
     if (!Detail.isEmpty())
         Message += QStringLiteral(" (%1)").arg(Detail);
-    throw EInOutError(Message);
+    throw EInOutError(Message, 0, Detail);
 }
 
 QStringList ReadTextFileLines(const QString& FileName, TFileKind Kind, bool* Ok)

@@ -1,4 +1,6 @@
 #include "output/HtmlWriter.h"
+#include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 
 #include "kit/tvUtilities.h"
@@ -181,13 +183,12 @@ bool CopyFileToHTMLviaLAN(const QString& FileName)
         return false;
     const QByteArray& Text = Source.Bytes;
     const QString Target = QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName());
-    if (QFile::exists(Target) && !QFile::remove(Target))
+    // The page a browser reads is always whole: the old one until the new one is complete; a
+    // folder that cannot take it keeps the old one.
+    try {
+        SafeWriteFile(Target, [&Text](QIODevice& Device) { Device.write(Text); });
+    } catch (const EInOutError&) {
         return false;
-    const QString Staging = Target + QStringLiteral("$$$");
-    QFile::remove(Staging);
-    QFile Out(Staging);
-    if (!Out.open(QIODevice::WriteOnly) || Out.write(Text) != Text.size())
-        return false;
-    Out.close();
-    return QFile::rename(Staging, Target);
+    }
+    return true;
 }

@@ -3,7 +3,9 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvIniFile.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "model/ShellServices.h"
 #include "output/EmailStatus.h"
@@ -165,12 +167,11 @@ bool TMyidMessage::SaveToFile(const QString& FileName)
     // The flags line goes last among the headers, once.
     const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
     Bytes.insert(HeadEnd + 2, QByteArray("Flags:") + (Seen ? "mfSeen" : "") + "\r\n");
-    {
-        QFile File(FileName);
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        if (File.write(Bytes) != Bytes.size() || !File.flush())
-            return false;
+    // A disk that cannot take the message leaves the copy before it whole, and none cut short.
+    try {
+        SafeWriteFile(FileName, [&Bytes](QIODevice& Device) { Device.write(Bytes); });
+    } catch (const EInOutError&) {
+        return false;
     }
     WorkTotal = QFileInfo(FileName).size();
     return true;

@@ -154,6 +154,16 @@ protected:
     // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
     // titled Title in front.
     void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
+    // Ends Program as the scope ends: a test that stops midway leaves no program running.
+    [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
+    {
+        return qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+    }
+    // What Program wrote to its standard error.
+    static std::string ErrorsOf(const QProcess& Program) { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); }
 
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
@@ -1518,10 +1528,7 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
             MarkAsAnEarlierBuild();
         QProcess Program;
         StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
+        const auto Stop = EndedWithTheScope(Program);
         const QString Title = QString::fromLatin1(Case.Title);
         QList<TManagedWindow> Windows;
         ASSERT_TRUE(WaitForWindows(Display, Program, [&Title](const QList<TManagedWindow>& Found) {
@@ -1573,13 +1580,10 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     QProcess Program;
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
                                                     "Set Next Race to Run=Cancel"));
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
+    const auto Stop = EndedWithTheScope(Program);
     const QString Adjust = QStringLiteral("Adjust Race Results");
     const QString Results = QStringLiteral("Results: ");
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     const auto Above = [](const QList<TManagedWindow>& Windows, const QString& Upper, const QString& Lower) {
         return WindowTitled(Windows, Upper) - Windows.data() < WindowTitled(Windows, Lower) - Windows.data();
     };
@@ -1667,11 +1671,8 @@ void ProgramTest::ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, c
 {
     SCOPED_TRACE(Continue ? "after Continue" : "after Cancel");
     QProcess Program;
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Stop = EndedWithTheScope(Program);
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     ASSERT_NO_FATAL_FAILURE(StartThroughTheWizard(Program, Display, QString(), Continue));
     QList<TManagedWindow> Windows;
     const auto AllShown = [&](const QList<TManagedWindow>& Found) {
@@ -1785,11 +1786,8 @@ TEST_F(ProgramTest, UnderAWindowManagerTheTestMeetingNoteNeverTakesTheKeysAfterT
         GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
     QProcess Program;
     StartOnDisplay(Program, Display, QString());  // an empty data area: the first run ever
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Stop = EndedWithTheScope(Program);
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     const auto ActiveOf = [&Display](const QList<TManagedWindow>& Windows) -> std::string {
         for (const TManagedWindow& Window : Windows)
             if (Window.Id == Display.ActiveWindow())
@@ -1877,11 +1875,8 @@ TEST_F(ProgramTest, UnderAWindowManagerAnExitDuringTheBootEndsTheProgram)
         FExtra = QProcessEnvironment();
         QProcess Program;
         StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
-        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
         const QString Waiting = QString::fromLatin1(Case.Waiting);
         QList<TManagedWindow> Windows;
         ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
@@ -1965,11 +1960,8 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnc
             FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
         QProcess Program;
         StartOnDisplay(Program, Display, QString());
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
-        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
         // The boxes on the way ("Resume Race", a note of the meeting's load) answered with Return as
         // each comes up active, until the race is taken up and the windows stand still.
         const QStringList Boxes = {QStringLiteral("Resume Race"), QStringLiteral("Information"), QStringLiteral("Warning")};
@@ -2022,11 +2014,8 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpOpensItsScreenWithNoBoxOnTheW
             FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
         QProcess Program;
         StartOnDisplay(Program, Display, QStringLiteral("Warning=OK"));
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
-        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
         // The wait boxes on the way ("Please wait-Tarvex Restarting...") ask for nothing.
         const QStringList Expected = {MainFormCaption, CurrentQualifyingTitle, NextRaceDetailsTitle, QStringLiteral("Race: "),
                                       QStringLiteral("Please wait")};
@@ -2052,8 +2041,8 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpOpensItsScreenWithNoBoxOnTheW
     }
 }
 
-// A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
-QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
+// A saved rectangle of a window as the layout file holds it: left, top, inclusive right and bottom.
+QRect SavedWindowRect(const QString& LayoutFile, const QString& Form)
 {
     const QString Text = QString::fromUtf8(ReadFileBytes(LayoutFile));
     const auto Value = [&](const char* Key) {
@@ -2062,7 +2051,31 @@ QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
         const QRegularExpressionMatch Found = Line.match(Text);
         return Found.hasMatch() ? Found.captured(1).toInt() : INT_MIN;
     };
-    return QPoint(Value("TopX"), Value("TopY"));
+    return QRect(QPoint(Value("TopX"), Value("TopY")), QPoint(Value("BottomX"), Value("BottomY")));
+}
+
+// A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
+QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form) { return SavedWindowRect(LayoutFile, Form).topLeft(); }
+
+// The window titled Title once it has stood in the same place at the same size for a dozen looks
+// running while Ready holds (a busy machine places it late); nothing once Program has ended or
+// after four minutes.
+std::optional<TManagedWindow> StillWindow(const TManagedDisplay& Display, QProcess& Program, const QString& Title,
+                                          const std::function<bool()>& Ready = {})
+{
+    std::optional<TManagedWindow> Last;
+    int Still = 0;
+    QElapsedTimer Looking;
+    Looking.start();
+    while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
+        // The list is kept while its window is read.
+        const QList<TManagedWindow> Windows = Display.Windows();
+        const TManagedWindow* Window = WindowTitled(Windows, Title);
+        const bool Seen = Window != nullptr && Window->Frame.isValid() && (!Ready || Ready());
+        Still = Seen && Last && Window->Frame == Last->Frame && Window->Size == Last->Size ? Still + 1 : 0;
+        Last = Seen ? std::optional<TManagedWindow>(*Window) : std::nullopt;
+    }
+    return Still == 12 ? Last : std::nullopt;
 }
 
 // The floating next-race window comes back where it was left, to the pixel, start after start:
@@ -2091,32 +2104,65 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
         QProcess Program;
         Start(Program, false);
         ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
-        // The window's frame once it has stood in the same place for a dozen looks running.
-        QRect Frame;
-        int Still = 0;
-        QElapsedTimer Looking;
-        Looking.start();
-        while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
-            // The list is kept while its window is read.
-            const QList<TManagedWindow> Windows = Display.Windows();
-            const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle);
-            const QRect Seen = Window != nullptr ? Window->Frame : QRect();
-            Still = Seen.isValid() && Seen == Frame ? Still + 1 : 0;
-            Frame = Seen;
-        }
-        ASSERT_EQ(Still, 12) << "the window never stood still; the program ended with "
-                             << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        const std::optional<TManagedWindow> Window = StillWindow(Display, Program, NextRaceDetailsTitle);
+        ASSERT_TRUE(Window) << "the window never stood still; the program ended with "
+                            << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         WriteFileBytes(QuitSignal, QByteArray());
         ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs));
         ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
-        Shown.append(Frame);
+        Shown.append(Window->Frame);
     }
     // The first start places the window by itself; every later one shows it where the last left it.
     for (int Round = 1; Round < Saved.size(); ++Round) {
         EXPECT_EQ(Saved.at(Round), Saved.at(0)) << "saved after start " << Round;
         EXPECT_EQ(Shown.at(Round).topLeft(), Saved.at(Round - 1)) << "shown at start " << Round;
         EXPECT_EQ(Shown.at(Round).size(), Shown.at(0).size()) << "shown at start " << Round;
+    }
+}
+
+// The next-race window the user left larger than its texts comes back at that size start after
+// start, a meeting loaded by the start-up wizard's Continue: it used to be sized to its texts again
+// at every start (600 x 140 came back 514 x 138), and its saved height then lost 10 pixels a start.
+TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsSizeStartAfterStart)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area and preference set 01 with its layout file
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
+    const QRect Left(QPoint(300, 200), QSize(600, 140));
+    WriteFileBytes(Layout, ReadFileBytes(Layout) + "\r\n[FormsData]\r\nNextRaceDetailsForm.TopX=300\r\n"
+                                                  "NextRaceDetailsForm.TopY=200\r\nNextRaceDetailsForm.BottomX=899\r\n"
+                                                  "NextRaceDetailsForm.BottomY=339\r\n");
+    ASSERT_EQ(SavedWindowRect(Layout, QStringLiteral("NextRaceDetailsForm")), Left);
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        const qsizetype Continued = AllLogs().count(QStringLiteral("Processing Startup Wizard"));
+        // The wizard continues the meeting that Meeting.ini names; the meeting's notices are read.
+        QProcess Program;
+        StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Information=Yes|Tarvex Startup Wizard=OK|"
+                                                        "Tarvex Exit=Yes"));
+        const auto Stop = EndedWithTheScope(Program);
+        ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
+        // Looked at once the wizard's Continue has loaded the meeting and shown its next race.
+        const std::optional<TManagedWindow> Window = StillWindow(Display, Program, NextRaceDetailsTitle, [&] {
+            return AllLogs().count(QStringLiteral("Processing Startup Wizard")) > Continued;
+        });
+        ASSERT_TRUE(Window) << "the window never stood still; the program wrote " << ErrorsOf(Program);
+        EXPECT_EQ(Window->Size, Left.size()) << Window->Size.width() << "x" << Window->Size.height();
+        // Closed as the user closes the main window: a click on its title bar, the close key.
+        const QList<TManagedWindow> Windows = Display.Windows();
+        const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
+        ASSERT_NE(Main, nullptr);
+        Display.Click(QPoint(Main->Frame.center().x(), Main->Frame.top() + 8));
+        Display.PressKeys(QStringLiteral("alt+F4"));
+        ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs)) << ErrorsOf(Program);
+        const QRect Saved = SavedWindowRect(Layout, QStringLiteral("NextRaceDetailsForm"));
+        EXPECT_EQ(Saved.size(), Left.size()) << "saved " << Saved.width() << "x" << Saved.height();
+        if (HasFailure())
+            break;
     }
 }
 
