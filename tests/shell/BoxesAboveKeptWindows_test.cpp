@@ -190,13 +190,7 @@ protected:
     void BeforeMainWindow() override
     {
         BoxesAboveKeptWindowsTest::BeforeMainWindow();
-        TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
-        const QString Section = QStringLiteral("ToolBarData");
-        for (const auto& [Key, Value] : QList<QPair<QString, QString>>{{".Dock", ""}, {".Floating", "1"},
-                                                                      {".TopX", "380"}, {".TopY", "330"},
-                                                                      {".BottomX", "1000"}, {".BottomY", "380"}})
-            Ini.WriteString(Section, MainButtonToolBarName + Key, Value);
-        Ini.UpdateFile();
+        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
     }
 };
 
