@@ -122,9 +122,8 @@ QWidget* MainOwnerOf(const QWidget* Form)
 // dialogs with it and may tell so before the application minimise runs: the windows shown then
 // count, minimised or not.
 QList<QPointer<TtvFormScreen>> MinimisedWithApplication;
-// The windows shown that have no minimise of their own (a floating tool bar): hidden with the
-// application, so that none stays on the screen over other programs to take the keys, and shown
-// again with it.
+// The windows shown that are not forms (a floating tool bar): minimised with the application too,
+// so that none stays on the screen over other programs to take the keys, and brought back with it.
 QList<QPointer<QWidget>> HiddenWithApplication;
 
 void RestoreApplication(const TtvFormScreen* Restored);
@@ -229,7 +228,8 @@ void MinimiseApplication()
         if (Window->windowType() != Qt::Tool || !Window->isVisible() || qobject_cast<TtvFormScreen*>(Window) != nullptr)
             continue;
         HiddenWithApplication << Window;
-        Window->hide();
+        if (!(Window->windowState() & Qt::WindowMinimized))
+            Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
     }
 }
 
@@ -248,8 +248,9 @@ void RestoreApplication(const TtvFormScreen* Restored)
             Back << Window;
         }
     for (const QPointer<QWidget>& Window : std::exchange(HiddenWithApplication, {}))
-        if (Window) {
-            Window->show();
+        if (Window && Window->isVisible()) {
+            if (Window->windowState() & Qt::WindowMinimized)
+                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
             Back << Window;
         }
     QWidget* WorkedIn = const_cast<TtvFormScreen*>(Restored);

@@ -669,6 +669,63 @@ void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
         TellWindowOwner(Window, Opener);
 }
 
+namespace {
+
+// Waits for the owner of a window on the screen to be on the screen itself (its native window
+// exposed), then tells the window manager whose the window is and raises it over its owner.
+class TOwnerOnScreenWatch : public QObject {
+public:
+    static constexpr char Name[] = "tvOwnerOnScreenWatch";
+    TOwnerOnScreenWatch(QWidget* Window, QWidget* Owner) : QObject(Window), FWindow(Window), FOwner(Owner)
+    {
+        setObjectName(QLatin1String(Name));
+        Owner->installEventFilter(this);
+        WatchNative();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FOwner && Event->type() == QEvent::Show)
+            WatchNative();
+        else if (Event->type() == QEvent::Expose && FNative == Watched && FNative->isExposed())
+            QTimer::singleShot(0, this, [this] { Tell(); });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    void WatchNative()
+    {
+        if (FOwner == nullptr || FNative != nullptr || FOwner->windowHandle() == nullptr)
+            return;
+        FNative = FOwner->windowHandle();
+        FNative->installEventFilter(this);
+    }
+    void Tell()
+    {
+        if (FWindow && FOwner && FWindow->isVisible() && FOwner->isVisible()) {
+            TellWindowOwner(FWindow, FOwner);
+            FWindow->raise();
+        }
+        deleteLater();
+    }
+
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FOwner;
+    QPointer<QWindow> FNative;
+};
+
+} // namespace
+
+void TellOwnerOnceOnScreen(QWidget* Window)
+{
+    QWidget* Owner = Window->parentWidget() != nullptr ? Window->parentWidget()->window() : nullptr;
+    if (Owner == nullptr || Owner == Window || (Owner->windowHandle() != nullptr && Owner->windowHandle()->isExposed())
+        || Window->findChild<QObject*>(QLatin1String(TOwnerOnScreenWatch::Name), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    new TOwnerOnScreenWatch(Window, Owner);
+}
+
 void RestoreWindowType(QWidget* Window)
 {
     if (Window->isVisible() || !Window->property(MadeTransientProperty).toBool())

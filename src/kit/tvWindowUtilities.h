@@ -140,6 +140,11 @@ QWidget* ChooserParent(QWidget* Control);
 // the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient = false);
 void RestoreWindowType(QWidget* Window);
+// Window, shown while the window it belongs to (its parent's window) is not on the screen yet (a tool
+// bar left floating, made with the main window at the start): the window manager takes a window's
+// owner only from a window it holds already, and would stack the two as strangers, the owner over
+// it. Once the owner is on the screen the manager is told again and Window goes over it.
+void TellOwnerOnceOnScreen(QWidget* Window);
 // After Shown has shown: the question waiting for its answer comes back above it (a window
 // opened on a timer never covers a question).
 void KeepWaitingQuestionAbove(QWidget* Shown);

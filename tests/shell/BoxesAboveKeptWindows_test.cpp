@@ -276,6 +276,44 @@ protected:
     std::optional<TKeptValue<bool>> OnTop;
 };
 
+// The main tool bar left floating and the main window kept on top, as a restart finds them: the bar
+// made while the main window was not on the screen yet stands above it once both show, and stays
+// above it when the main window is clicked. (It came back wholly under the main window, its
+// buttons out of reach.)
+class MainScreenOnTopWithAFloatingBarTest : public MainScreenOnTopTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        MainScreenOnTopTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
+    }
+};
+
+TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    SettledFrameOf(Floating);
+    SettledFrameOf(MainForm);
+    const auto Above = [&Floating, &Main] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return Floating && Stacking.indexOf(ManagedIdOf(Floating)) > Stacking.indexOf(Main);
+    };
+    Picture(QStringLiteral("floating-bar-over-the-main-window-on-top.png"));
+    EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+    // The main window clicked on its title bar, as a user brings it forward.
+    const QRect Frame = ManagedFrameOf(MainForm);
+    ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
+    ASSERT_TRUE(WaitUntil([&Main] { return ActiveWindowOnThisDisplay() == Main; })) << NamedWindows({ActiveWindowOnThisDisplay()});
+    EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+}
+
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
 {
     if (!InProcessUnderWindowManager())
