@@ -248,7 +248,8 @@ int main(int argc, char** argv)
         MakeTestFault(TestFault, AfterBoot ? AfterBoot : [] {});
     else if (AfterBoot)
         AfterBoot();
-    const int Result = Application.exec();
+    // An exit asked for during the boot has shut the program down already: no loop to run.
+    const int Result = QuitProgClosing ? 0 : Application.exec();
 
     SoundShutdown();
     delete MainForm.data();

@@ -147,6 +147,54 @@ private:
     bool FClicked = false;
 };
 
+// A note belongs to the window worked in as it opens, which the window manager keeps it above.
+// Once that window goes (the race screen of the race whose tick raised a notice closes), the note
+// belongs to the window worked in then and stands in front of it: owned by a window that is gone
+// it would stay under the windows shown before it, out of sight for good. A window minimised is
+// not gone: the note goes with it.
+class TNoteFollowsTheWorkWindow : public QObject {
+public:
+    TNoteFollowsTheWorkWindow(QWidget* Note, QWidget* Owner) : QObject(Note), FNote(Note) { Follow(Owner); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FOwner && Event->type() == QEvent::Hide && !FOwner->isVisible())
+            MoveOnLater();
+        return false;
+    }
+
+private:
+    void Follow(QWidget* Owner)
+    {
+        if (FOwner) {
+            FOwner->removeEventFilter(this);
+            disconnect(FOwner, &QObject::destroyed, this, nullptr);
+        }
+        FOwner = Owner;
+        if (Owner == nullptr)
+            return;
+        Owner->installEventFilter(this);
+        connect(Owner, &QObject::destroyed, this, [this] { MoveOnLater(); });
+    }
+    // Once the record has gone back to the window below the one that went.
+    void MoveOnLater() { QTimer::singleShot(0, this, [this] { MoveOn(); }); }
+    void MoveOn()
+    {
+        if (!FNote->isVisible() || (FOwner && FOwner->isVisible()))
+            return;
+        QWidget* Worked = WorkWindow();
+        if (Worked == FNote)
+            Worked = nullptr;
+        SetWindowOpener(FNote, Worked);
+        FNote->raise();
+        Follow(Worked);
+    }
+
+    QWidget* FNote;
+    QPointer<QWidget> FOwner;
+};
+
 // An information box left open for reading while the command goes on: a note, which stands in
 // front of the window worked in as it shows without taking its keys, and is an ordinary window
 // from then on (a window opened later comes over it). Corner, when given, is where its frame
@@ -163,7 +211,9 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     Dialog->setWindowFlags((Dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     // Yet it belongs to the window worked in as it opens, which the window manager keeps it above
     // until its OK closes it (shown without taking the keys all the same).
-    SetWindowOpener(Dialog, WindowOpener(Dialog, WorkWindow()), true);
+    QWidget* Owner = WindowOpener(Dialog, WorkWindow());
+    SetWindowOpener(Dialog, Owner, true);
+    new TNoteFollowsTheWorkWindow(Dialog, Owner);
     Dialog->CancelButton->hide();
     QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog] { Dialog->CloseOnOKButtonClick(); });
     Dialog->PositionButtonsAndSize();

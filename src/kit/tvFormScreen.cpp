@@ -23,9 +23,11 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -115,31 +117,146 @@ QWidget* MainOwnerOf(const QWidget* Form)
 }
 
 // The windows the last minimise of the whole application hid, the program's own record: its
-// restore brings each back, whichever of them the user brings back first and however (a task bar,
-// the tray menu, "Tarvex Windows"). The window manager iconifies a window's dialogs with it and
-// may tell so before the application minimise runs: the windows shown then count, minimised or not.
+// restore brings each back, whichever of them the user brings back first and however (a task bar
+// entry of any of them, the tray menu, "Tarvex Windows"). The window manager iconifies a window's
+// dialogs with it and may tell so before the application minimise runs: the windows shown then
+// count, minimised or not.
 QList<QPointer<TtvFormScreen>> MinimisedWithApplication;
+// The windows shown that are not forms (a floating tool bar): minimised with the application too,
+// so that none stays on the screen over other programs to take the keys, and brought back with it.
+QList<QPointer<QWidget>> HiddenWithApplication;
+
+void RestoreApplication(const TtvFormScreen* Restored);
+
+// Watches the native windows of the windows the application minimise hid. A window the window
+// system takes off the screen and puts back on it (its own task bar entry) is back: what tells the
+// restore is the window being mapped again, not a report of its state, which may come late from
+// before the minimise. Once the restore has asked for every window back, the window worked in is
+// made active when all of them are on the screen again: the window manager gives the keys to each
+// window it maps, so the last one back would keep them.
+class TRestoreWatch : public QObject {
+public:
+    void Watch(QWidget* Window)
+    {
+        QWindow* Native = Window->windowHandle();
+        if (Native == nullptr || FWatched.contains(Native))
+            return;
+        Native->setProperty(GoneProperty, !Native->isExposed());
+        Native->installEventFilter(this);
+        FWatched << Native;
+    }
+    // A new minimise: a restore still waiting for its windows activates nothing.
+    void Minimising()
+    {
+        FWorkedIn = nullptr;
+        FBack.clear();
+    }
+    // Every window in Back asked back: WorkedIn becomes active once all are on the screen.
+    void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back)
+    {
+        FWorkedIn = WorkedIn;
+        FBack.clear();
+        for (QWidget* Window : Back) {
+            Watch(Window);
+            if (QWindow* Native = Window->windowHandle(); Native != nullptr && !Native->isExposed())
+                FBack << Native;
+        }
+        ActivateWhenAllBack();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() != QEvent::Expose)
+            return QObject::eventFilter(Watched, Event);
+        auto* Native = static_cast<QWindow*>(Watched);
+        if (FWorkedIn) {
+            // Once the toolkit has taken the expose in.
+            QTimer::singleShot(0, this, [this] { ActivateWhenAllBack(); });
+        } else if (!Native->isExposed()) {
+            Native->setProperty(GoneProperty, true);
+        } else if (Native->property(GoneProperty).toBool()) {
+            Native->setProperty(GoneProperty, false);
+            for (const QPointer<TtvFormScreen>& Form : MinimisedWithApplication)
+                if (Form && Form->windowHandle() == Native) {
+                    QTimer::singleShot(0, Form, [Form] { RestoreApplication(Form); });
+                    break;
+                }
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    void ActivateWhenAllBack()
+    {
+        if (std::any_of(FBack.cbegin(), FBack.cend(), [](const QPointer<QWindow>& Native) { return Native && !Native->isExposed(); }))
+            return;
+        for (const QPointer<QWindow>& Native : std::exchange(FWatched, {}))
+            if (Native)
+                Native->removeEventFilter(this);
+        FBack.clear();
+        if (QPointer<QWidget> WorkedIn = std::exchange(FWorkedIn, nullptr); WorkedIn && WorkedIn->isVisible()) {
+            WorkedIn->activateWindow();
+            NoteWorkWindow(WorkedIn);
+        }
+    }
+
+    static constexpr char GoneProperty[] = "tvGoneWithApplication";
+    QList<QPointer<QWindow>> FWatched;
+    QList<QPointer<QWindow>> FBack;
+    QPointer<QWidget> FWorkedIn;
+};
+
+TRestoreWatch& RestoreWatch()
+{
+    static auto* Watch = new TRestoreWatch;
+    return *Watch;
+}
 
 void MinimiseApplication()
 {
+    RestoreWatch().Minimising();
     for (TtvFormScreen* Form : AllForms()) {
         if (!Form->isVisible() || MinimisedWithApplication.contains(Form))
             continue;
         MinimisedWithApplication << Form;
+        RestoreWatch().Watch(Form);
         if (!(Form->windowState() & Qt::WindowMinimized))
             Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
     }
+    for (QWidget* Window : QApplication::topLevelWidgets()) {
+        if (Window->windowType() != Qt::Tool || !Window->isVisible() || qobject_cast<TtvFormScreen*>(Window) != nullptr)
+            continue;
+        HiddenWithApplication << Window;
+        if (!(Window->windowState() & Qt::WindowMinimized))
+            Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
+    }
 }
 
-// Brings back every window the application minimise hid, once one of them is back.
+// Brings back every window the application minimise hid, once one of them is back; the window
+// brought back is then the window worked in (the main window for a window beside it, such as the
+// strip), where the last window shown again would take the keys.
 void RestoreApplication(const TtvFormScreen* Restored)
 {
     if (!MinimisedWithApplication.contains(Restored))
         return;
-    const QList<QPointer<TtvFormScreen>> Windows = std::exchange(MinimisedWithApplication, {});
-    for (const QPointer<TtvFormScreen>& Window : Windows)
-        if (Window && Window->isVisible() && (Window->windowState() & Qt::WindowMinimized))
-            Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    QList<QWidget*> Back;
+    for (const QPointer<TtvFormScreen>& Window : std::exchange(MinimisedWithApplication, {}))
+        if (Window && Window->isVisible()) {
+            if (Window->windowState() & Qt::WindowMinimized)
+                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+            Back << Window;
+        }
+    for (const QPointer<QWidget>& Window : std::exchange(HiddenWithApplication, {}))
+        if (Window && Window->isVisible()) {
+            if (Window->windowState() & Qt::WindowMinimized)
+                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+            Back << Window;
+        }
+    QWidget* WorkedIn = const_cast<TtvFormScreen*>(Restored);
+    if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
+        WorkedIn = ApplicationMainForm();
+    RestoreWatch().ActivateOnceBack(WorkedIn, Back);
 }
 
 } // namespace

@@ -1206,6 +1206,13 @@ void TtvToolDockForm::resizeEvent(QResizeEvent* Event)
     TtvToolbar::ParentOnResize(this);
 }
 
+void TtvToolDockForm::showEvent(QShowEvent* Event)
+{
+    QWidget::showEvent(Event);
+    // Floated as the main window is made (a restart), before it is on the screen.
+    TellOwnerOnceOnScreen(this);
+}
+
 void TtvToolDockForm::closeEvent(QCloseEvent* Event)
 {
     ToolBarLog(QStringLiteral("Entering proc"), QStringLiteral("ccOnClose"));

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTimer>
+#include <QToolBar>
 #include <QWidget>
 #include <QWindow>
 
@@ -26,8 +28,9 @@ constexpr const char* HelpViewerClass = "THelpViaHTMLForm";
 constexpr const char* WindowRoleProperty = "TarvexWindowRole";
 // The program's own record of the windows it keeps above the others (SetKeptAbove).
 constexpr const char* KeptAboveProperty = "TarvexKeptAbove";
-// A box raised while a window kept above is on the screen, lifted into that layer while it shows.
-constexpr const char* LiftedBoxProperty = "TarvexLiftedBox";
+// A window lifted into the layer of the windows kept above while it shows: a box raised while one
+// is on the screen, a window opened from one.
+constexpr const char* LiftedProperty = "TarvexLifted";
 
 } // namespace
 
@@ -240,6 +243,41 @@ qsizetype WorkEntryIndex(const QWidget* Window)
     return -1;
 }
 
+// The windows the program itself has shown in front to be worked in (a window shown for the user,
+// a box), numbered in the order shown: what raises other windows late (once a window has come
+// forward) keeps these in front of them (RaiseOverOnceForward). The newest few are kept.
+struct TShownInFront {
+    quint64 Count = 0;
+    QPointer<QWidget> Window;
+};
+QList<TShownInFront> ShownInFront;
+quint64 ShownInFrontCount = 0;
+constexpr qsizetype ShownInFrontKept = 16;
+
+void NoteShownInFront(QWidget* Window)
+{
+    ShownInFront.append({++ShownInFrontCount, Window});
+    if (ShownInFront.size() > ShownInFrontKept)
+        ShownInFront.removeFirst();
+}
+
+// Window goes on top of the record when it is a work window (or a question) on the screen that
+// takes input; false when it is not one.
+bool RecordWorkWindow(QWidget* Window)
+{
+    // A window the window manager activates while a lock or a modal window holds the input (a
+    // click on it, its focus given back late) is not worked in.
+    if (Window == nullptr || !Window->isWindow() || !IsWorkRole(Window) || !Window->isEnabled()
+        || !OpenToTheUser(Window, nullptr))
+        return false;
+    const qsizetype Index = WorkEntryIndex(Window);
+    if (Index == WorkRecord.size() - 1 && Index >= 0)
+        return true;
+    TWorkEntry Entry = Index >= 0 ? WorkRecord.takeAt(Index) : TWorkEntry{Window, false, nullptr, nullptr};
+    WorkRecord.append(Entry);
+    return true;
+}
+
 // The top of the record that takes input for a box Asking shows (neither Asking nor inside it);
 // null when none.
 QWidget* TopWorkWindow(const QWidget* Asking)
@@ -297,10 +335,10 @@ void KeysBackFromALockedWindow(QWidget* Window)
 // shows, and raised there as the newest, so it stands above every window of the program; it
 // leaves the layer as it hides. The record of what is kept above is the program's own.
 
-bool IsLiftedBox(const QWidget* Window) { return Window->property(LiftedBoxProperty).toBool(); }
+bool IsLifted(const QWidget* Window) { return Window->property(LiftedProperty).toBool(); }
 
 // The window manager asked for the layer the program wants for Window now.
-void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLiftedBox(Window)); }
+void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLifted(Window)); }
 
 // A box waiting for its answer or holding the other windows.
 bool IsBox(const QWidget* Window)
@@ -322,37 +360,75 @@ bool KeptAboveShown(const QWidget* Except)
 
 void LiftBox(QWidget* Box)
 {
-    if (IsLiftedBox(Box))
+    if (IsLifted(Box))
         return;
-    Box->setProperty(LiftedBoxProperty, true);
+    Box->setProperty(LiftedProperty, true);
     AskForWantedLayer(Box);
 }
 
+// Window is opened from a window kept above: shown while the user works in that window, it is a
+// window to be worked in, read or answered (a print preview, a note, a box), and the window manager
+// does not keep it above that window already as a dialog of its own.
+bool OpenedFromAWindowKeptAbove(QWidget* Window)
+{
+    const Qt::WindowType Type = Window->windowType();
+    const TWindowRole Role = WindowRole(Window);
+    if (KeptAbove(Window) || (Type != Qt::Window && Type != Qt::Dialog)
+        || (Role != TWindowRole::Work && Role != TWindowRole::Question && Role != TWindowRole::Note))
+        return false;
+    const QWidget* Worked = TopWorkWindow(Window);
+    if (Worked == nullptr || !KeptAbove(Worked))
+        return false;
+    const QWindow* Handle = Window->windowHandle();
+    return Type != Qt::Dialog || Handle == nullptr || Handle->transientParent() != Worked->windowHandle();
+}
+
 // Window is about to be mapped: the window manager reads its layer as it takes it in (it forgot it
-// when the window last hid). A box lifts above the windows kept above; a window kept above that
-// comes while boxes wait lifts them.
+// when the window last hid). A box lifts above the windows kept above, and so does a window opened
+// from one; a window kept above that comes while boxes wait lifts them.
 void LayerAsItShows(QWidget* Window)
 {
-    if (!KeptAbove(Window) && IsBox(Window) && KeptAboveShown(Window))
-        Window->setProperty(LiftedBoxProperty, true);
-    if (KeptAbove(Window) || IsLiftedBox(Window))
+    if (!KeptAbove(Window) && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
+        Window->setProperty(LiftedProperty, true);
+    if (KeptAbove(Window) || IsLifted(Window))
         AskForWantedLayer(Window);
     if (!KeptAbove(Window))
         return;
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Box : Windows)
-        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLiftedBox(Box) && IsBox(Box)) {
+        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box) && IsBox(Box)) {
             LiftBox(Box);
             Box->raise();
         }
 }
 
+void LeaveTheLayer(QWidget* Window)
+{
+    Window->setProperty(LiftedProperty, QVariant());
+    AskForWantedLayer(Window);
+}
+
+// The windows lifted into the layer above stay there only while a window kept above is on the
+// screen: once none is (Gone, the last, hidden or no longer kept above), they leave it, a box still
+// waiting or a window opened from it.
+void LeaveTheLayerOnceNoneKeptAbove(const QWidget* Gone)
+{
+    if (Gone->isVisible() && KeptAbove(Gone))
+        return;
+    if (KeptAboveShown(Gone))
+        return;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (IsLifted(Window))
+            LeaveTheLayer(Window);
+}
+
 void LayerAsItHides(QWidget* Window)
 {
-    if (!IsLiftedBox(Window))
-        return;
-    Window->setProperty(LiftedBoxProperty, QVariant());
-    AskForWantedLayer(Window);
+    if (IsLifted(Window))
+        LeaveTheLayer(Window);
+    if (KeptAbove(Window) && !Window->isVisible())
+        LeaveTheLayerOnceNoneKeptAbove(Window);
 }
 
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
@@ -368,7 +444,7 @@ public:
         if (!Window->isWindow())
             return false;
         if (Type == QEvent::WindowActivate) {
-            NoteWorkWindow(Window);
+            RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
@@ -444,6 +520,8 @@ void SetKeptAbove(QWidget* Window, bool Above)
     AskForWantedLayer(Window);
     if (Above && Window->isVisible())
         LayerAsItShows(Window);
+    if (!Above)
+        LeaveTheLayerOnceNoneKeptAbove(Window);
 }
 
 bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }
@@ -462,16 +540,8 @@ QWidget* WorkWindow()
 void NoteWorkWindow(QWidget* Window)
 {
     WatchActivations();
-    // A window the window manager activates while a lock or a modal window holds the input (a
-    // click on it, its focus given back late) is not worked in.
-    if (Window == nullptr || !Window->isWindow() || !IsWorkRole(Window) || !Window->isEnabled()
-        || !OpenToTheUser(Window, nullptr))
-        return;
-    const qsizetype Index = WorkEntryIndex(Window);
-    if (Index == WorkRecord.size() - 1 && Index >= 0)
-        return;
-    TWorkEntry Entry = Index >= 0 ? WorkRecord.takeAt(Index) : TWorkEntry{Window, false, nullptr, nullptr};
-    WorkRecord.append(Entry);
+    if (RecordWorkWindow(Window))
+        NoteShownInFront(Window);
 }
 
 QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner)
@@ -485,6 +555,7 @@ QWidget* OpenBoxInRecord(QWidget* Box, QWidget* Owner)
     if (Owner == Box)
         Owner = nullptr;
     WorkRecord.append({Box, true, Owner, Owner != nullptr ? Owner->focusWidget() : nullptr});
+    NoteShownInFront(Box);
     return Owner;
 }
 
@@ -590,8 +661,69 @@ void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
     Window->winId();
     QWindow* Handle = Window->windowHandle();
     QWindow* OpenerHandle = Opener->window()->windowHandle();
-    if (Handle != nullptr && OpenerHandle != nullptr && Handle != OpenerHandle)
-        Handle->setTransientParent(OpenerHandle);
+    if (Handle == nullptr || OpenerHandle == nullptr || Handle == OpenerHandle)
+        return;
+    Handle->setTransientParent(OpenerHandle);
+    // The toolkit tells the window manager only as it maps the window: one on the screen is told now.
+    if (Window->isVisible())
+        TellWindowOwner(Window, Opener);
+}
+
+namespace {
+
+// Waits for the owner of a window on the screen to be on the screen itself (its native window
+// exposed), then tells the window manager whose the window is and raises it over its owner.
+class TOwnerOnScreenWatch : public QObject {
+public:
+    static constexpr char Name[] = "tvOwnerOnScreenWatch";
+    TOwnerOnScreenWatch(QWidget* Window, QWidget* Owner) : QObject(Window), FWindow(Window), FOwner(Owner)
+    {
+        setObjectName(QLatin1String(Name));
+        Owner->installEventFilter(this);
+        WatchNative();
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FOwner && Event->type() == QEvent::Show)
+            WatchNative();
+        else if (Event->type() == QEvent::Expose && FNative == Watched && FNative->isExposed())
+            QTimer::singleShot(0, this, [this] { Tell(); });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    void WatchNative()
+    {
+        if (FOwner == nullptr || FNative != nullptr || FOwner->windowHandle() == nullptr)
+            return;
+        FNative = FOwner->windowHandle();
+        FNative->installEventFilter(this);
+    }
+    void Tell()
+    {
+        if (FWindow && FOwner && FWindow->isVisible() && FOwner->isVisible()) {
+            TellWindowOwner(FWindow, FOwner);
+            FWindow->raise();
+        }
+        deleteLater();
+    }
+
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FOwner;
+    QPointer<QWindow> FNative;
+};
+
+} // namespace
+
+void TellOwnerOnceOnScreen(QWidget* Window)
+{
+    QWidget* Owner = Window->parentWidget() != nullptr ? Window->parentWidget()->window() : nullptr;
+    if (Owner == nullptr || Owner == Window || (Owner->windowHandle() != nullptr && Owner->windowHandle()->isExposed())
+        || Window->findChild<QObject*>(QLatin1String(TOwnerOnScreenWatch::Name), Qt::FindDirectChildrenOnly) != nullptr)
+        return;
+    new TOwnerOnScreenWatch(Window, Owner);
 }
 
 void RestoreWindowType(QWidget* Window)
@@ -679,14 +811,79 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
         new TActivationWatch(Window, std::move(Action));
 }
 
+void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)
+{
+    Raise();
+    const quint64 Before = ShownInFrontCount;
+    RunWhenActive(Window, [Window = QPointer<QWidget>(Window), Raise = std::move(Raise), Before] {
+        Raise();
+        // The windows shown in front since, in the order shown, over them again; the last that
+        // takes input has the keys.
+        QWidget* Last = nullptr;
+        for (const TShownInFront& Shown : std::as_const(ShownInFront)) {
+            QWidget* Later = Shown.Window;
+            if (Shown.Count <= Before || Later == nullptr || Later == Window || !Later->isVisible())
+                continue;
+            Later->raise();
+            if (Later->isEnabled() && OpenToTheUser(Later, nullptr))
+                Last = Later;
+        }
+        if (Last != nullptr && RecordWorkWindow(Last))
+            Last->activateWindow();
+    });
+}
+
+namespace {
+
+int ActingOnItsOwnDepth = 0;
+
+// Where Window offers its commands on the screen: its menu bar and the tool bars docked in it.
+QRect CommandBandOf(const QWidget* Window)
+{
+    QRect Band;
+    const auto Bars = Window->findChildren<QWidget*>();
+    for (const QWidget* Bar : Bars)
+        if ((qobject_cast<const QMenuBar*>(Bar) != nullptr || qobject_cast<const QToolBar*>(Bar) != nullptr)
+            && Bar->isVisible() && Bar->window() == Window)
+            Band |= QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size());
+    return Band;
+}
+
+// Window, shown over Main, is moved down clear of Main's menu and tool bars where its frame would
+// cover them, as far as the work area lets it.
+void KeepOffTheCommandsOf(QWidget* Window, const QWidget* Main)
+{
+    const QRect Band = CommandBandOf(Main);
+    const QMargins Frame = WindowFrameOf(Window);
+    const QRect Framed(FramePlaceOf(Window), Window->size().grownBy(Frame));
+    if (Band.isEmpty() || !Framed.intersects(Band))
+        return;
+    const QRect Area = CurrentScreenGeometry().WorkArea;
+    const int Top = std::max(Area.top(), std::min(Band.bottom() + 1, Area.bottom() + 1 - Framed.height()));
+    MoveFrameTo(Window, QPoint(Framed.left(), Top));
+}
+
+} // namespace
+
+TActingOnItsOwn::TActingOnItsOwn() { ++ActingOnItsOwnDepth; }
+
+TActingOnItsOwn::~TActingOnItsOwn() { --ActingOnItsOwnDepth; }
+
+bool ActingOnItsOwn() { return ActingOnItsOwnDepth > 0; }
+
 void ShowInFront(QWidget* Window, QWidget* Main)
 {
-    // The keys stay where the user works: in a window of their own choosing other than the main
-    // window (the results window the race left), or in a question waiting for its answer.
+    // Opened on a command of the user's it is the window worked in from now on. Opened by the
+    // program on its own, the keys stay where the user works: in the main window (typed into as
+    // the quick test opens on the clock) as in any other (the results window the race left).
+    // A question waiting for its answer keeps them in any case.
     const QWidget* Worked = WorkWindow();
-    const bool Elsewhere = Worked != nullptr && Worked != Main && Worked != Window && !Window->isAncestorOf(Worked);
-    const bool TakeKeys = !Elsewhere && WaitingQuestion() == nullptr;
-    if (!Window->isVisible()) {
+    const bool LeftWithOther = ActingOnItsOwn() && Worked != nullptr && Worked != Window && !Window->isAncestorOf(Worked);
+    const bool Elsewhere = LeftWithOther && Worked != Main;
+    const bool BesideMain = LeftWithOther && Worked == Main;
+    const bool TakeKeys = !LeftWithOther && WaitingQuestion() == nullptr;
+    const bool Showing = !Window->isVisible();
+    if (Showing) {
         // Mapped without the keys unless it is to have them: the window manager would otherwise
         // give them to a window it maps.
         const bool Attribute = Window->testAttribute(Qt::WA_ShowWithoutActivating);
@@ -719,6 +916,17 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         KeepUnder();
         RunOnceFramed(Window, KeepUnder);
         new TForwardWhenHidden(Above, Window);
+    } else if (BesideMain) {
+        // Over the main window, where the user sees it, but clear of the commands a click meant
+        // for the main window lands on; over it still once the main window the program has asked
+        // forward (the window closed above it handing it the keys back) has come forward.
+        if (Showing)
+            KeepOffTheCommandsOf(Window, Main);
+        if (!Main->isActiveWindow())
+            RunWhenActive(Main, [Shown = QPointer<QWidget>(Window)] {
+                if (Shown && Shown->isVisible())
+                    Shown->raise();
+            });
     }
     KeepWaitingQuestionAbove(Window);
 }

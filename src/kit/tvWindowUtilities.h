@@ -76,7 +76,9 @@ void AfterShowing(QWidget* Window);
 // programs' windows as well), or no longer. A window on the screen is told as it stands: it is not
 // shown anew, so it keeps its place, its native window and what it shows; a hidden one is told as it
 // next shows. The record is the program's own (KeptAbove). Such a window never covers a box of this
-// program: a box shown while one is on the screen joins that layer, above it, until it hides.
+// program nor a window opened from it: a box shown while one is on the screen, and a window shown
+// while the user works in one (a preview printed from it), join that layer, above it, until they
+// hide, or until no window kept above is on the screen any more.
 void SetKeptAbove(QWidget* Window, bool Above);
 bool KeptAbove(const QWidget* Window);
 
@@ -138,6 +140,11 @@ QWidget* ChooserParent(QWidget* Control);
 // the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient = false);
 void RestoreWindowType(QWidget* Window);
+// Window, shown while the window it belongs to (its parent's window) is not on the screen yet (a tool
+// bar left floating, made with the main window at the start): the window manager takes a window's
+// owner only from a window it holds already, and would stack the two as strangers, the owner over
+// it. Once the owner is on the screen the manager is told again and Window goes over it.
+void TellOwnerOnceOnScreen(QWidget* Window);
 // After Shown has shown: the question waiting for its answer comes back above it (a window
 // opened on a timer never covers a question).
 void KeepWaitingQuestionAbove(QWidget* Shown);
@@ -145,9 +152,29 @@ void KeepWaitingQuestionAbove(QWidget* Shown);
 // the window manager has not mapped yet is activated, and so brought forward, only once it is:
 // what must stand above it is raised again then.
 void RunWhenActive(QWidget* Window, std::function<void()> Action);
-// Shows a window the program opens by itself (after a race, from a menu): in front, raised over
-// the windows on the screen, and given the keys only while the user works in no other window than
-// Main or this one, and no question waits for its answer (which stays above it and keeps the
-// input). It is not tied to Main: a window the window manager keeps above another is minimised
+// Raise raises what must stand above Window (the Current Qualifying strip above the main window),
+// now and again once Window has come forward (RunWhenActive). The windows the program has shown in
+// front meanwhile to be worked in (the window an automatic start opens, a box) stay in front of
+// them: they are raised over them again, and the last of them that takes input keeps the keys.
+void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise);
+// While one lives, the program acts on its own, not on a command of the user's: on its clock's tick,
+// at a message it posted to itself (a race closed, its results closed), in its boot, as a practice
+// closes. A window it shows in front meanwhile (ShowInFront) never takes the keys from the window
+// the user works in, the main window included.
+class TActingOnItsOwn {
+public:
+    TActingOnItsOwn();
+    ~TActingOnItsOwn();
+    TActingOnItsOwn(const TActingOnItsOwn&) = delete;
+    TActingOnItsOwn& operator=(const TActingOnItsOwn&) = delete;
+};
+bool ActingOnItsOwn();
+// Shows a window the program opens (the quick transponder test, the emulation, a results window):
+// in front, raised over the windows on the screen. On a command of the user's it takes the keys;
+// opened by the program on its own (TActingOnItsOwn) it never takes them from a window worked in:
+// where it leaves them with another window than Main it stands just under that window, covering
+// none of it, and comes forward once it closes; where it leaves them with Main it stands over Main
+// clear of its menu and tool bars. A question waiting for its answer stays above it with the input
+// in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);

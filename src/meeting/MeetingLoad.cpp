@@ -401,7 +401,7 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
         const bool Matched = NewestRace && FindLastRaceRun(NewestRace.get(), Quiet);
         // The operator who just chose the next race himself needs no word of it.
         const bool TakenUp = !NextRaceChosen && TakeUpNextRaceChoice();
-        if ((Matched || TakenUp) && !Quiet && !WasRestarted) {
+        if ((Matched || TakenUp) && !Quiet && !WasRestarted && !TakingUpInterruptedRace) {
             const int Shown = NextRaceChosen ? OverallRaceNumber : OverallRaceNumber + 1;
             TellNextRaceAfterReload(NewestRace ? NewestRace->Method
                                                : RaceData->Method.GetValue(OverallRaces->RacePointer.GetValue(Shown)));

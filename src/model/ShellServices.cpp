@@ -9,6 +9,7 @@ TSeam<TAutomaticSetupRoutine> AutomaticSetupRoutine;
 QString VersionDataArea;
 bool CorvaneModeOnly = false;
 bool WasRestarted = false;
+bool TakingUpInterruptedRace = false;
 bool WizardMode = false;
 TSeam<std::function<void()>> BecomeWizardRoutine;
 bool NewBuildFirstRun = false;

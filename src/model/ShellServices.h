@@ -13,6 +13,10 @@
 extern bool CorvaneModeOnly;
 // This process was started again automatically after a crash (never in the database-only mode).
 extern bool WasRestarted;
+// The boot takes up a race or practice that a fault or a stop from outside interrupted (after a
+// crash restart, or Resume Race answered Yes): from that decision until the race screen has opened,
+// no box of a meeting's load holds it.
+extern bool TakingUpInterruptedRace;
 // The hidden developer mode (switched by the shell's developer command).
 extern bool WizardMode;
 // The developer command that switches it, asking for the code to switch it on; set at boot.

@@ -108,3 +108,19 @@ void AskForLayerAbove(QWidget* Window, bool Above)
         SendStateRequest(Connection, Native, State, AboveAtom, Above);
     xcb_flush(Connection);
 }
+
+void TellWindowOwner(QWidget* Window, QWidget* Owner)
+{
+    xcb_connection_t* Connection = XConnection();
+    if (Connection == nullptr || !Window->testAttribute(Qt::WA_WState_Created) || Window->windowHandle() == nullptr)
+        return;
+    const auto Native = xcb_window_t(Window->windowHandle()->winId());
+    if (Owner != nullptr && Owner->window()->windowHandle() != nullptr) {
+        const auto OwnerNative = xcb_window_t(Owner->window()->windowHandle()->winId());
+        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &OwnerNative);
+    } else {
+        xcb_delete_property(Connection, Native, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(Connection);
+}

@@ -11,3 +11,8 @@ class QWidget;
 // Asks for Window's native window to be kept in the layer above, or no longer. A window whose
 // native window is not made yet is not told: its caller asks again as it shows (before it is mapped).
 void AskForLayerAbove(QWidget* Window, bool Above);
+
+// Tells the window manager that the native window of Window, which it holds already, now belongs
+// to Owner's (the window it keeps it above), or to none when Owner is null: the toolkit tells it
+// only as it maps a window. Nothing where no X server shows the windows.
+void TellWindowOwner(QWidget* Window, QWidget* Owner);

@@ -6,6 +6,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -149,6 +150,8 @@ void FinishRunningPractice(const TPreferences& P, int Reason)
     }
     if (Open && P.TransponderQuickStartPractice && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0
         && Reason != CLOSE_PRACTICE_FOR_RACE) {
+        // Opened as the practice goes, not at a command of the user's.
+        const TActingOnItsOwn OnItsOwn;
         AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
         TestTransponders(QLatin1Char('Q'));
         AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());

@@ -40,6 +40,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvWindowUtilities.h"
 #include "results/LapAverages.h"
 #include "results/ResultLists.h"
 
@@ -942,6 +943,7 @@ TDisplayResultsForm* OpenResultsWindow(const QString& FileName, int SortMode, co
         delete Modal.data();
         return nullptr;
     }
-    Form->show();
+    // After a race the program opens it on its own: in front, the keys left where the user works.
+    ShowInFront(Form, ApplicationMainForm());
     return Form;
 }

@@ -239,6 +239,18 @@ TCrashState RaceLeftRunning()
     return State;
 }
 
+// An exit asked for while a step of the boot waited (the main window's close box or Exit, the tray
+// menu, Abort in a speech error box) has shut the program down already: the boot goes no further,
+// and the program ends without entering its message loop. Such a boot did not fail: the next start
+// opens no boot menu for it.
+bool BootEndedByExit()
+{
+    if (!QuitProgClosing)
+        return false;
+    QFile::remove(BootFailedMarkerFile());
+    return true;
+}
+
 // Takes up what the crashed session was doing: the meeting, then an open practice or the race
 // with its stored start.
 void ResumeAfterCrash(const TCrashState& State)
@@ -464,6 +476,9 @@ void SetupPrintSystem()
 
 void BootProcess()
 {
+    // Nothing of the boot is a command of the user's: the emulation it opens leaves the keys with
+    // the window worked in.
+    const TActingOnItsOwn OnItsOwn;
     // Command line, version and boot folder
     QGuiApplication::setOverrideCursor(Qt::BusyCursor);
     SetLogErrorRoutine(PopupError);
@@ -605,6 +620,8 @@ void BootProcess()
     // Abort in the speech service's error boxes ends the program the orderly way.
     SetSoundShutdownRoutine([] { QuitProg(QStringLiteral("W")); });
     CheckVoices();
+    if (BootEndedByExit())
+        return;
     if (!CorvaneModeOnly)
         Sound(VersionGreeting(ExeVersion));
     LoggingLogDirectory(ExeFolder);
@@ -665,6 +682,8 @@ void BootProcess()
     else
         StartupLoadPreferences(!Choices.DoNotLoadDatabase);
     MeetingIniRead = ReadMeetingIni(&MeetingIniNamed);
+    if (BootEndedByExit())
+        return;
     ShowSplashProgress(QStringLiteral("Setting up Print System..."));
     SetupPrintSystem();
     SetupHTMLviaEmail();
@@ -700,6 +719,8 @@ void BootProcess()
     if (LivePreferences->GroupOrderForFinals == QLatin1Char('U'))
         AddStatusBarMessage(QStringLiteral("Sort groups is \"User settable\"-no auto group order"), QStringLiteral("H"));
     CheckNotClosed();
+    if (BootEndedByExit())
+        return;
     QGuiApplication::restoreOverrideCursor();
     MainForm->setEnabled(true);
     Sound(QStringLiteral("Tarvex loaded"));
@@ -707,6 +728,8 @@ void BootProcess()
     bool TestMeetingSetUp = false;
     if (!WasRestarted)
         TestMeetingSetUp = FirstRunActions();
+    if (BootEndedByExit())
+        return;
     ShowNextRaceDetails();
     if (WizardMode)
         ShowSizingForm();
@@ -724,28 +747,33 @@ void BootProcess()
         ResumeLeftRace = PopupAskYesNo(ResumeRaceCaption, ResumeRaceQuestion);
         if (!ResumeLeftRace)
             BootProcessLog(QStringLiteral("The race left running is not resumed"));
+        if (BootEndedByExit())
+            return;
     }
     // A random grid drawn before the fault is shown again by whatever loads the meeting first (the
     // automatic start, then the resume itself), not drawn anew.
+    TakingUpInterruptedRace = ResumeLeftRace;
     if (ResumeLeftRace)
         TakeUpCrashStateRandomGrid(CrashState);
     if (!ResumeLeftRace && LivePreferences->UseStartupWizard && !TestMeetingSetUp)
         StartupWizard(WizardOpenedSetup, &WizardLoadedMeeting);
+    if (BootEndedByExit())
+        return;
     if (!TestMeetingSetUp && !WizardOpenedSetup) {
         MainForm->raise();
         MainForm->activateWindow();
         // Shown before the main window, the strip and the floating next race details would lie
-        // under it (the strip only where the user placed the main window over its column).
-        RaiseCurrentResultsWindow();
-        RaiseNextRaceDetails();
-        // A main window not mapped yet comes forward only once it is, over the windows raised
-        // here: they go above it again then.
-        RunWhenActive(MainForm, [] {
+        // under it (the strip only where the user placed the main window over its column). A main
+        // window not mapped yet comes forward only once it is, over them: they go above it again
+        // then, under the window the automatic start has opened meanwhile.
+        RaiseOverOnceForward(MainForm, [] {
             RaiseCurrentResultsWindow();
             RaiseNextRaceDetails();
         });
     }
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
+    if (BootEndedByExit())
+        return;
     // Before a resumed race, so that its passings are replayed from the emulation's file.
     if (Choices.AutoStartEmulation && !SetupTransponderEmulation(ResumeLeftRace)) {
         // Refused (its message said why): the link stood in for by nothing is set up for the
@@ -756,14 +784,21 @@ void BootProcess()
     }
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
+    if (BootEndedByExit())
+        return;
     if (ResumeLeftRace)
         ResumeAfterCrash(CrashState);
+    TakingUpInterruptedRace = false;
+    if (BootEndedByExit())
+        return;
     if (FirstRunOnRelease) {
         // A first start with no older release beside this one has nothing to offer.
         if (MakeOldReleaseCopyOffer(false).HasOlderVersion())
             CopyOldDataArea(false);
         else
             BootProcessLog(QStringLiteral("First run on release: no older release to copy from"));
+        if (BootEndedByExit())
+            return;
     }
     AllowCrashRestart(WasRestarted, CrashRestartHistoryFile());
     // Only a configured update server is asked; without one there is nothing to look at.

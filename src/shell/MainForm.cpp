@@ -1369,6 +1369,8 @@ void TMainForm::RaceJumpClick()
 
 void TMainForm::ScreenTimers()
 {
+    // What the clock brings up (the quick test after a race) is the program's own doing.
+    const TActingOnItsOwn OnItsOwn;
     LogEnter(TickLog);
     if (GetConnectionTerminating())
         return;
@@ -1549,6 +1551,9 @@ bool TMainForm::WindowMessage(const TWindowMessageEvent& Message)
 
 bool TMainForm::HandleWindowMessage(uint Msg, qintptr WParam, qintptr LParam)
 {
+    // The messages the program posts to itself: the results after a race, the quick test once they
+    // are closed, are its own doing.
+    const TActingOnItsOwn OnItsOwn;
     switch (Msg) {
     case WM_START_RACE: OnStartRaceMessage(); return true;
     case WM_START_OPEN_PRACTICE: OnStartPracticeMessage(); return true;

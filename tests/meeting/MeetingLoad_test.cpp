@@ -14,6 +14,7 @@
 #include "model/MainScreenView.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/JumpToRace.h"
@@ -603,16 +604,19 @@ TEST_F(TMeetingLoadTest, ReloadingAfterTheLastRaceConcludesTheMeeting)
     EXPECT_EQ(OverallRaceNumber, 7);
 }
 
-TEST_F(TMeetingLoadTest, AfterACrashRestartTheNextRaceIsNotAnnounced)
+// A race being taken up, after a crash restart or after Resume Race answered Yes, is not held by
+// the box that names the next race: the meeting loads without it.
+TEST_F(TMeetingLoadTest, WhileARaceIsTakenUpTheNextRaceIsNotAnnounced)
 {
     SetUpMeeting();
     SaveRace(1, Today(9, 15));
-    const bool Old = WasRestarted;
-    WasRestarted = true;
-    LoadMeetingData(false);
-    WasRestarted = Old;
-    EXPECT_TRUE(NoticeTexts(78).isEmpty());
-    EXPECT_EQ(OverallRaceNumber, 2);
+    for (bool* TakingUp : {&WasRestarted, &TakingUpInterruptedRace}) {
+        const TKeptValue<bool> Kept(*TakingUp);
+        *TakingUp = true;
+        LoadMeetingData(false);
+        EXPECT_TRUE(NoticeTexts(78).isEmpty());
+        EXPECT_EQ(OverallRaceNumber, 2);
+    }
 }
 
 TEST_F(TMeetingLoadTest, TheScheduleQuestionStartsTheCountdown)

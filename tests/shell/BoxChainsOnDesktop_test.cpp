@@ -25,8 +25,10 @@
 #include "model/WorkingTables.h"
 #include "output/PrintJob.h"
 #include "platform/Printers.h"
+#include "platform/WindowMessages.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
+#include "setup/FrequencyListForm.h"
 #include "shell/LogFileTools.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
@@ -65,6 +67,22 @@ void ClickListRow(QListWidget* List, int Row)
     WaitUntil([List, Row] { return List->currentRow() == Row; });
 }
 
+// A serial decoder that has sent nothing, 20 seconds into the race or practice running: the next
+// tick raises the silence notice. The input method is put back when the keeper goes.
+class TSilentDecoder {
+public:
+    TSilentDecoder()
+    {
+        RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
+        TimingReceived = false;
+        RaceRun.RaceElapOffset += 20000;
+        RaceRun.TimerCheckDone = false;
+    }
+
+private:
+    const TKeptValue<QChar> FMethod{RacePreferences->RaceInputMethod};
+};
+
 class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
 protected:
     // The program's own meeting layer: the setup screen's commands save, choose and reload for
@@ -98,6 +116,23 @@ protected:
                     << "the main window came over the window worked in" << NamedWindows(Box.Stacking);
             }
         }
+    }
+    // The decoder's silence notice of the race or practice running, once the window manager has
+    // framed it and it stands still; null when none came within a minute.
+    static QPointer<QWidget> SilenceNotice()
+    {
+        QPointer<QWidget> Notice;
+        WaitUntil([&Notice] {
+            for (QWidget* Window : QApplication::topLevelWidgets())
+                if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
+                    && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
+                    && ManagedFrameOf(Box).isValid())
+                    Notice = Box;
+            return Notice != nullptr;
+        });
+        if (Notice && !SettledFrameOf(Notice).isValid())
+            return nullptr;
+        return Notice;
     }
     // After the last answer Window is in front of the main window, active, and takes the keys.
     static void ExpectWorkedInAgain(QWidget* Window)
@@ -454,6 +489,133 @@ TEST_F(BoxChainsOnDesktopTest, TheQuickTestOpenedByTheClockStandsUnderTheWindowW
     })) << NamedWindows(StackingOnThisDisplay());
 }
 
+// Typing into the main window's Speak box while the program opens a window on its own: the window
+// comes up over the main window, clear of its menu and tool bars, and the keys typed next reach
+// the box, none the window (where digits became missed transponders in the quick test). The main
+// window keeps the keys. The routes: the quick test on the clock after a race (and again, the test
+// open already, brought forward), the quick test as an open practice closes, the emulation.
+class OpenedOnItsOwnTest : public BoxChainsOnDesktopTest {
+protected:
+    // The main window's Speak box, clicked and typed into as a user does.
+    static QLineEdit* TypeIntoSpeak(const QString& Text)
+    {
+        auto* Speak = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+        if (Speak == nullptr || !Speak->isVisible()) {
+            ADD_FAILURE() << "no Speak box in sight";
+            return nullptr;
+        }
+        ClickOnThisDisplay(ScreenCentre(Speak));
+        EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus() && ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }));
+        const QString Before = Speak->text();
+        TypeOnThisDisplay(Text);
+        EXPECT_TRUE(WaitUntil([Speak, Before, Text] { return Speak->text() == Before + Text; })) << Speak->text().toStdString();
+        return Speak;
+    }
+    // Opened, open: over the main window, clear of its menu bar and tool bars; the keys typed now
+    // reach Speak, in the main window, which stays active.
+    static void ExpectTheKeysLeftWithTheMainWindow(QLineEdit* Speak, QWidget* Opened)
+    {
+        ASSERT_NE(Speak, nullptr);
+        ASSERT_TRUE(Opened && Opened->isVisible());
+        const QRect Test = SettledFrameOf(Opened);
+        ASSERT_TRUE(Test.isValid());
+        QTest::qWait(500);
+        EXPECT_EQ(ActiveWindowOnThisDisplay().toStdString(), ManagedIdOf(MainForm).toStdString())
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+        for (const QWidget* Bar : MainForm->findChildren<QWidget*>())
+            if ((qobject_cast<const QMenuBar*>(Bar) || qobject_cast<const QToolBar*>(Bar)) && Bar->isVisible()
+                && Bar->window() == MainForm.data()) {
+                EXPECT_FALSE(Test.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size())))
+                    << Bar->objectName().toStdString() << " covered";
+            }
+        const TKeysReaching TestKeys(Opened);
+        const QString Before = Speak->text();
+        TypeOnThisDisplay(QStringLiteral("123"));
+        EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
+            << Speak->text().toStdString();
+        EXPECT_EQ(TestKeys.Count(), 0);
+    }
+    // The clock's delayed quick test falls due and runs.
+    static bool QuickTestOnTheClock()
+    {
+        QuickTestStartTime = NowDateTime().addSecs(-1);
+        MainForm->StartClock();
+        const bool Ran = WaitUntil([] { return !QuickTestStartTime.isValid() && TransponderForm && TransponderForm->isVisible(); });
+        MainForm->StopClock();
+        return Ran;
+    }
+};
+
+TEST_F(OpenedOnItsOwnTest, TheQuickTestOnTheClock)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TQuickTestOnTheClock QuickTest;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    // The test open: the clock brings it forward again while the user types on.
+    ASSERT_TRUE(QuickTestOnTheClock());
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+}
+
+TEST_F(OpenedOnItsOwnTest, TheQuickTestAsAnOpenPracticeCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    const QPointer<TRunRaceForm> Practice(RunRaceForm.data());
+    // A decoder, and the quick test once the practice closes (its own settings and the live ones).
+    const TQuickTestOnTheClock QuickTest;
+    RacePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    RacePreferences->TransponderQuickStartPractice = true;
+    const std::optional<QPoint> Stop = CommandPoint(Practice, QStringLiteral("CancelToolButton"));
+    ASSERT_TRUE(Stop.has_value());
+    AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+    ASSERT_TRUE(WaitUntil([&Practice] { return !Practice || !Practice->isVisible(); })) << "the practice is still open";
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible(); })) << "no quick test";
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectTheKeysLeftWithTheMainWindow(TypeIntoSpeak(QStringLiteral("ab")), TransponderForm);
+}
+
+// The results of the race just run, opened by the message the race's close posts.
+TEST_F(OpenedOnItsOwnTest, TheResultsAfterARace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    QPointer<QWidget> Results;
+    ASSERT_TRUE(WaitUntil([&Results] {
+        for (auto& Window : ResultsWindows)
+            if (Window && Window->isVisible())
+                Results = Window.data();
+        return Results != nullptr;
+    })) << "no results window";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+}
+
+// The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
+TEST_F(OpenedOnItsOwnTest, TheEmulation)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+}
+
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
 // goes alone; the main window and the others stay.
 TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWindows)
@@ -618,6 +780,90 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     ExpectInFrontOf(Preview, MainForm);
 }
 
+// List All Used Frequencies, kept above the other windows, printed with its own Print, from the
+// main window's Run Meeting menu and from the setup screen: the preview stands above the list and
+// is active, its middle in sight (it used to open under the list). Closed, it leaves the list kept
+// above, and the list closed leaves the screen where it was.
+TEST_F(PreviewInFrontOnDesktopTest, ThePreviewPrintedFromTheListOfUsedFrequenciesStandsAboveTheList)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Frequencies(LivePreferences->OptionsFrequencies);
+    LivePreferences->OptionsFrequencies = true;
+    MainForm->OnAccessChange(MainForm);
+    for (const bool FromSetup : {false, true}) {
+        SCOPED_TRACE(FromSetup ? "from the setup screen" : "from Run Meeting");
+        if (FromSetup) {
+            ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+            ASSERT_NO_FATAL_FAILURE(ClickCommandOf(SetupMeetingsForm, QStringLiteral("ListAllUsedFrequenciesMenu")));
+        } else {
+            ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(QStringLiteral("ListAllUsedFrequenciesMenu"))));
+        }
+        QPointer<TDisplayAllFreqsForm> List;
+        ASSERT_TRUE(WaitUntil([&List] {
+            List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+            return List && List->isVisible() && ManagedFrameOf(List).isValid();
+        }));
+        SettledFrameOf(List);
+        const QString Kept = ManagedIdOf(List);
+        ASSERT_TRUE(WaitUntil([&Kept] { return KeptAboveOnThisDisplay(Kept); }));
+        ClickOnThisDisplay(ScreenCentre(List->findChild<QPushButton*>(QStringLiteral("tvButton1"))));
+        const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+        ASSERT_TRUE(Preview) << "no preview";
+        SettledFrameOf(Preview);
+        ExpectInFrontOf(Preview, List);
+        ClickOnThisDisplay(ScreenCentre(Preview->findChild<QPushButton*>(QStringLiteral("CloseButton"))));
+        ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); }));
+        EXPECT_TRUE(KeptAboveOnThisDisplay(Kept));
+        ClickOnThisDisplay(CloseBoxOf(List));
+        ASSERT_TRUE(WaitUntil([&List] { return !List || !List->isVisible(); }));
+        if (FromSetup) {
+            EXPECT_FALSE(KeptAboveOnThisDisplay(ManagedIdOf(SetupMeetingsForm)));
+        }
+    }
+}
+
+// The decoder's silence notice of a practice, raised above the practice screen the user works in
+// (the keys still count there), left open as the practice closes (Stop, Yes): it stands above the
+// main window the user works in next, which the window manager keeps it above, instead of staying
+// under it for good, owned by a window that is gone.
+TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenMovesToTheWindowWorkedInWhenThePracticeCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+    ASSERT_TRUE(RaceOrPracticeRunning());
+    const QPointer<TRunRaceForm> Practice(RunRaceForm.data());
+    RunRaceForm->StartRaceTimer(200, true);
+    const TSilentDecoder Silent;
+    const QPointer<QWidget> Notice = SilenceNotice();
+    ASSERT_TRUE(Notice) << "no notice";
+    const QString Id = ManagedIdOf(Notice);
+    EXPECT_EQ(TransientForOnThisDisplay(Id), ManagedIdOf(Practice));
+    EXPECT_TRUE(InFront(Practice)) << NamedWindows({ActiveWindowOnThisDisplay()});
+
+    // Stop, and Yes to each question it asks.
+    const std::optional<QPoint> Stop = CommandPoint(Practice, QStringLiteral("CancelToolButton"));
+    ASSERT_TRUE(Stop.has_value());
+    AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+    ASSERT_TRUE(WaitUntil([&Practice] { return !Practice || !Practice->isVisible(); })) << "the practice is still open";
+    ASSERT_TRUE(WaitUntil([] { return WorkWindow() == MainForm; }));
+    ASSERT_TRUE(Notice && Notice->isVisible());
+    const QString Main = ManagedIdOf(MainForm);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return TransientForOnThisDisplay(Id) == Main && Stacking.indexOf(Id) > Stacking.indexOf(Main);
+    })) << "owned by " << NamedWindows({TransientForOnThisDisplay(Id)}) << NamedWindows(StackingOnThisDisplay());
+    // Brought forward again by the user, the main window stays under it.
+    ActivateOnThisDisplay(Main);
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    QTest::qWait(500);
+    const QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(Id), Stacking.indexOf(Main)) << NamedWindows(Stacking);
+    ClickOnThisDisplay(ScreenCentre(qobject_cast<TCustomDialogForm*>(Notice.data())->OKButton));
+    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
+}
+
 // The decoder's silence notice, raised by a practice's tick while the user works in the main
 // window: it stands above that window, kept there by the window manager (it has an owner), also
 // once the user has brought the main window forward again, until its OK closes it.
@@ -634,22 +880,9 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorke
     ActivateOnThisDisplay(ManagedIdOf(MainForm));
     ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ASSERT_TRUE(WaitUntil([] { return MainForm->isActiveWindow() && WorkWindow() == MainForm; }));
-    // A serial decoder that has sent nothing, 20 seconds into the practice.
-    const TKeptValue<QChar> Method(RacePreferences->RaceInputMethod);
-    RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
-    TimingReceived = false;
-    RaceRun.RaceElapOffset += 20000;
-    RaceRun.TimerCheckDone = false;
-    QPointer<QWidget> Notice;
-    ASSERT_TRUE(WaitUntil([&Notice] {
-        for (QWidget* Window : QApplication::topLevelWidgets())
-            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
-                && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received"))
-                && ManagedFrameOf(Box).isValid())
-                Notice = Box;
-        return Notice != nullptr;
-    })) << "no notice";
-    ASSERT_TRUE(SettledFrameOf(Notice).isValid());
+    const TSilentDecoder Silent;
+    const QPointer<QWidget> Notice = SilenceNotice();
+    ASSERT_TRUE(Notice) << "no notice";
     const QString Id = ManagedIdOf(Notice);
     const auto ExpectAboveMain = [&Id] {
         EXPECT_FALSE(TransientForOnThisDisplay(Id).isEmpty()) << "the notice has no owner";

@@ -13,6 +13,7 @@
 #include "kit/tvToolBar.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/InstallationFolders.h"
+#include "setup/DriverDatabaseWindow.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/ApplicationHook.h"
 #include "shell/BootProcess.h"
@@ -153,6 +154,35 @@ TEST_F(BoxesAboveKeptWindowsTest, TheSetupScreensBoxesStandAboveTheListOfUsedFre
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(List)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
 }
 
+// The driver database window, which locks the others, opens its List All Database Frequencies,
+// kept above: the database window joins that layer while the list shows, and leaves it once the
+// list has gone (it used to stay above every program until it closed).
+TEST_F(BoxesAboveKeptWindowsTest, TheDatabaseWindowLeavesTheLayerAboveOnceItsListOfFrequenciesCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Shown(LivePreferences->OptionsDatabase);
+    ASSERT_NO_FATAL_FAILURE(ShowAndClickMainCommand(LivePreferences->OptionsDatabase, QStringLiteral("DataBaseButton")));
+    ASSERT_TRUE(WaitUntil([] { return DatabaseForm && DatabaseForm->isVisible() && ManagedFrameOf(DatabaseForm).isValid(); }));
+    ASSERT_TRUE(InFront(DatabaseForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    const QString Database = ManagedIdOf(DatabaseForm);
+    EXPECT_FALSE(KeptAboveOnThisDisplay(Database));
+    ASSERT_NO_FATAL_FAILURE(ClickCommandOf(DatabaseForm, QStringLiteral("ToolButton11")));
+    QPointer<TDisplayAllFreqsForm> List;
+    ASSERT_TRUE(WaitUntil([&List] {
+        List = DisplayAllFreqsForms[int(TFrequencyListSource::Database)];
+        return List && List->isVisible() && ManagedFrameOf(List).isValid();
+    }));
+    const QString Kept = ManagedIdOf(List);
+    ASSERT_TRUE(WaitUntil([&Kept] { return KeptAboveOnThisDisplay(Kept); }));
+    ClickOnThisDisplay(CloseBoxOf(List));
+    ASSERT_TRUE(WaitUntil([&List] { return !List || !List->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&Database] { return !KeptAboveOnThisDisplay(Database); })) << "the database window is kept above still";
+    ASSERT_TRUE(DatabaseForm && DatabaseForm->isVisible());
+    DatabaseForm->close();
+    WaitUntil([] { return !DatabaseForm; });
+}
+
 // The main tool bar floating over the middle of the screen, kept on top as a floating bar is by
 // default: the About box stands above it, whole in sight, and the bar is kept above again after.
 class BoxesAboveAFloatingBarTest : public BoxesAboveKeptWindowsTest {
@@ -160,13 +190,7 @@ protected:
     void BeforeMainWindow() override
     {
         BoxesAboveKeptWindowsTest::BeforeMainWindow();
-        TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
-        const QString Section = QStringLiteral("ToolBarData");
-        for (const auto& [Key, Value] : QList<QPair<QString, QString>>{{".Dock", ""}, {".Floating", "1"},
-                                                                      {".TopX", "380"}, {".TopY", "330"},
-                                                                      {".BottomX", "1000"}, {".BottomY", "380"}})
-            Ini.WriteString(Section, MainButtonToolBarName + Key, Value);
-        Ini.UpdateFile();
+        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
     }
 };
 
@@ -251,6 +275,44 @@ protected:
     }
     std::optional<TKeptValue<bool>> OnTop;
 };
+
+// The main tool bar left floating and the main window kept on top, as a restart finds them: the bar
+// made while the main window was not on the screen yet stands above it once both show, and stays
+// above it when the main window is clicked. (It came back wholly under the main window, its
+// buttons out of reach.)
+class MainScreenOnTopWithAFloatingBarTest : public MainScreenOnTopTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        MainScreenOnTopTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
+    }
+};
+
+TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    SettledFrameOf(Floating);
+    SettledFrameOf(MainForm);
+    const auto Above = [&Floating, &Main] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return Floating && Stacking.indexOf(ManagedIdOf(Floating)) > Stacking.indexOf(Main);
+    };
+    Picture(QStringLiteral("floating-bar-over-the-main-window-on-top.png"));
+    EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+    // The main window clicked on its title bar, as a user brings it forward.
+    const QRect Frame = ManagedFrameOf(MainForm);
+    ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
+    ASSERT_TRUE(WaitUntil([&Main] { return ActiveWindowOnThisDisplay() == Main; })) << NamedWindows({ActiveWindowOnThisDisplay()});
+    EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+}
 
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
 {

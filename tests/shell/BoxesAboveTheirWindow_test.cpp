@@ -165,8 +165,9 @@ TEST_F(BoxesAboveTheirWindowTest, TheDriverPointScoresQuestionsLeaveItInFront)
                                     {QStringLiteral("No"), QStringLiteral("OK")}, Command.Says);
 }
 
-// The results window the program opens once a race is over: Add Finish on a car that has
-// finished says so in a box over the window, which is in front again after it.
+// The results window the program opens once a race is over (on its own: it leaves the keys with the
+// main window until the user clicks it): Add Finish on a car that has finished says so in a box
+// over the window, which is in front again after it.
 TEST_F(BoxesAboveTheirWindowTest, TheResultsWindowOfTheRaceJustRunStaysInFrontAfterAddFinishsError)
 {
     if (!InProcessUnderWindowManager())
@@ -189,6 +190,9 @@ TEST_F(BoxesAboveTheirWindowTest, TheResultsWindowOfTheRaceJustRunStaysInFrontAf
     ASSERT_TRUE(RaiseAndAnswer(*Finish, {QStringLiteral("Yes")}).Answered);
     ASSERT_TRUE(WaitUntil([] { return ResultsWindows[0] && ResultsWindows[0]->isVisible(); }));
     QPointer<TDisplayResultsForm> Results = ResultsWindows[0];
+    const QRect Frame = SettledFrameOf(Results);
+    ASSERT_TRUE(Frame.isValid());
+    ClickOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8));
     // The first car ran the whole of the race, timed; its laps page is shown.
     TResizeRunRace& Race = Results->Race();
     ASSERT_FALSE(TrimText(Race.Drivers[0]->Name.GetValue(1)).isEmpty());

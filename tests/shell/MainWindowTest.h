@@ -4,6 +4,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvIniFile.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvSpeech.h"
 #include "model/EntriesTables.h"
@@ -18,6 +19,7 @@
 #include "setup/MeetingsScreen.h"
 #include "setup/TestMeeting.h"
 #include "shell/NextRaceDetailsForm.h"
+#include "shell/ToolBarConfig.h"
 #include "support/ManagedDisplay.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
@@ -170,6 +172,21 @@ protected:
     std::optional<TScopedMeetingRoutines> MeetingRoutines;
     std::optional<TScriptedDialogs> Dialogs;
 };
+
+// The main tool bar saved in the layout file as floating at Frame (its window's corner and the
+// bar's inclusive bottom-right corner, as the layout file holds them): the main window made next
+// floats it there.
+inline void SaveMainToolBarFloating(const QRect& Frame)
+{
+    TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
+    const QString Section = QStringLiteral("ToolBarData");
+    for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Frame.left()}, {".TopY", Frame.top()},
+                                                              {".BottomX", Frame.right()}, {".BottomY", Frame.bottom()}})
+        Ini.WriteString(Section, MainButtonToolBarName + Key, QString::number(Value));
+    Ini.WriteString(Section, MainButtonToolBarName + QStringLiteral(".Dock"), QString());
+    Ini.WriteString(Section, MainButtonToolBarName + QStringLiteral(".Floating"), QStringLiteral("1"));
+    Ini.UpdateFile();
+}
 
 // The main window over a layout file of its own, shown as the boot leaves it once it is ready, on
 // the display openbox holds: only in the process under the window manager, after

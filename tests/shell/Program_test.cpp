@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
@@ -143,6 +144,16 @@ protected:
                                QList<TManagedWindow>& Windows, std::string& Errors);
     // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
     void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
+    // Starts the program on Display with Answers and the start-up wizard answered: its Continue as
+    // a user chooses it (Return on its own window, where it is chosen already), or else Cancel. A
+    // race the start before left running (a program this test killed) is not taken up.
+    void StartThroughTheWizard(QProcess& Program, const TManagedDisplay& Display, const QString& Answers, bool Continue);
+    // After the start-up wizard the window titled WorkedIn is worked in, in front of those Behind.
+    void ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn, const QStringList& Behind,
+                                      const QStringList& Also, bool Continue);
+    // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
+    // titled Title in front.
+    void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
     // Ends Program as the scope ends: a test that stops midway leaves no program running.
     [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
     {
@@ -185,6 +196,24 @@ protected:
         Text.replace(QStringLiteral("ProgramVersion=") + ExeVersion + QLatin1Char('.') + ExeRelease,
                      QStringLiteral("ProgramVersion=") + ExeVersion + QStringLiteral(".0"));
         WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    }
+
+    // Preference set 01 with each named setting given its value, as the file writes them
+    // (";KeepMainScreenOnTop" then "TRUE"); false, with a failure, when a name is not in it.
+    bool SetPreferences(const std::vector<std::pair<const char*, const char*>>& Values) const
+    {
+        const QString SetFile = InArea(QStringLiteral("Preference Files/Preferences01.prf"));
+        QList<QByteArray> SetLines = ReadFileBytes(SetFile).split('\n');
+        for (const auto& [Name, Value] : Values) {
+            const qsizetype Row = SetLines.indexOf(";" + QByteArray(Name) + "\r");
+            if (Row < 0 || Row + 1 >= SetLines.size()) {
+                ADD_FAILURE() << "no setting " << Name;
+                return false;
+            }
+            SetLines[Row + 1] = QByteArray(Value) + "\r";
+        }
+        WriteFileBytes(SetFile, SetLines.join('\n'));
+        return true;
     }
 
     // A meeting of two race rows waiting in the meeting folder that Meeting.ini names.
@@ -1166,14 +1195,7 @@ TEST_F(ProgramTest, ARaceKilledMidwayIsResumedAtTheNextStartWithEveryLapOnce)
             TransponderOf.insert(Passing.Transponder, DriverOf.keys().at(TransponderOf.size()));
     // The settings time races by a network decoder; the meeting is loaded by the automatic
     // start, not the wizard.
-    const QString SetFile = InArea(QStringLiteral("Preference Files/Preferences01.prf"));
-    QList<QByteArray> SetLines = ReadFileBytes(SetFile).split('\n');
-    for (const auto& [Name, Value] : {std::pair(";RaceInputMethod\r", "N\r"), std::pair(";UseStartupWizard\r", "FALSE\r")}) {
-        const qsizetype Row = SetLines.indexOf(QByteArray(Name));
-        ASSERT_GE(Row, 0) << Name;
-        SetLines[Row + 1] = Value;
-    }
-    WriteFileBytes(SetFile, SetLines.join('\n'));
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"UseStartupWizard", "FALSE"}}));
     WriteAutoStart(1);
 
     constexpr int32_t DecoderNumber = 1301;
@@ -1506,10 +1528,7 @@ TEST_F(ProgramTest, UnderAWindowManagerAModalWindowStaysAboveTheMainWindowClicke
             MarkAsAnEarlierBuild();
         QProcess Program;
         StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
+        const auto Stop = EndedWithTheScope(Program);
         const QString Title = QString::fromLatin1(Case.Title);
         QList<TManagedWindow> Windows;
         ASSERT_TRUE(WaitForWindows(Display, Program, [&Title](const QList<TManagedWindow>& Found) {
@@ -1561,13 +1580,10 @@ TEST_F(ProgramTest, UnderAWindowManagerAdjustRaceResultsComesBackAboveTheMainWin
     QProcess Program;
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
                                                     "Set Next Race to Run=Cancel"));
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
+    const auto Stop = EndedWithTheScope(Program);
     const QString Adjust = QStringLiteral("Adjust Race Results");
     const QString Results = QStringLiteral("Results: ");
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     const auto Above = [](const QList<TManagedWindow>& Windows, const QString& Upper, const QString& Lower) {
         return WindowTitled(Windows, Upper) - Windows.data() < WindowTitled(Windows, Lower) - Windows.data();
     };
@@ -1617,9 +1633,9 @@ std::string WindowList(const QList<TManagedWindow>& Windows)
     return Text;
 }
 
-// The automatic start "Load meeting, Setup Drivers" opens the meeting setup screen as the window
-// worked in: in front and active, the next race's window and the Current Qualifying strip behind
-// it, so that nothing stands over its OK and Cancel.
+// The automatic start "Load meeting, Setup Drivers" with the start-up wizard answered Cancel opens
+// the meeting setup screen as the window worked in: in front and active, the next race's window and
+// the Current Qualifying strip behind it, so that nothing stands over its OK and Cancel.
 TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenInFront)
 {
     TManagedDisplay Display(LaptopScreen);
@@ -1627,29 +1643,128 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
         GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed";
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
-    WriteAutoStart(8);
+    ExpectInFrontAfterTheWizard(Display, 8, QStringLiteral("Setup, Adjust Meeting"), false);
+}
+
+const QString StartupWizardTitle = QStringLiteral("Tarvex Startup Wizard");
+
+void ProgramTest::StartThroughTheWizard(QProcess& Program, const TManagedDisplay& Display, const QString& Answers,
+                                        bool Continue)
+{
+    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Set Next Race to Run=Cancel|Resume Race=No")
+                                         + Answers + (Continue ? QString() : QStringLiteral("|Tarvex Startup Wizard=Cancel")));
+    if (!Continue)
+        return;
+    QList<TManagedWindow> Windows;
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Shown = WindowTitled(Found, StartupWizardTitle);
+        return Shown && Display.ActiveWindow() == Shown->Id;
+    }, Windows)) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString() << WindowList(Windows);
+    Display.PressKeys(QStringLiteral("Return"));
+}
+
+// After the start-up wizard (its Continue, or else Cancel, StartThroughTheWizard), once every window
+// has settled, the window titled WorkedIn is the window worked in: active, above the windows titled
+// Behind, which cover none of its controls (its OK and Cancel); the windows titled Also are shown.
+void ProgramTest::ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn,
+                                               const QStringList& Behind, const QStringList& Also, bool Continue)
+{
+    SCOPED_TRACE(Continue ? "after Continue" : "after Cancel");
     QProcess Program;
-    StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
-                                                    "Set Next Race to Run=Cancel"));
     const auto Stop = EndedWithTheScope(Program);
     const auto Errors = [&Program] { return ErrorsOf(Program); };
-    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    ASSERT_NO_FATAL_FAILURE(StartThroughTheWizard(Program, Display, QString(), Continue));
     QList<TManagedWindow> Windows;
-    // Once all three stand on the screen and the setup screen is active.
+    const auto AllShown = [&](const QList<TManagedWindow>& Found) {
+        const QStringList Titles = QStringList{WorkedIn} + Behind + Also;
+        return !WindowTitled(Found, StartupWizardTitle)
+               && std::all_of(Titles.begin(), Titles.end(), [&Found](const QString& Title) { return WindowTitled(Found, Title); });
+    };
     ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        const TManagedWindow* Screen = WindowTitled(Found, Setup);
-        return Screen && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"))
-               && Display.ActiveWindow() == Screen->Id;
+        return AllShown(Found) && Display.ActiveWindow() == WindowTitled(Found, WorkedIn)->Id;
     }, Windows)) << Errors() << WindowList(Windows);
     // Still so once the windows have had their time to settle.
     QThread::msleep(2000);
-    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
-        return WindowTitled(Found, Setup) && WindowTitled(Found, NextRaceDetailsTitle) && WindowTitled(Found, QStringLiteral("Current Qualifying"));
-    }, Windows)) << Errors();
-    const TManagedWindow* Screen = WindowTitled(Windows, Setup);
-    EXPECT_EQ(Display.ActiveWindow(), Screen->Id) << WindowList(Windows);
-    for (const QString& Behind : {NextRaceDetailsTitle, QStringLiteral("Current Qualifying")})
-        EXPECT_LT(Screen - Windows.data(), WindowTitled(Windows, Behind) - Windows.data()) << Behind.toStdString() << WindowList(Windows);
+    ASSERT_TRUE(WaitForWindows(Display, Program, AllShown, Windows)) << Errors() << WindowList(Windows);
+    const TManagedWindow* Worked = WindowTitled(Windows, WorkedIn);
+    EXPECT_EQ(Display.ActiveWindow().toStdString(), Worked->Id.toStdString()) << WindowList(Windows);
+    for (const QString& Under : Behind)
+        EXPECT_LT(Worked - Windows.data(), WindowTitled(Windows, Under) - Windows.data())
+            << Under.toStdString() << WindowList(Windows);
+}
+
+void ProgramTest::ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue)
+{
+    SCOPED_TRACE("automatic start " + std::to_string(Option));
+    WriteAutoStart(Option);
+    ExpectWorkedInAfterTheWizard(Display, Title, {NextRaceDetailsTitle, CurrentQualifyingTitle, MainFormCaption}, {},
+                                 Continue);
+}
+
+// The automatic starts that open the meeting setup screen, after the wizard's Continue: "Load
+// meeting, Setup Races", "Load meeting, Setup Drivers", and that one again with the main window
+// kept on top. The setup screen stands in front of the next race's details and the strip.
+TEST_F(ProgramTest, UnderAWindowManagerTheSetupScreenOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    ExpectInFrontAfterTheWizard(Display, 7, Setup);
+    ExpectInFrontAfterTheWizard(Display, 8, Setup);
+    ASSERT_TRUE(SetPreferences({{"KeepMainScreenOnTop", "TRUE"}}));
+    SCOPED_TRACE("the main window kept on top");
+    ExpectInFrontAfterTheWizard(Display, 8, Setup);
+}
+
+// The automatic starts that open the race screen after the wizard's Continue: "Load meeting, run
+// 1st race" and "Load meeting, Practice". The screen stands in front of the next race's details,
+// which covered its car rows, and of the strip, which covered its right-hand edge.
+TEST_F(ProgramTest, UnderAWindowManagerTheRaceScreenOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ExpectInFrontAfterTheWizard(Display, 1, QStringLiteral("Race: "));
+    ExpectInFrontAfterTheWizard(Display, 6, QStringLiteral("Open Practice Session"));
+}
+
+// The automatic starts that open a window of their own after the wizard's Continue: Adjust Race
+// Results, Preferences, All Driver Data and User Defined Reports, each in front.
+TEST_F(ProgramTest, UnderAWindowManagerTheWindowOfAnAutomaticStartStandsInFrontAfterTheWizardsContinue)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const std::pair<int, const char*> Cases[] = {
+        {3, "Adjust Race Results"}, {4, "Preferences Settings"}, {11, "All Driver Data"}, {13, "User Defined Reports"}};
+    for (const auto& [Option, Title] : Cases)
+        ExpectInFrontAfterTheWizard(Display, Option, QString::fromLatin1(Title));
+}
+
+// The boot's own emulation (the boot menu's "Auto Start Emulation", kept in the boot ini), with the
+// race input method a network decoder: after the start-up wizard's Continue and after its Cancel the
+// emulation window is shown, but the main window is the window worked in once every window has
+// settled (the emulation used to come up active, and a click meant for the tool bar landed on it).
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMainWindow)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}}));
+    for (const bool Continue : {true, false}) {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nAutoEmulateOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        ExpectWorkedInAfterTheWizard(Display, MainFormCaption, {}, {QStringLiteral("Transponder Emulation")}, Continue);
+    }
 }
 
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
@@ -1671,11 +1786,8 @@ TEST_F(ProgramTest, UnderAWindowManagerTheTestMeetingNoteNeverTakesTheKeysAfterT
         GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
     QProcess Program;
     StartOnDisplay(Program, Display, QString());  // an empty data area: the first run ever
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Stop = EndedWithTheScope(Program);
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     const auto ActiveOf = [&Display](const QList<TManagedWindow>& Windows) -> std::string {
         for (const TManagedWindow& Window : Windows)
             if (Window.Id == Display.ActiveWindow())
@@ -1735,6 +1847,75 @@ TEST_F(ProgramTest, UnderAWindowManagerTheTestMeetingNoteNeverTakesTheKeysAfterT
     EXPECT_TRUE(WindowTitled(Windows, Note)) << WindowList(Windows);
 }
 
+// The middle of the close box openbox puts at the right-hand end of Window's title bar.
+QPoint CloseBoxOfManaged(const TManagedWindow& Window)
+{
+    const int Title = Window.Frame.height() - Window.Size.height() - 1;
+    return QPoint(Window.Frame.right() - Title / 2, Window.Frame.top() + Title / 2);
+}
+
+// Exit asked for while a step of the boot waits ends the program: the main window's close box,
+// then Yes (Return) to "Do you really want to exit?", while the first run's upgrade notes are
+// read, and while the start-up wizard of a later start waits. The process ends with its log
+// closed, and nothing of the boot comes after the exit (the next race's details used to appear by
+// themselves, and the program stayed in its loop for good); the boot counts as finished.
+TEST_F(ProgramTest, UnderAWindowManagerAnExitDuringTheBootEndsTheProgram)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    struct TCase {
+        const char* Waiting;  // the title of the window a boot step waits on
+        const char* Answers;  // for the windows before it
+    };
+    // The first start of a new data area, then a later one.
+    for (const TCase& Case : {TCase{"Tarvex Upgrade Notes", "Information=Yes|Tarvex View Settings=Cancel|International=Cancel"},
+                              TCase{"Tarvex Startup Wizard", ""}}) {
+        SCOPED_TRACE(Case.Waiting);
+        FExtra = QProcessEnvironment();
+        QProcess Program;
+        StartOnDisplay(Program, Display, QString::fromLatin1(Case.Answers));
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
+        const QString Waiting = QString::fromLatin1(Case.Waiting);
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Shown = WindowTitled(Found, Waiting);
+            return Shown && WindowTitled(Found, MainFormCaption) && Display.ActiveWindow() == Shown->Id;
+        }, Windows)) << Errors() << WindowList(Windows);
+        const bool DetailsBefore = WindowTitled(Windows, NextRaceDetailsTitle) != nullptr;
+        Display.Click(CloseBoxOfManaged(*WindowTitled(Windows, MainFormCaption)));
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Question = WindowTitled(Found, QStringLiteral("Tarvex Exit"));
+            return Question && Display.ActiveWindow() == Question->Id;
+        }, Windows)) << Errors() << WindowList(Windows);
+        Display.PressKeys(QStringLiteral("Return"));
+        // Looked at until the program has ended: no window of the boot's later steps comes. The
+        // exit line a user exit may show is read and answered.
+        bool DetailsCame = false;
+        QElapsedTimer Timer;
+        Timer.start();
+        while (Program.state() == QProcess::Running && Timer.elapsed() < StartTimeoutMs) {
+            const QList<TManagedWindow> Now = Display.Windows();
+            DetailsCame = DetailsCame || (!DetailsBefore && WindowTitled(Now, NextRaceDetailsTitle));
+            if (const TManagedWindow* Line = WindowTitled(Now, QStringLiteral("Information")); Line && Display.ActiveWindow() == Line->Id)
+                Display.PressKeys(QStringLiteral("Return"));
+            Program.waitForFinished(200);
+        }
+        ASSERT_EQ(Program.state(), QProcess::NotRunning) << "still running after the exit" << Errors();
+        EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Program.exitCode(), 0) << Errors();
+        EXPECT_FALSE(DetailsCame) << "the boot went on after the exit";
+        EXPECT_TRUE(AllLogs().contains(QStringLiteral("System closing down, called by QuitProg")));
+        EXPECT_FALSE(QFile::exists(JoinPath(BootFolder(), QStringLiteral("TarvexBootFailed"))));
+        EXPECT_FALSE(QFile::exists(LockFile()));
+    }
+    // The next start is the only program, and boots to its end.
+    const TRun Next = Run();
+    EXPECT_EQ(Next.ExitCode, 0) << Next.Errors.toStdString();
+    EXPECT_FALSE(Next.Errors.contains(QStringLiteral("already running"))) << Next.Errors.toStdString();
+}
+
 // The laps a race file holds, all drivers together; none when there is no file.
 int KeyedRaceLaps(const QString& File)
 {
@@ -1779,11 +1960,8 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnc
             FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
         QProcess Program;
         StartOnDisplay(Program, Display, QString());
-        const auto Stop = qScopeGuard([&Program] {
-            Program.kill();
-            Program.waitForFinished(StartTimeoutMs);
-        });
-        const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
         // The boxes on the way ("Resume Race", a note of the meeting's load) answered with Return as
         // each comes up active, until the race is taken up and the windows stand still.
         const QStringList Boxes = {QStringLiteral("Resume Race"), QStringLiteral("Information"), QStringLiteral("Warning")};
@@ -1804,6 +1982,62 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnc
         EXPECT_TRUE(KilledRaceWaitFor(Program, [&] { return KeyedRaceLaps(Interim) >= Before + 2; }))
             << "laps " << KeyedRaceLaps(Interim) << "; active " << Display.ActiveWindow().toStdString() << " of"
             << WindowList(Display.Windows());
+    }
+}
+
+// A race of a meeting that has run a race before it, taken up after a crash restart and after a
+// kill ("Resume Race" answered Yes with Return): no box stands between the answer and the race
+// screen, which opens while the race runs on. The meeting's load used to name the next race in a
+// box ("Meeting reloaded: next race to be run set to: ...") that held the race screen until it was
+// answered. The warnings of the meeting's entries are answered unseen; every other window that
+// becomes active on the way is a box that held the race.
+TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpOpensItsScreenWithNoBoxOnTheWay)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    // A stored race of the meeting's second row, Buggy B.
+    QByteArray Stored = ReadFileBytes(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"));
+    Stored.replace("\r\nBuggy,A,", "\r\nBuggy,B,");
+    WriteFileBytes(InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat")), Stored);
+    const QString StateFile = JoinPath(BootFolder(), QStringLiteral("CrashState") + ExeVersion);
+    for (const bool Restarted : {true, false}) {
+        SCOPED_TRACE(Restarted ? "crash restart" : "start after a kill");
+        // Race 1 of the meeting, the next after the stored race, started half a minute ago.
+        const TTimeStamp Start = DateTimeToTimeStamp(QDateTime::currentDateTime().addSecs(-30));
+        WriteFileBytes(StateFile, "ER\r\n" + QByteArray::number(Start.Time) + "\r\n" + QByteArray::number(Start.Date)
+                                      + "\r\n1\r\n\r\n");
+        FExtra = QProcessEnvironment();
+        if (Restarted)
+            FExtra.insert(QString::fromLatin1(CrashRestartVariable), QStringLiteral("1"));
+        QProcess Program;
+        StartOnDisplay(Program, Display, QStringLiteral("Warning=OK"));
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
+        // The wait boxes on the way ("Please wait-Tarvex Restarting...") ask for nothing.
+        const QStringList Expected = {MainFormCaption, CurrentQualifyingTitle, NextRaceDetailsTitle, QStringLiteral("Race: "),
+                                      QStringLiteral("Please wait")};
+        QStringList Held;
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            // From the main window on (the booting window and the splash come before it).
+            const QString Active = WindowTitled(Found, MainFormCaption) ? Display.ActiveWindow() : QString();
+            for (const TManagedWindow& Window : Found) {
+                if (!IsProgramWindow(Window) || Window.Id != Active
+                    || std::any_of(Expected.begin(), Expected.end(), [&](const QString& Title) { return Window.Title.startsWith(Title); }))
+                    continue;
+                if (!Window.Title.startsWith(QStringLiteral("Resume Race")))
+                    Held << Window.Title;
+                Display.PressKeys(QStringLiteral("Return"));
+                return false;
+            }
+            return AllLogs().contains(QStringLiteral("Enter proc           : RunRaceStart2"))
+                   && WindowTitled(Found, QStringLiteral("Race: ")) && !WindowTitled(Found, QStringLiteral("Please wait"));
+        }, Windows)) << Errors() << WindowList(Windows);
+        EXPECT_TRUE(Held.isEmpty()) << Held.join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(AllLogs().contains(QStringLiteral("Meeting reloaded: next race to be run set to")));
     }
 }
 

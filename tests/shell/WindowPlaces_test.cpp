@@ -10,6 +10,7 @@
 #include "kit/tvLabel.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "meeting/MeetingEntries.h"
 #include "model/DatabaseTables.h"
 #include "model/EntriesFile.h"
@@ -28,6 +29,7 @@
 #include "shell/MainForm.h"
 #include "shell/MobileInterface.h"
 #include "shell/NextRaceDetailsForm.h"
+#include "shell/ToolBarConfig.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 #include "shell/TrayMenu.h"
@@ -501,35 +503,63 @@ TEST_F(WindowPlacesTest, TheStripComesBackWhereItStood)
 }
 
 // A minimise of the main window minimises the whole application: the main window, the Current
-// Qualifying strip and the next race's details. Bringing any of them back brings back all of them,
-// each way the user has (one test each): the main window's task bar button, the tray menu's item
-// of a window, and the main window's "Tarvex Windows" item of a window. (The strip stayed
-// iconified for good when the task bar brought the main window back.)
+// Qualifying strip, the next race's details and a floating tool bar. Bringing any of them back
+// brings back all of them, each way the user has (one test each): the main window's task bar
+// entry, the strip's own task bar entry, the tray menu's item of a window, and the main window's
+// "Tarvex Windows" item of a window. The window brought back is then the window worked in, with the
+// keys (the main window for the strip, which is only read). (The strip stayed iconified for good
+// when the task bar brought the main window back; the strip's own entry brought back the strip
+// alone; the strip, mapped last, took the keys; a floating tool bar stayed on the screen over other
+// programs with the keys.)
 class ApplicationMinimiseTest : public WindowPlacesTest {
 protected:
-    void MinimiseAndBringBack(const std::function<void()>& BringBack)
+    void MinimiseAndBringBack(const std::function<void()>& BringBack, const std::function<QWidget*()>& WorkedIn)
     {
         OpenTheStrip();
         ASSERT_FALSE(HasFatalFailure());
         const QList<QWidget*> Windows = {MainForm.data(), CurrentResultsForm.data(), NextRaceDetailsForm.data()};
         for (QWidget* Window : Windows)
             ASSERT_TRUE(SettledFrameOf(Window).isValid()) << Window->objectName().toStdString();
-        const auto Iconic = [&Windows](bool Wanted) {
-            return std::all_of(Windows.cbegin(), Windows.cend(),
-                               [Wanted](QWidget* Window) { return IconicOnThisDisplay(ManagedIdOf(Window)) == Wanted; });
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        ASSERT_NE(Bar, nullptr);
+        QPointer<QWidget> Floating = Bar->FloatingWindow();
+        const bool Floats = Floating && Floating->isVisible();
+        if (Floats) {
+            ASSERT_TRUE(SettledFrameOf(Floating).isValid());
+        }
+        const auto OnScreen = [](QWidget* Window) {
+            const QString Id = ManagedIdOf(Window);
+            const QList<TManagedWindow> Shown = WindowsOnThisDisplay();
+            return !IconicOnThisDisplay(Id)
+                   && std::any_of(Shown.cbegin(), Shown.cend(), [&Id](const TManagedWindow& Managed) { return Managed.Id == Id; });
         };
-        const auto States = [&Windows] {
+        const auto AllOnScreen = [&](bool Wanted) {
+            if (Floats && (Floating.isNull() || (Floating->isVisible() && OnScreen(Floating)) != Wanted))
+                return false;
+            return std::all_of(Windows.cbegin(), Windows.cend(),
+                               [Wanted](QWidget* Window) { return IconicOnThisDisplay(ManagedIdOf(Window)) != Wanted; });
+        };
+        const auto States = [&] {
             std::string Text;
             for (QWidget* Window : Windows)
                 Text += Window->objectName().toStdString() + (IconicOnThisDisplay(ManagedIdOf(Window)) ? " iconic " : " shown ");
-            return Text;
+            if (Floats)
+                Text += std::string("floating bar ") + (Floating && Floating->isVisible() && OnScreen(Floating) ? "shown" : "gone");
+            return Text + "; active " + ActiveWindowOnThisDisplay().toStdString();
         };
         MinimiseOnThisDisplay(ManagedIdOf(MainForm));
-        ASSERT_TRUE(QTest::qWaitFor([&Iconic] { return Iconic(true); }, WindowWaitMs)) << "the whole application minimised: " << States();
+        ASSERT_TRUE(QTest::qWaitFor([&AllOnScreen] { return AllOnScreen(false); }, WindowWaitMs))
+            << "the whole application minimised: " << States();
         BringBack();
-        EXPECT_TRUE(QTest::qWaitFor([&Iconic] { return Iconic(false); }, WindowWaitMs)) << "all of it back: " << States();
+        EXPECT_TRUE(QTest::qWaitFor([&AllOnScreen] { return AllOnScreen(true); }, WindowWaitMs)) << "all of it back: " << States();
         for (QWidget* Window : Windows)
             EXPECT_FALSE(Window->isMinimized()) << Window->objectName().toStdString();
+        // The window brought back has the keys, and keeps them once every window is back.
+        QWidget* Expected = WorkedIn();
+        EXPECT_TRUE(QTest::qWaitFor([Expected] { return ActiveWindowOnThisDisplay() == ManagedIdOf(Expected); }, WindowWaitMs))
+            << Expected->objectName().toStdString() << " active: " << States();
+        QTest::qWait(1000);
+        EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(Expected)) << States();
         SaveScreenPicture(MainForm, QStringLiteral("restored_") + QString::fromStdString(testing::UnitTest::GetInstance()->current_test_info()->name()));
         ShutdownCurrentResults();
     }
@@ -544,13 +574,21 @@ protected:
         ASSERT_TRUE(Item->isEnabled());
         Item->trigger();
     }
+    static QWidget* Main() { return MainForm.data(); }
 };
 
 TEST_F(ApplicationMinimiseTest, TheTaskBarBringsBackAllTheMinimiseHid)
 {
     if (!InProcessUnderWindowManager())
         return;
-    MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(MainForm)); });
+    MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(MainForm)); }, Main);
+}
+
+TEST_F(ApplicationMinimiseTest, TheStripsOwnTaskBarEntryBringsBackAllTheMinimiseHid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(CurrentResultsForm)); }, Main);
 }
 
 TEST_F(ApplicationMinimiseTest, TheTrayMenuBringsBackAllTheMinimiseHid)
@@ -564,7 +602,7 @@ TEST_F(ApplicationMinimiseTest, TheTrayMenuBringsBackAllTheMinimiseHid)
         // icon to click).
         TrayForm->FillTrayMenu();
         Choose(TrayForm->WindowsPopupMenu(), CurrentQualifyingCaption);
-    });
+    }, Main);
     delete TrayForm.data();
 }
 
@@ -577,7 +615,29 @@ TEST_F(ApplicationMinimiseTest, TarvexWindowsBringsBackAllTheMinimiseHid)
         ASSERT_NE(Menu, nullptr);
         emit Menu->aboutToShow();
         Choose(Menu, NextRaceDetailsForm->windowTitle());
-    });
+    }, [] { return static_cast<QWidget*>(NextRaceDetailsForm.data()); });
+}
+
+// The main tool bar floating over the middle of the screen, kept on top as a floating bar is by
+// default: it goes with the application's minimise and comes back with it.
+class ApplicationMinimiseWithAFloatingBarTest : public ApplicationMinimiseTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        ApplicationMinimiseTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(380, 430), QPoint(1000, 480)));
+    }
+};
+
+TEST_F(ApplicationMinimiseWithAFloatingBarTest, TheFloatingBarGoesAndComesBackWithTheApplication)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }, WindowWaitMs));
+    MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(MainForm)); }, Main);
+    EXPECT_TRUE(Bar->FloatingWindow() && Bar->FloatingWindow()->isVisible());
 }
 
 // Windows in a meeting: the test meeting loaded as the program loads it.
