@@ -1,6 +1,8 @@
 #include "output/HtmlWriter.h"
 #include "kit/tvTextFile.h"
 
+#include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -176,18 +178,12 @@ void WriteHTMLIndexFooter(PTextFile File)
 
 bool CopyFileToHTMLviaLAN(const QString& FileName)
 {
-    const TBoundedFile Source = ReadFileOfKind(FileName, TFileKind::HelpPage);
-    if (!Source.Read)
+    // The page is read as a page and takes the old one's place only once it is whole there: a
+    // browser on the network never reads half a page, nor an empty one.
+    try {
+        SafeCopyFile(FileName, TFileKind::HelpPage, QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName()));
+        return true;
+    } catch (const EInOutError&) {
         return false;
-    const QByteArray& Text = Source.Bytes;
-    const QString Target = QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName());
-    if (QFile::exists(Target) && !QFile::remove(Target))
-        return false;
-    const QString Staging = Target + QStringLiteral("$$$");
-    QFile::remove(Staging);
-    QFile Out(Staging);
-    if (!Out.open(QIODevice::WriteOnly) || Out.write(Text) != Text.size())
-        return false;
-    Out.close();
-    return QFile::rename(Staging, Target);
+    }
 }

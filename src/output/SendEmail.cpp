@@ -166,10 +166,9 @@ bool TMyidMessage::SaveToFile(const QString& FileName)
     const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
     Bytes.insert(HeadEnd + 2, QByteArray("Flags:") + (Seen ? "mfSeen" : "") + "\r\n");
     {
-        QFile File(FileName);
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        if (File.write(Bytes) != Bytes.size() || !File.flush())
+        // Through the door: a FIFO or a device under the name is refused, never waited on.
+        const TOpenedFile Opened = OpenFileForWriting(FileName, TWriteOpening::Anew);
+        if (!Opened.File || Opened.File->write(Bytes) != Bytes.size() || !Opened.File->flush())
             return false;
     }
     WorkTotal = QFileInfo(FileName).size();

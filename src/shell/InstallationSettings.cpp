@@ -453,11 +453,13 @@ void InstallationSettingsDefaults()
         SetDefault(Key);
 }
 
-bool ReadInstallationSettings(const QString& FileName)
+bool ReadInstallationSettings(const QString& FileName, QString* Refused)
 {
     const TIniFile Ini(FileName, TFileKind::SettingsIni);
     for (const TKey& Key : Keys())
         ReadKey(Ini, Key);
+    if (Refused != nullptr)
+        *Refused = Ini.ReadRefused();
     return !Ini.ReadFailed();
 }
 
