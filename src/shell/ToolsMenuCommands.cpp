@@ -214,7 +214,8 @@ bool AutoBackupDataAreaClick()
 
 bool SetBackupDataAreaClick()
 {
-    QString Folder = BackupDataRoot;
+    // None set yet: the chooser starts in the user's home, from which another drive is reached.
+    QString Folder = BackupDataRoot.trimmed().isEmpty() ? QDir::homePath() : BackupDataRoot;
     if (!GetDirectory(QStringLiteral("Select folder to be used as the Tarvex Data Area {bBackup}b\r\n"
                                      "(Copies of all Tarvex data will stored under this folder)"),
                       Folder, QString(), QStringLiteral("NR")))

@@ -230,8 +230,12 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
 
     for (const char* Folder : {"Meeting Results", "Databases", "Preference Files", "Driver Point Scores",
                                "Fastest Times", "Temporary Files", "Temporary Files/HTMLviaLANTemp", "Templates",
-                               "Installation Files", "HTML via LAN", "Log Files", "Backup"})
+                               "Installation Files", "HTML via LAN", "Log Files"})
         EXPECT_TRUE(QDir(InArea(QLatin1String(Folder))).exists()) << Folder;
+    // The backup area is the user's choice: none is set, and nothing is copied onto this disk.
+    EXPECT_FALSE(QDir(InArea(QStringLiteral("Backup"))).exists());
+    EXPECT_TRUE(Text.contains(QStringLiteral("\r\nBackupDataRoot=\r\n")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("\r\nUseBackupDataArea=0\r\n")));
     EXPECT_TRUE(QFile::exists(InArea(QStringLiteral("Preference Files/Preferences01.prf"))));
 
     // Tarvex.ini holds every key now, the one set by hand as it was.
