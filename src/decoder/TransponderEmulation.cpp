@@ -183,13 +183,8 @@ void StartTransponderEmulation(bool KeepPassings)
     UpdateTransponderEmulation(false);
     SelectEmulationLine(1);
     SeedClockRandom(EmulationRandomSeed.Get().value_or(uint32_t(TickCount())));
-    if (!KeepPassings) {
-        try {
-            EmptyPassingsFile();
-        } catch (const EInOutError& Error) {
-            LogText(EmulationLog, QStringLiteral("Passings file not emptied: ") + QString::fromUtf8(Error.what()));
-        }
-    }
+    if (!KeepPassings)
+        BeginEmulationPassingsOfSession();
     AddToInfoList(QStringLiteral("Emulation starting..."));
 }
 
@@ -547,6 +542,17 @@ void ContinueEmulationSequenceAfter(uint32_t Sequence)
     TTransponderEmulationState& S = State();
     if (uint32_t(S.Sequence) < Sequence)
         S.Sequence = decltype(S.Sequence)(Sequence);
+}
+
+void BeginEmulationPassingsOfSession()
+{
+    if (!EmulationState)
+        return;
+    try {
+        EmptyPassingsFile();
+    } catch (const EInOutError& Error) {
+        LogText(EmulationLog, QStringLiteral("Passings file not emptied: ") + QString::fromUtf8(Error.what()));
+    }
 }
 
 void ResendEmulationPassings()

@@ -118,7 +118,11 @@ void ResetTransponderEmulationClock();
 // A resumed race holds the passings numbered up to Sequence: the emulation numbers its next ones
 // after it, as a decoder that ran on while the program was down does.
 void ContinueEmulationSequenceAfter(uint32_t Sequence);
-// Feeds in the passings file again at the start of a race resumed after a crash.
+// A race or practice begins at its zero: the passings file keeps what the emulation sends from
+// now on, so that a resume of it replays its own passings and none of a race before.
+void BeginEmulationPassingsOfSession();
+// Feeds in the passings file again at the start of a race resumed after a crash: the passings the
+// emulation sent during the race, after its zero.
 void ResendEmulationPassings();
 
 // One 125 ms tick: clock records, passings due, enduro rotation.

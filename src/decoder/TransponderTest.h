@@ -61,7 +61,9 @@ struct TTransponderTestSession {
     int ScrollToRow = 0;          // the row last added (0: none)
     QString InfoText;
     bool InfoShown = false;
-    bool DecoderStatusShownPanel = false;
+    // The decoder's status in the bottom panel: both tests show it; only the quick test may leave
+    // it out (TransponderWarnIfNoDecoder off).
+    bool DecoderStatusShownPanel = true;
     TDecoderStatusShown DecoderStatus = TDecoderStatusShown::None;
     QString DecoderStatusText;
     bool UncheckedShown = true;   // the "Unchecked" label

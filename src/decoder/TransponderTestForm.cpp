@@ -174,7 +174,7 @@ void TTransponderForm::Draw(const TTransponderTestSession& Session)
     for (QPushButton* Button : {CallUncheckedButton, SetAllUncheckedButton})
         Button->setVisible(Session.QuickControlsShown);
     UseAllRacesButton->setText(TestUseAllRaces ? UseAllRacesOnCaption : UseAllRacesOffCaption);
-    DecoderStatusPanel->setVisible(Quick && Session.DecoderStatusShownPanel);
+    DecoderStatusPanel->setVisible(Session.DecoderStatusShownPanel);
     DecoderStatusPanel->setText(Session.DecoderStatus == TDecoderStatusShown::None ? QStringLiteral(" Decoder Status:")
                                                                                    : Session.DecoderStatusText);
     DecoderStatusPanel->setStyleSheet(Session.DecoderStatus == TDecoderStatusShown::Connected      ? ConnectedStyle

@@ -5,6 +5,7 @@
 #include "decoder/SerialProtocols.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvClock.h"
 #include "kit/tvLog.h"
 
 #include <QCoreApplication>
@@ -46,58 +47,111 @@ const QByteArray EndByte(1, static_cast<char>(PACKET_END));
 std::array<std::atomic<bool>, 3> ConnectionLost{};
 std::array<std::atomic<bool>, 3> ConnectionBack{};
 
-// A broken connection: the operator is told through NetworkDecoderLost, the log once.
-void ConnectionBroke(int Which, TDecoderConnection& Connection, const QString& Error)
+const QString PortReadName = QStringLiteral("ReadFromTransponderPort");
+
+// The next attempt to connect again waits Loss.RetryMs, and the one after it twice as long, up
+// to the most.
+void PutOffNextAttempt(TConnectionLoss& Loss)
 {
-    Connection.LostSince = TimeStampNow();
-    Connection.PollsSinceAttempt = 0;
-    ConnectionLost[Which] = true;
-    LogText(QStringLiteral("ReadFromTransponderPort"),
-            QStringLiteral("error reading from TCP: %1; decoder %2 at %3 lost, connecting again as soon as it answers")
-                .arg(Error)
-                .arg(Which)
-                .arg(Connection.Address()));
+    Loss.Connected = false;
+    Loss.NextAttemptAt = TickCount() + Loss.RetryMs;
+    Loss.RetryMs = std::min(Loss.RetryMs * 2, DECODER_RECONNECT_MOST_MS);
 }
 
-// A lost decoder is tried again every DECODER_RECONNECT_EVERY_POLLS; true once it is connected.
+// The connection broke. A working link's break is the loss, told once (the operator through
+// NetworkDecoderLost, the log here); a connection made again and closed before the decoder
+// answered is one more failed attempt of the same loss.
+void ConnectionBroke(int Which, TDecoderConnection& Connection, const QString& Error)
+{
+    TConnectionLoss& Loss = Connection.Loss;
+    if (Loss.Since.Date == 0) {
+        Loss = TConnectionLoss();
+        Loss.Since = TimeStampNow();
+        PutOffNextAttempt(Loss);
+        ConnectionLost[Which] = true;
+        LogText(PortReadName, QStringLiteral("error reading from TCP: %1; decoder %2 at %3 lost, connecting again as soon as it answers")
+                              .arg(Error)
+                              .arg(Which)
+                              .arg(Connection.Address()));
+        return;
+    }
+    const int Wait = Loss.RetryMs;
+    PutOffNextAttempt(Loss);
+    LogText(PortReadName, QStringLiteral("error reading from TCP: %1; decoder %2 closed the connection before answering, "
+                                     "trying again in %3 ms")
+                          .arg(Error)
+                          .arg(Which)
+                          .arg(Wait));
+}
+
+// A lost decoder is tried again when its attempt is due; true once a connection is made, over
+// which it is asked who it is.
 bool ConnectAgain(int Which, TDecoderConnection& Connection)
 {
-    if (++Connection.PollsSinceAttempt < DECODER_RECONNECT_EVERY_POLLS)
+    TConnectionLoss& Loss = Connection.Loss;
+    if (TickCount() < Loss.NextAttemptAt)
         return false;
-    Connection.PollsSinceAttempt = 0;
+    ++Loss.Attempts;
     QString Error;
-    if (!Connection.Reconnect(DECODER_RECONNECT_TIMEOUT_MS, Error))
+    if (!Connection.Reconnect(DECODER_RECONNECT_TIMEOUT_MS, Error)) {
+        PutOffNextAttempt(Loss);
         return false;
-    LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("decoder %1 at %2 connected again after %3 ms")
-                                                           .arg(Which)
-                                                           .arg(Connection.Address())
-                                                           .arg(TimeStampDiff(Connection.LostSince, TimeStampNow())));
-    Connection.LostSince = TTimeStamp();
-    ConnectionLost[Which] = false;
-    ConnectionBack[Which] = true;
+    }
+    Loss.Connected = true;
+    Loss.AnswerDueAt = TickCount() + DECODER_ANSWER_WAIT_MS;
+    // A decoder with no passing to send answers this all the same.
+    if (!Connection.Write(EncodePacket(DecoderIdentityPacket())))
+        LogText(PortReadName, QStringLiteral("=== ERROR error writing to TCP"));
+    LogText(PortReadName, QStringLiteral("decoder %1 at %2 took connection attempt %3: waiting for its answer")
+                          .arg(Which)
+                          .arg(Connection.Address())
+                          .arg(Loss.Attempts));
     return true;
 }
 
+// The decoder answered over the connection made again: the link is back.
+void DecoderAnswered(int Which, TDecoderConnection& Connection)
+{
+    LogText(PortReadName, QStringLiteral("decoder %1 at %2 connected again after %3 ms")
+                          .arg(Which)
+                          .arg(Connection.Address())
+                          .arg(TimeStampDiff(Connection.Loss.Since, TimeStampNow())));
+    Connection.Loss = TConnectionLoss();
+    ConnectionLost[Which] = false;
+    ConnectionBack[Which] = true;
+}
+
 // Reads one frame of a network decoder for the reader: the text with its end byte, or nothing.
-// A broken connection is told once and connected again as soon as the decoder answers.
+// A broken connection is told once and connected again until the decoder answers over it.
 QByteArray ReadNetworkDecoder(int Which)
 {
     TDecoderConnection* Connection = DecoderConnection(Which);
     if (!Connection)
         return QByteArray();
-    if (Connection->LostSince.Date != 0 && !ConnectAgain(Which, *Connection))
+    TConnectionLoss& Loss = Connection->Loss;
+    if (Loss.Since.Date != 0 && !Loss.Connected && !ConnectAgain(Which, *Connection))
         return QByteArray();
     if (LoggingActive.load(std::memory_order_relaxed))
-        LogText(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Reading from decoder ") + QString::number(Which));
+        LogText(PortReadName, QStringLiteral("Reading from decoder ") + QString::number(Which));
     bool Failed = false;
     const QByteArray Frame = Connection->ReadFrame(DECODER_POLL_READ_MS, Failed);
+    if (!Frame.isEmpty()) {
+        if (Loss.Since.Date != 0)
+            DecoderAnswered(Which, *Connection);
+        LogTextNumber(PortReadName, QStringLiteral("Read: "), int32_t(Frame.size()));
+        return Frame;
+    }
     // What came before the break is read first.
-    if (Frame.isEmpty() && !Connection->IsConnected())
+    if (!Connection->IsConnected()) {
         ConnectionBroke(Which, *Connection, Connection->ErrorText());
-    if (Frame.isEmpty())
-        return QByteArray();
-    LogTextNumber(QStringLiteral("ReadFromTransponderPort"), QStringLiteral("Read: "), int32_t(Frame.size()));
-    return Frame;
+    } else if (Loss.Connected && TickCount() >= Loss.AnswerDueAt) {
+        LogText(PortReadName, QStringLiteral("decoder %1 did not answer within %2 ms: connecting again")
+                              .arg(Which)
+                              .arg(DECODER_ANSWER_WAIT_MS));
+        Connection->Drop();
+        PutOffNextAttempt(Loss);
+    }
+    return QByteArray();
 }
 
 // Reads from a network decoder until a read brings nothing; false after a read error.
@@ -238,12 +292,17 @@ void TDecoderConnection::SendQueued()
 
 void TDecoderConnection::MoveToThread(QThread* Thread) { FSocket->moveToThread(Thread); }
 
-bool TDecoderConnection::Reconnect(int TimeoutMs, QString& Error)
+void TDecoderConnection::Drop()
 {
     FSocket->abort();
     FReceived.clear();
     FArrivals.clear();
     FOverflowing = false;
+}
+
+bool TDecoderConnection::Reconnect(int TimeoutMs, QString& Error)
+{
+    Drop();
     return Connect(FPort, TimeoutMs, Error);
 }
 

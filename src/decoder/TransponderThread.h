@@ -33,10 +33,28 @@ constexpr int EITHER_DECODER = 0;
 // Milliseconds a reader-thread read waits for a frame, and a flushing read.
 constexpr int DECODER_POLL_READ_MS = 10;
 constexpr int DECODER_FLUSH_READ_MS = 100;
-// A network decoder whose connection broke is connected again by the reader: an attempt every
-// this many polls (a quarter of a second at the usual interval), each given this long to connect.
-constexpr int DECODER_RECONNECT_EVERY_POLLS = 25;
+// A network decoder whose connection broke is connected again by the reader: the first attempt
+// a quarter of a second after the break, each failed one doubling the wait before the next up to
+// two seconds (a decoder that comes back is connected within that), each attempt given this long
+// to connect. Timed on the program's clock.
+constexpr int DECODER_RECONNECT_FIRST_MS = 250;
+constexpr int DECODER_RECONNECT_MOST_MS = 2000;
 constexpr int DECODER_RECONNECT_TIMEOUT_MS = 500;
+// A connection made again is the decoder's only once it has answered over it: it is asked who it
+// is, and its answer (or any record) brings the link back. One that stays silent this long is
+// dropped and tried again; one closed before answering is a failed attempt, not a new loss.
+constexpr int DECODER_ANSWER_WAIT_MS = 3000;
+
+// The reader's record of a network decoder's broken connection, from the break until the decoder
+// answers over a connection made again.
+struct TConnectionLoss {
+    TTimeStamp Since;          // no date: the connection is not lost
+    qint64 NextAttemptAt = 0;  // the program's tick of the next attempt to connect again
+    int RetryMs = DECODER_RECONNECT_FIRST_MS; // the wait after the next failed attempt
+    bool Connected = false;    // connected again, its answer awaited until AnswerDueAt
+    qint64 AnswerDueAt = 0;
+    int Attempts = 0;
+};
 
 // A TCP connection to a network decoder. Frames are read up to their end byte. Bytes are taken
 // from the socket as they come (on the owner's events, or its own waits), each with the moment
@@ -69,12 +87,12 @@ public:
     // Connects again to the same address, what the broken connection held dropped; only on the
     // thread that owns the connection.
     bool Reconnect(int TimeoutMs, QString& Error);
+    // Closes the connection at once, what it held dropped; only on the owner's thread.
+    void Drop();
     // The socket's last error, as text.
     QString ErrorText() const;
-    // The reader's record of a broken connection: since when it is lost (no date: it is not),
-    // and its polls since it last tried to connect again.
-    TTimeStamp LostSince;
-    int PollsSinceAttempt = 0;
+    // The reader's record of a broken connection.
+    TConnectionLoss Loss;
 
     // The bytes kept for the next frames: at most TRANSPONDER_INPUT_LIMIT without an end byte,
     // and what one more read brought.
@@ -131,11 +149,11 @@ void WriteToActiveDecoder(const QByteArray& Command);
 constexpr int RECORDS_PER_POLL = 20000;
 void PollTransponderInput(TCriticalDataType& Record);
 
-// Whether a network decoder's connection is broken (the reader connects it again as soon as the
-// decoder answers); any thread.
+// Whether a network decoder's connection is broken: from the break until the decoder has answered
+// over a connection made again, however many were made and closed meanwhile; any thread.
 bool NetworkDecoderLost();
-// True once after network decoder Which (MAIN_DECODER or SECTOR_DECODER) was connected again: what
-// it sent meanwhile is to be asked for. A start of the link forgets earlier ones.
+// True once after network decoder Which (MAIN_DECODER or SECTOR_DECODER) answered over a connection
+// made again: what it sent meanwhile is to be asked for. A start of the link forgets earlier ones.
 bool TakeNetworkDecoderReturn(int Which);
 void ForgetNetworkDecoderReturns();
 

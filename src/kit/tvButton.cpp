@@ -31,8 +31,7 @@ void TtvButton::CreateWnd()
         Height = SmallButtonDimension(Height);
         Width = SmallButtonDimension(Width);
     }
-    if (TranslationActive)
-        setText(TranslateText(text()));
+    TranslateCaption(this);
     setFixedHeight(Height);
     if (FDepracated)
         setFixedWidth(Width);

@@ -23,8 +23,7 @@ void TtvCheckBox::Setup(const TtvBinding& Binding, TtvVariableType Kind)
         return;
     }
     const QSignalBlocker Blocker(this);
-    if (TranslationActive)
-        setText(TranslateText(text()));
+    TranslateCaption(this);
     FBinding = Binding;
     if (Kind != TV_DEFAULT_VALUE)
         FVarType = Kind;

@@ -64,6 +64,12 @@ QColor FadedTextOn(const QColor& Background, const QColor& Text)
     return Text;
 }
 
+QColor OffButtonEdgeOn(const QColor& Background, const QColor& Text)
+{
+    constexpr double OffButtonEdgeWeight = 0.35;
+    return ColoursMix(Text, Background, OffButtonEdgeWeight);
+}
+
 void SetReadableWindowColours(QPalette& Palette, const QColor& Background)
 {
     // The active colour: a palette taken from a disabled or inactive widget reads its own group

@@ -23,6 +23,10 @@ QColor ReadableTextOn(const QColor& Background, const QColor& Wanted);
 // Text of a disabled control on Background: paler than Text, but still reading there.
 QColor FadedTextOn(const QColor& Background, const QColor& Text);
 
+// The faint outline of a button that cannot act, drawn flat on Background: a little of its
+// caption's colour Text, enough to show where the button is.
+QColor OffButtonEdgeOn(const QColor& Background, const QColor& Text);
+
 // Gives Palette Background as its window and button colour, with window, button and link
 // text that read on it.
 void SetReadableWindowColours(QPalette& Palette, const QColor& Background);

@@ -4,19 +4,19 @@
 #include "kit/tvVariableBinding.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QShowEvent>
 
 TUnitLog ComboBoxHistoryLog;
 
-namespace {
-
-} // namespace
-
 TtvComboBoxHistory::TtvComboBoxHistory(QWidget* Parent) : TtvComboBox(Parent)
 {
     // Texts are typed; the list only offers earlier ones.
     SetSimpleStyle(true);
+    // What reaches the edit field itself (keys sent to it, a text pasted or dropped into it)
+    // edits what the variable holds now, as keys given to the box do.
+    lineEdit()->installEventFilter(this);
 }
 
 QString TtvComboBoxHistory::ItemKey(int Number) const
@@ -64,21 +64,50 @@ void TtvComboBoxHistory::CreateWnd()
                 AddToHistory(Entry, false);
         }
     }
-    // A designed text joins the list last and stays shown; without one the box shows the last
-    // entry read, or nothing. A bound box shows its variable, blank or not: an entry of the list
-    // shown in its place would be stored the next time the box is left.
+    // A designed text joins the list last. The box shows its variable when bound, otherwise the
+    // text it had, blank or not: the entries read are offered, never shown as if chosen (the
+    // last one would read as the text of whatever the box stands for, or be stored the next time
+    // the box is left).
     AddToHistory(Shown, false);
-    if (count() == 0)
-        setEditText(QString());
-    if (FVariableAdr)
-        setEditText(*FVariableAdr);
+    setEditText(FVariableAdr ? *FVariableAdr : Shown);
 }
 
 void TtvComboBoxHistory::showEvent(QShowEvent* Event)
 {
     if (!FCreated)
         CreateWnd();
+    FollowVariable();
     TtvComboBox::showEvent(Event);
+}
+
+void TtvComboBoxHistory::focusInEvent(QFocusEvent* Event)
+{
+    FollowVariable();
+    TtvComboBox::focusInEvent(Event);
+}
+
+void TtvComboBoxHistory::keyPressEvent(QKeyEvent* Event)
+{
+    // A key typed after the variable was replaced edits what it holds now.
+    FollowVariable();
+    TtvComboBox::keyPressEvent(Event);
+}
+
+bool TtvComboBoxHistory::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Watched == lineEdit()) {
+        switch (Event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::MouseButtonPress:
+            FollowVariable();
+            break;
+        default:
+            break;
+        }
+    }
+    return TtvComboBox::eventFilter(Watched, Event);
 }
 
 void TtvComboBoxHistory::SetVariableAdr(QString* Value)
@@ -90,12 +119,18 @@ void TtvComboBoxHistory::SetVariableAdr(QString* Value)
     setEditText(*Value);
     FEntryValue = *Value;
     FSyncedValue = *Value;
+    FSyncedGeneration = BoundDataGeneration();
     AddToHistory(*Value, true);
+}
+
+bool TtvComboBoxHistory::VariableReplaced() const
+{
+    return FVariableAdr && (*FVariableAdr != FSyncedValue || FSyncedGeneration != BoundDataGeneration());
 }
 
 void TtvComboBoxHistory::FollowVariable()
 {
-    if (FVariableAdr && *FVariableAdr != FSyncedValue)
+    if (VariableReplaced())
         SetVariableAdr(FVariableAdr);
 }
 
@@ -108,6 +143,13 @@ void TtvComboBoxHistory::focusOutEvent(QFocusEvent* Event)
 
 void TtvComboBoxHistory::Close(QObject*)
 {
+    if (VariableReplaced()) {
+        // What the box holds was shown or typed before the variable was replaced (a reset, a
+        // load, a discard): the new value stands, and the old text is not even kept in the list.
+        ComboBoxHistoryLog(QStringLiteral("ComboBoxHistory.Close"), QStringLiteral("Replaced:") + currentText());
+        SetVariableAdr(FVariableAdr);
+        return;
+    }
     QString Text = currentText();
     AddToHistory(Text, true);
     if (Text != FEntryValue)

@@ -25,9 +25,11 @@ public:
     // Binds the box to Value (nullptr changes nothing) and puts its text first in the list.
     void SetVariableAdr(QString* Value);
     QString* VariableAdr() const { return FVariableAdr; }
-    // Shows the bound variable again when it no longer holds what the box last showed or stored
-    // there (something other than the box replaced it), so that leaving the box cannot write the
-    // old text back over it. A text being typed over a variable nobody else changed stays.
+    // Shows the bound variable again when it was replaced since the box last showed it or
+    // stored into it: it holds something else now, or the program replaced its data as a whole
+    // (BoundDataReplaced: a reset, a load, a discard). A text being typed over a variable nobody
+    // else changed stays. The box does it by itself before it takes a key or the focus, when it
+    // is shown and when it is left, so that a text from before never reaches the new data.
     void FollowVariable();
 
     // Puts a non-blank Text first (AtTop) or last in the list, dropping an entry that differs
@@ -41,21 +43,28 @@ public:
     void Save();
     void SaveLayout() override { Save(); }
     // The user left the box: the text goes first in the list and, converted by the case
-    // rules, into the bound variable; the owner is told when it changed.
+    // rules, into the bound variable; the owner is told when it changed. A variable replaced
+    // since the box last looked at it is shown instead, and nothing is stored.
     void Close(QObject* Sender = nullptr) override;
 
     QStringList Entries() const;
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     QString ItemKey(int Number) const;
+    bool VariableReplaced() const;
 
     QString* FVariableAdr = nullptr;
     QString FEntryValue;
-    // What the variable held when the box last showed it or stored into it.
+    // What the variable held when the box last showed it or stored into it, and the generation
+    // of the program's data then.
     QString FSyncedValue;
+    uint32_t FSyncedGeneration = 0;
     bool FCreated = false;
 };

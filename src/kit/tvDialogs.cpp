@@ -6,7 +6,9 @@
 #include "kit/tvTranslation.h"
 #include "kit/tvWindowUtilities.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QListWidget>
 #include <QPalette>
 #include <QPointer>
@@ -31,8 +33,18 @@ const QString CaptionInformation = QStringLiteral("Information");
 const QString CaptionError = QStringLiteral("Error");
 const QString CaptionWarning = QStringLiteral("Warning");
 const QString CaptionWait = QStringLiteral("Please wait-");
+const QString AskListChooseFirstText = QStringLiteral("Select one of the lines above, then OK.");
 
 void LogEntry(const QString& Text) { CustomDialogLog(QStringLiteral("Entering proc"), Text); }
+
+// The line of a list question the user chose (clicked, picked with the keys, or chosen for him
+// when the list opened); -1 for none. A list given the keys marks its first line as current
+// without choosing it: that line is not taken as an answer.
+int AskListChosenRow(const QListWidget* List)
+{
+    const QList<QListWidgetItem*> Chosen = List->selectedItems();
+    return Chosen.isEmpty() ? -1 : List->row(Chosen.first());
+}
 
 TCustomDialogForm* MakePopup(int IconCode, const QString& Caption, const QString& Text)
 {
@@ -294,12 +306,31 @@ int PopupAskList(const QString& Caption, const QString& Heading, const QStringLi
         List->show();
         Dialog->OKButton->show();
         Dialog->CancelButton->setVisible(ShowCancel);
+        if (!ShowCancel) {
+            // OK is the only way out, so it needs a choice; the refusal says what is missing.
+            auto* Refusal = new QLabel(TranslateText(AskListChooseFirstText), Dialog);
+            Refusal->setObjectName(QStringLiteral("AskListChooseFirstLabel"));
+            Refusal->setStyleSheet(QStringLiteral("color: red;"));
+            Refusal->setGeometry(10, List->geometry().bottom() + 6, ListWidth, Refusal->sizeHint().height());
+            Refusal->hide();
+            QObject::disconnect(Dialog->OKButton, &QPushButton::clicked, Dialog, nullptr);
+            QObject::connect(Dialog->OKButton, &QPushButton::clicked, Dialog, [Dialog, List, Refusal] {
+                if (AskListChosenRow(List) >= 0) {
+                    Dialog->SetModalResult(mrOk);
+                    return;
+                }
+                CustomDialogLog(QStringLiteral("PopupAskList"), QStringLiteral("OK refused: nothing chosen"));
+                QApplication::beep();
+                Refusal->show();
+                Dialog->PositionButtonsAndSize();
+            });
+        }
         Dialog->PositionButtonsAndSize();
         const QPointer<TCustomDialogForm> Alive(Dialog);
         Answer.ModalResult = Dialog->ShowLockAndWait(false);
         Answer.Choice = -1;
         if (Alive) {
-            Answer.Choice = List->currentRow();
+            Answer.Choice = AskListChosenRow(List);
             Dialog->CloseLock();
         }
     }

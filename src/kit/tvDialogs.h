@@ -51,7 +51,11 @@ int PopupAskRadio(const QString& Caption, const QString& Heading, const QString&
                   bool* Cancelled = nullptr);
 // A list box of ListWidth by ListHeight at the left of the user area of a dialog ClientWidth
 // wide, holding Items; the result is the 0-based position of the chosen item, or -1 when the
-// dialog was not closed with OK or no item was chosen. Without ShowCancel only OK is offered.
+// dialog was not closed with OK or no item was chosen (clicked, picked with the keys or given as
+// Selected; the mark a list puts on its first line when it gets the keys is no choice). Without
+// ShowCancel only OK is offered, and it takes a choice: OK with no item chosen is refused with a
+// line saying so, the dialog staying open (a question without Cancel must be answered; nothing is
+// made up for an answer not given).
 // Selected (0-based) is the item chosen when the dialog opens; -1 none.
 int PopupAskList(const QString& Caption, const QString& Heading, const QStringList& Items, int ClientWidth,
                  int ListWidth, int ListHeight, bool ShowCancel = true, int Selected = -1);

@@ -20,12 +20,16 @@ public:
     using ETarvexError::ETarvexError;
 };
 
-// A file could not be opened, read or written.
+// A file could not be opened, read or written. Reason is the operating system's own words for
+// the failure ("No space left on device"), empty when the failure was none of the system's.
 class EInOutError : public ETarvexError {
 public:
-    explicit EInOutError(const QString& Message, int Code = 0) : ETarvexError(Message), FCode(Code) {}
+    explicit EInOutError(const QString& Message, int Code = 0, const QString& Reason = QString())
+        : ETarvexError(Message), FCode(Code), FReason(Reason) {}
     int Code() const { return FCode; }
+    const QString& Reason() const { return FReason; }
 
 private:
     int FCode;
+    QString FReason;
 };

@@ -440,15 +440,19 @@ void TtvFormScreen::RecreateForm()
             continue;
         if (auto* ToolButton = qobject_cast<QToolButton*>(Child)) {
             if (QAction* Action = ToolButton->defaultAction())
-                Action->setText(TranslateText(Action->text()));
+                TranslateCaption(Action);
             else
-                ToolButton->setText(TranslateText(ToolButton->text()));
+                TranslateCaption(ToolButton);
         } else if (auto* Button = qobject_cast<QPushButton*>(Child)) {
-            Button->setText(TranslateText(Button->text()));
+            TranslateCaption(Button);
         }
     }
+    // Translation switched off takes effect here too: the texts translated before read as the
+    // program's own again.
     if (TranslationActive)
         LanguageTranslationTranslateMenu(this);
+    else
+        ShowNativeCaptions(this);
     // A window with looks of its own beyond the program font puts them back.
     if (auto* Hook = dynamic_cast<TtvFormRecreateHook*>(this))
         Hook->FormRecreated();

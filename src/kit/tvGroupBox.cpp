@@ -10,8 +10,7 @@ void TtvGroupBox::showEvent(QShowEvent* Event)
 {
     if (!FTitleTranslated) {
         FTitleTranslated = true;
-        if (TranslationActive)
-            setTitle(TranslateText(title()));
+        TranslateCaption(this);
     }
     QGroupBox::showEvent(Event);
 }

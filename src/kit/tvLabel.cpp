@@ -43,6 +43,19 @@ QFont WithStyle(QFont Font, bool Bold, bool Underline)
 
 } // namespace
 
+QFont QuickLinkFont(QFont Font, qreal AroundSize)
+{
+    if (LabelQuickLinksOwnFont) {
+        // Narrow, but never smaller than the text around it: a link must be read to be found.
+        Font.setFamily(QuickLinkOwnFontName);
+        Font.setPointSizeF(std::max<qreal>(QuickLinkOwnFontSize, AroundSize));
+    } else if (const TtvFormScreen* Main = ApplicationMainForm()) {
+        Font.setFamily(Main->font().family());
+        Font.setPointSize(Main->font().pointSize());
+    }
+    return WithStyle(Font, false, true);
+}
+
 int MainWindowFontSize(int Fallback)
 {
     const TtvFormScreen* Main = ApplicationMainForm();
@@ -92,8 +105,8 @@ void TtvLabel::showEvent(QShowEvent* Event)
 
 void TtvLabel::Translate()
 {
-    if (TranslationActive && !FDoNotUseTranslate)
-        setText(TranslateText(text()));
+    if (!FDoNotUseTranslate)
+        TranslateCaption(this);
 }
 
 void TtvLabel::ApplyColours(const TStyleElements& Elements, const QColor& Background)
@@ -119,16 +132,8 @@ void TtvLabel::Loaded()
             setVisible(false);
             return;
         }
-        if (LabelQuickLinksOwnFont) {
-            // Narrow, but never smaller than the text around it: a link must be read to be found.
-            Font.setFamily(QuickLinkOwnFontName);
-            const QFont Around = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
-            Font.setPointSizeF(std::max<qreal>(QuickLinkOwnFontSize, Around.pointSizeF()));
-        } else if (Main) {
-            Font.setFamily(Main->font().family());
-            Font.setPointSize(Main->font().pointSize());
-        }
-        setFont(WithStyle(Font, false, true));
+        const QFont Around = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
+        setFont(QuickLinkFont(Font, Around.pointSizeF()));
         FFontColour = QColor(Qt::blue);
         setAutoFillBackground(true);
         ApplyColours({false, false}, QColor(Qt::white));

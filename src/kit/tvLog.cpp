@@ -108,6 +108,8 @@ struct TLogState {
     QString Header;
     // Failures to show once the lock is let go.
     QStringList PendingErrors;
+    // The system's number of the last write to the file that failed (0: none since it opened).
+    int WriteErrno = 0;
 };
 
 TLogState& State()
@@ -290,10 +292,14 @@ private:
     const char16_t* FStart;
 };
 
+// The operating system's words for the last failed write ("No space left on device"), or what
+// the file said when no write failed.
 QString DeviceError()
 {
-    const auto& Device = State().Device;
-    return Device ? Device->errorString() : QString();
+    const TLogState& Log = State();
+    if (Log.WriteErrno != 0)
+        return SystemErrorText(Log.WriteErrno);
+    return Log.Device ? Log.Device->errorString() : QString();
 }
 
 // A write the file did not take: logging stops and the user is told why.
@@ -309,7 +315,21 @@ bool WriteBytes(TLogState& Log, const char* Bytes, size_t Size)
 {
     if (!Log.Device || !Log.Device->isOpen())
         return false;
-    return Log.Device->write(Bytes, qint64(Size)) == qint64(Size);
+    // Straight to the descriptor, so that the failure's errno is the system's own: a full disk
+    // takes part of a write and refuses the rest with ENOSPC.
+    const int Fd = Log.Device->handle();
+    size_t Done = 0;
+    while (Done < Size) {
+        const ssize_t Written = ::write(Fd, Bytes + Done, Size - Done);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0) {
+            Log.WriteErrno = Written < 0 ? errno : EIO;
+            return false;
+        }
+        Done += size_t(Written);
+    }
+    return true;
 }
 
 // The waiting records into the file; under the log lock.
@@ -371,6 +391,7 @@ void CloseDevice()
         Log.Device->close();
         Log.Device.reset();
     }
+    Log.WriteErrno = 0;
 }
 
 QString DefaultLogFileName()

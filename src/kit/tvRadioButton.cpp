@@ -70,8 +70,7 @@ void TtvRadioButton::showEvent(QShowEvent* Event)
 {
     if (!FCaptionTranslated) {
         FCaptionTranslated = true;
-        if (TranslationActive)
-            setText(TranslateText(text()));
+        TranslateCaption(this);
     }
     QRadioButton::showEvent(Event);
 }

@@ -12,8 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,9 +27,9 @@ std::atomic<unsigned> TemporaryCounter{0};
 
 [[noreturn]] void Fail(const QString& What, const QString& Path, int Errno, int Fallback)
 {
-    throw EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)")
-                          .arg(What, Path, QString::fromLocal8Bit(std::strerror(Errno))),
-                      IOErrorCodeFromErrno(Errno, Fallback, Path));
+    const QString Reason = SystemErrorText(Errno);
+    throw EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)").arg(What, Path, Reason),
+                      IOErrorCodeFromErrno(Errno, Fallback, Path), Reason);
 }
 
 // The highest number the system gives a process (/proc/sys/kernel/pid_max); the largest it can
@@ -58,6 +56,11 @@ bool TemporaryWriterRuns(const QString& Digits)
     // EPERM: the process runs under another user, so it runs.
     return Writer == ::getpid() || ::kill(Writer, 0) == 0 || errno == EPERM;
 }
+
+}  // namespace
+
+// The parts of a write under way (TSafeWriteSession holds them).
+namespace SafeWriteParts {
 
 // Removes the temporary file unless it has taken the place of the data file.
 class TTemporaryFile {
@@ -116,10 +119,12 @@ public:
             const ssize_t Written = ::write(FHandle, FPending.constData() + Done, size_t(FPending.size() - Done));
             if (Written < 0 && errno == EINTR)
                 continue;
-            if (Written <= 0)
+            if (Written <= 0) {
                 FErrno = Written < 0 ? errno : EIO;
-            else
+                setErrorString(SystemErrorText(FErrno));
+            } else {
                 Done += Written;
+            }
         }
         FPending.clear();
         return FErrno == 0;
@@ -145,6 +150,10 @@ private:
     QByteArray FPending;
 };
 
+}  // namespace SafeWriteParts
+
+namespace {
+
 // The rename is only durable once the folder's entry is on the disk; a folder that cannot be
 // synchronised (some network file systems) is left to the system.
 void SyncFolder(const QString& Folder)
@@ -156,25 +165,61 @@ void SyncFolder(const QString& Folder)
     }
 }
 
-// How a folder under the target's name is met.
-enum class TFolderInPlace { Refused, MovedAsideBeforeReplace };
-
 void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace,
                     const QDateTime& ModificationTime, TFolderInPlace Folder = TFolderInPlace::Refused)
 {
-    const QString Target = QFileInfo(FileName).absoluteFilePath();
-    // A folder can never be replaced by a file: refused before a byte is written, unless the
-    // caller moves it aside first.
-    if (struct stat Standing {}; Folder == TFolderInPlace::Refused && ::lstat(QFile::encodeName(Target).constData(), &Standing) == 0
-                                 && S_ISDIR(Standing.st_mode))
+    TSafeWriteSession Session(FileName, Folder);
+    Body(Session.Device());
+    Session.Commit(BeforeReplace, ModificationTime);
+}
+
+}  // namespace
+
+struct TSafeWriteSession::TParts {
+    explicit TParts(const QString& Target) : Target(Target), Temporary(Target), Device(Temporary.Handle()) {}
+    QString Target;
+    SafeWriteParts::TTemporaryFile Temporary;
+    SafeWriteParts::TDescriptorDevice Device;
+};
+
+namespace {
+
+// The file a write under FileName replaces. A link that leads to a regular file keeps leading to
+// it: the file is written anew beside itself. A link that leads nowhere, or to anything else (a
+// device), is itself replaced by the file, never followed. A folder can never be replaced by a
+// file: refused before a byte is written, unless the caller moves it aside first (a restore, which
+// replaces the name itself once what stood under it is kept aside, link or not).
+QString WriteTarget(const QString& FileName, TFolderInPlace Folder)
+{
+    QString Target = QFileInfo(FileName).absoluteFilePath();
+    if (Folder == TFolderInPlace::MovedAsideBeforeReplace)
+        return Target;
+    struct stat Standing {};
+    if (QFileInfo(Target).isSymLink() && ::stat(QFile::encodeName(Target).constData(), &Standing) == 0 && S_ISREG(Standing.st_mode))
+        Target = QFileInfo(Target).canonicalFilePath();
+    if (::lstat(QFile::encodeName(Target).constData(), &Standing) == 0 && S_ISDIR(Standing.st_mode))
         Fail(QStringLiteral("cannot replace the folder"), Target, EISDIR, IO_ACCESS_DENIED);
-    TTemporaryFile Temporary(Target);
-    {
-        TDescriptorDevice Device(Temporary.Handle());
-        Body(Device);
-        if (!Device.Drain())
-            Fail(QStringLiteral("cannot write"), Target, Device.Errno(), IO_DISK_WRITE_ERROR);
-    }
+    return Target;
+}
+
+}  // namespace
+
+TSafeWriteSession::TSafeWriteSession(const QString& FileName, TFolderInPlace Folder)
+    : F(std::make_unique<TParts>(WriteTarget(FileName, Folder)))
+{
+}
+
+TSafeWriteSession::~TSafeWriteSession() = default;
+
+QIODevice& TSafeWriteSession::Device() { return F->Device; }
+
+void TSafeWriteSession::Commit(const TBeforeReplace& BeforeReplace, const QDateTime& ModificationTime)
+{
+    const QString& Target = F->Target;
+    SafeWriteParts::TTemporaryFile& Temporary = F->Temporary;
+    if (!F->Device.Drain())
+        Fail(QStringLiteral("cannot write"), Target, F->Device.Errno(), IO_DISK_WRITE_ERROR);
+    F->Device.close();
     if (::fsync(Temporary.Handle()) != 0)
         Fail(QStringLiteral("cannot write"), Target, errno, IO_DISK_WRITE_ERROR);
 
@@ -196,7 +241,11 @@ void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const T
     SyncFolder(QFileInfo(Target).absolutePath());
 }
 
-}  // namespace
+QString WriteFailureText(const QString& Lead, const EInOutError& Error)
+{
+    const QString Reason = Error.Reason().isEmpty() ? Error.Message() : Error.Reason();
+    return Reason.isEmpty() ? Lead : Lead + QStringLiteral("\r\n") + Reason;
+}
 
 void SafeWriteFile(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace)
 {
@@ -266,8 +315,6 @@ int MoveUnlessTaken(const QString& From, const QString& To)
     return ::rename(FromName.constData(), ToName.constData()) == 0 ? 0 : errno;
 }
 
-QString SafeWriteErrnoText(int Errno) { return QString::fromLocal8Bit(std::strerror(Errno)); }
-
 bool NameStandsFor(const QString& FileName, struct stat& Info)
 {
     return ::lstat(QFile::encodeName(FileName).constData(), &Info) == 0;
@@ -293,7 +340,7 @@ QString SetAsideUnderFreeName(const QString& FileName, const TKeptNames& Kept, Q
         return QString();
     };
     if (struct stat Info {}; !NameStandsFor(FileName, Info))
-        return Refused(SafeWriteErrnoText(errno));
+        return Refused(SystemErrorText(errno));
     for (int Number = 1; Number <= MostKeptNames; ++Number) {
         const QString Name = Kept(Number);
         const int Error = MoveUnlessTaken(FileName, Name);
@@ -302,7 +349,7 @@ QString SetAsideUnderFreeName(const QString& FileName, const TKeptNames& Kept, Q
             return Name;
         }
         if (Error != EEXIST && Error != ENOTEMPTY)
-            return Refused(SafeWriteErrnoText(Error));
+            return Refused(SystemErrorText(Error));
     }
     return Refused(QStringLiteral("every name up to %1 is taken").arg(Kept(MostKeptNames)));
 }
@@ -355,7 +402,7 @@ bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)
     }
     const int Errno = errno;
     if (ErrorText)
-        *ErrorText = QString::fromLocal8Bit(std::strerror(Errno));
+        *ErrorText = SystemErrorText(Errno);
     return false;
 }
 

@@ -5,12 +5,15 @@
 // one rename. A failure or an exception at any step before that rename leaves the old file as
 // it was and removes the temporary file. Every data file of the program is written this way.
 
+#include "kit/tvExceptions.h"
 #include "kit/tvTextFile.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 // Writes the new contents; a failure raises (EInOutError, or whatever the caller's data raises).
 using TSafeWriteBody = std::function<void(QIODevice& Device)>;
@@ -19,13 +22,73 @@ using TSafeTextBody = std::function<void(TTextFile& File)>;
 using TBeforeReplace = std::function<void()>;
 
 // Writes FileName anew through Body. The new file keeps the permissions of the file it replaces.
-// A folder under the name is refused before anything is written. Raises EInOutError (with the
-// result code of the failure) when the temporary file cannot be made, written, flushed or
-// renamed; Body's own exceptions pass through unchanged.
+// A folder under the name is refused before anything is written; a link that leads to a regular
+// file keeps leading to it (that file is written anew), any other link is replaced. Raises
+// EInOutError (with the result code of the failure) when the temporary file cannot be made,
+// written, flushed or renamed; Body's own exceptions pass through unchanged.
 void SafeWriteFile(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace = {});
 // The same for a text file written line by line.
 void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const TBeforeReplace& BeforeReplace = {},
                        TTextFile::TTextEncoding Encoding = TTextFile::TTextEncoding::Ansi);
+// A file written anew in steps, as a text file kept open while its lines are added: the new
+// contents go to a temporary file beside it and Commit puts them in the file's place as
+// SafeWriteFile does (ModificationTime, when valid, becomes the new file's). A session that ends
+// without Commit, or whose Commit failed, leaves the old file as it was (no file at all when there
+// was none) and removes the temporary file. The constructor and Commit raise EInOutError; a write
+// to Device that fails makes Device's writes fail from then on, with the system's reason as its
+// errorString(). A folder under the name is refused by the constructor, unless the caller moves
+// it aside before the replace (its BeforeReplace).
+enum class TFolderInPlace { Refused, MovedAsideBeforeReplace };
+class TSafeWriteSession {
+public:
+    explicit TSafeWriteSession(const QString& FileName, TFolderInPlace Folder = TFolderInPlace::Refused);
+    ~TSafeWriteSession();
+    TSafeWriteSession(const TSafeWriteSession&) = delete;
+    TSafeWriteSession& operator=(const TSafeWriteSession&) = delete;
+
+    QIODevice& Device();
+    void Commit(const TBeforeReplace& BeforeReplace = {}, const QDateTime& ModificationTime = QDateTime());
+
+private:
+    struct TParts;
+    std::unique_ptr<TParts> F;
+};
+
+// What the user is told of a failed write: Lead, which names the file, and on the next line the
+// operating system's reason for the failure ("No space left on device", "Read-only file
+// system"), or the error's own message when the system gave none. Every box that tells of a
+// failed write words it so.
+QString WriteFailureText(const QString& Lead, const EInOutError& Error);
+
+// A write made again and again (a copy of the running race at every lap, the crash state at
+// every change, the entries after each race): its failure is told the first time, and again
+// only once a write of it has succeeded since (or the failure is another file's), so a disk that
+// stays full is not told of at every try.
+class TRepeatedWrite {
+public:
+    // The write of FileName failed: true when this failure is to be told.
+    bool Failed(const QString& FileName)
+    {
+        const bool Told = FFailing && FFileName == FileName;
+        FFailing = true;
+        FFileName = FileName;
+        return !Told;
+    }
+    // A write succeeded: true when the writes before it had failed.
+    bool Succeeded()
+    {
+        const bool Were = FFailing;
+        FFailing = false;
+        FFileName.clear();
+        return Were;
+    }
+    bool Failing() const { return FFailing; }
+
+private:
+    bool FFailing = false;
+    QString FFileName;
+};
+
 // Copies Source onto Destination the same way; the copy keeps Source's modification time.
 // Source is read through the door as a file of Kind (a FIFO, a device, a folder or a file larger
 // than its kind can hold is refused at once, with the reason). Raises EInOutError when Source

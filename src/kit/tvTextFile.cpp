@@ -2,12 +2,14 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <exception>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +20,10 @@ TTextFile::TTextFile(TTextEncoding Encoding) : FEncoding(Encoding) {}
 
 TTextFile::~TTextFile()
 {
+    if (FSession && std::uncaught_exceptions() > FUnwinding) {
+        FDevice = nullptr;
+        FSession.reset();
+    }
     try {
         Close();
     } catch (...) {
@@ -31,9 +37,11 @@ void TTextFile::OpenForWriting(const QString& FileName, TWriteOpening How)
     FFileName = FileName;
     TOpenedFile Opened = OpenFileForWriting(FileName, How);
     if (!Opened.File) {
-        // The result code lets a caller tolerate a missing folder.
+        // The result code lets a caller tolerate a missing folder; the reason is the system's own
+        // when the system refused, or what the name stands for.
         const int Code = Opened.Errno != 0 ? IOErrorCodeFromErrno(Opened.Errno, IO_ACCESS_DENIED, FileName) : IO_ACCESS_DENIED;
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Opened.Refused), Code);
+        const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Opened.Refused;
+        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Opened.Refused), Code, Reason);
     }
     FDevice = Opened.File.get();
     FOwned = std::move(Opened.File);
@@ -62,7 +70,19 @@ void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
     File.seek(0);
 }
 
-void TTextFile::OpenWrite(const QString& FileName) { OpenForWriting(FileName, TWriteOpening::Anew); }
+void TTextFile::OpenWrite(const QString& FileName)
+{
+    // What is no regular file (a FIFO, a device, a folder) is refused by the door with its reason.
+    if (struct stat Existing {}; ::stat(QFile::encodeName(FileName).constData(), &Existing) == 0 && !S_ISREG(Existing.st_mode)) {
+        OpenForWriting(FileName, TWriteOpening::Anew);
+        return;
+    }
+    Close();
+    FFileName = FileName;
+    FSession = std::make_unique<TSafeWriteSession>(FileName);
+    FUnwinding = std::uncaught_exceptions();
+    FDevice = &FSession->Device();
+}
 
 void TTextFile::OpenAppend(const QString& FileName) { OpenForWriting(FileName, TWriteOpening::Append); }
 
@@ -76,6 +96,13 @@ void TTextFile::Attach(QIODevice* Device)
 void TTextFile::Close()
 {
     FReadRefusal.clear();
+    if (FSession) {
+        // Let go of before the commit: a failed commit leaves nothing open to close again.
+        const std::unique_ptr<TSafeWriteSession> Session = std::move(FSession);
+        FDevice = nullptr;
+        Session->Commit();
+        return;
+    }
     if (FOwned) {
         auto* File = static_cast<QFile*>(FOwned.get());
         const bool Ok = !File->isWritable() || File->flush();
@@ -86,6 +113,13 @@ void TTextFile::Close()
             RaiseError(QStringLiteral("cannot write"));
     }
     FDevice = nullptr;
+}
+
+void TTextFile::Discard()
+{
+    FDevice = nullptr;
+    FSession.reset();
+    Close();
 }
 
 bool TTextFile::IsOpen() const { return FDevice != nullptr && FDevice->isOpen(); }
@@ -142,7 +176,7 @@ void TTextFile::RaiseError(const QString& What) const
         Message += QStringLiteral(" \"%1\"").arg(FFileName);
     if (!Detail.isEmpty())
         Message += QStringLiteral(" (%1)").arg(Detail);
-    throw EInOutError(Message);
+    throw EInOutError(Message, 0, Detail);
 }
 
 QStringList ReadTextFileLines(const QString& FileName, TFileKind Kind, bool* Ok)
@@ -229,8 +263,6 @@ const TFileKindRow& FileKindRow(TFileKind Kind)
     return FileKindRows[0];
 }
 
-QString BoundedFileErrorText(int Errno) { return QString::fromLocal8Bit(std::strerror(Errno)); }
-
 // What a name that is no regular file stands for, in words for the log.
 QString NotRegularFileText(mode_t Mode)
 {
@@ -284,7 +316,7 @@ int OpenWithinBound(const QString& FileName, const TReadBound& Bound, bool& Pres
         // at is one that cannot be read.
         if (errno != ENOENT && errno != ENOTDIR) {
             Present = true;
-            Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            Refused = QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')');
         }
         return -1;
     }
@@ -296,11 +328,11 @@ int OpenWithinBound(const QString& FileName, const TReadBound& Bound, bool& Pres
     // device cannot hold the opening up, then what was opened is looked at again.
     const int Handle = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0) {
-        Refused = QStringLiteral("cannot be opened (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        Refused = QStringLiteral("cannot be opened (") + SystemErrorText(errno) + QLatin1Char(')');
         return -1;
     }
     if (::fstat(Handle, &Info) != 0)
-        Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        Refused = QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')');
     else
         Refused = BoundedFileRefusal(Info, Bound);
     if (!Refused.isEmpty()) {
@@ -329,7 +361,7 @@ TBoundedFile ReadWithinBound(const QString& FileName, const TReadBound& Bound)
             continue;
         }
         if (Got < 0) {
-            File.Refused = QStringLiteral("cannot be read (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            File.Refused = QStringLiteral("cannot be read (") + SystemErrorText(errno) + QLatin1Char(')');
             break;
         }
         Bytes.resize(Had + qsizetype(Got));
@@ -390,7 +422,7 @@ TOpenedFile OpenFileForWriting(const QString& FileName, TWriteOpening How, QIODe
     TOpenedFile Opened;
     const auto Fail = [&Opened](const char* What, int Errno) {
         Opened.Errno = Errno;
-        Opened.Refused = QLatin1String(What) + QStringLiteral(" (") + BoundedFileErrorText(Errno) + QLatin1Char(')');
+        Opened.Refused = QLatin1String(What) + QStringLiteral(" (") + SystemErrorText(Errno) + QLatin1Char(')');
         return std::move(Opened);
     };
     if (FileName.isEmpty())
@@ -419,11 +451,11 @@ TOpenedFile OpenFileForWriting(const QString& FileName, TWriteOpening How, QIODe
         return std::move(Opened);
     };
     if (::fstat(Handle, &Info) != 0)
-        return Refuse(QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')'), errno);
+        return Refuse(QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')'), errno);
     if (!S_ISREG(Info.st_mode))
         return Refuse(QStringLiteral("not a regular file but ") + NotRegularFileText(Info.st_mode), 0);
     if (How == TWriteOpening::Anew && ::ftruncate(Handle, 0) != 0)
-        return Refuse(QStringLiteral("cannot be emptied (") + BoundedFileErrorText(errno) + QLatin1Char(')'), errno);
+        return Refuse(QStringLiteral("cannot be emptied (") + SystemErrorText(errno) + QLatin1Char(')'), errno);
     // A regular file: its writes may wait as any file's do.
     ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
     auto File = std::make_unique<QFile>(FileName);

@@ -15,6 +15,7 @@
 #include <memory>
 
 class QFile;
+class TSafeWriteSession;
 
 // The kinds of file the program reads, each with the most bytes a file of it can hold (far above
 // any real file of the kind): the one table every read goes by (FileKindBytes, FileKindName).
@@ -73,13 +74,20 @@ public:
     // read only through OpenFileOfKind (within its kind's bound) and written only through
     // OpenFileForWriting: never a FIFO, device or folder.
     void OpenRead(const QString& FileName, TFileKind Kind);
-    void OpenWrite(const QString& FileName);  // creates or empties the file
+    // Writes the file anew: the lines go to a temporary file beside it, which takes the file's
+    // place at Close (kit/tvSafeWrite.h). A failure, or an exception that unwinds past this file
+    // before Close, leaves the old file as it was and no new file where there was none. A name
+    // that stands for something other than a file (a FIFO, a device) is written directly.
+    void OpenWrite(const QString& FileName);
     void OpenAppend(const QString& FileName);
 
     // Reading from or writing to a device the caller owns (an in-memory buffer, a socket).
     void Attach(QIODevice* Device);
 
     void Close();
+    // Closes without keeping what was written: a file written anew is dropped and the old one
+    // (or none) stays; any other is closed as it stands.
+    void Discard();
     bool IsOpen() const;
     QString FileName() const { return FFileName; }
 
@@ -98,6 +106,10 @@ private:
 
     TTextEncoding FEncoding;
     std::unique_ptr<QIODevice> FOwned;
+    std::unique_ptr<TSafeWriteSession> FSession;
+    // The exceptions under way when OpenWrite began: more at the destructor means the writer
+    // is unwinding, and its half-written file is dropped.
+    int FUnwinding = 0;
     QIODevice* FDevice = nullptr;
     QString FFileName;
     QString FReadRefusal;  // why the file opened is not read (it ends in NUL bytes)

@@ -638,7 +638,9 @@ void TtvToolbar::Save()
         Ini.WriteBool(Section, Key(this, ".ShowImages"), FShowImages);
         Ini.WriteBool(Section, Key(this, ".ShowCaptions"), FCaptions);
         Ini.WriteBool(Section, Key(this, ".UseSmallFonts"), FUseSmallFonts);
-        if (!Actions.isEmpty() && FConfigButtons) {
+        // A bar emptied once it had taken its buttons keeps an empty list: it comes back as it
+        // was left, not with the buttons the user took off it.
+        if (FConfigButtons && (!Actions.isEmpty() || FCreateWndDone)) {
             for (int Position = 0; Position < MaxSavedButtons; ++Position)
                 Ini.DeleteKey(Section, objectName() + QStringLiteral(".Button") + QString::number(Position));
             for (int Position = 0; Position < Actions.size() && Position < MaxSavedButtons; ++Position)

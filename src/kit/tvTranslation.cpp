@@ -241,7 +241,7 @@ void LanguageTranslationTranslateMenu(QWidget* Form)
         for (QAction* Item : Items) {
             if (Item->isSeparator() || Item->text() == u"-")
                 continue;
-            Item->setText(TranslateText(Item->text()));
+            TranslateCaption(Item);
             if (Item->menu())
                 TranslateSubMenu(Item->menu());
         }
@@ -257,6 +257,60 @@ void TranslateSubMenu(QMenu* Item)
         if (SubItem->menu())
             TranslateSubMenu(SubItem->menu());
         else if (!SubItem->isSeparator())
-            SubItem->setText(TranslateText(SubItem->text()));
+            TranslateCaption(SubItem);
+    }
+}
+
+namespace {
+
+// What an item keeps of its caption: the native text, and the translation it was given.
+const char NativeCaptionProperty[] = "tvNativeCaption";
+const char TranslatedCaptionProperty[] = "tvTranslatedCaption";
+
+// The property that holds an item's caption: a group box's title, else its text.
+const char* CaptionPropertyOf(const QObject* Item)
+{
+    return Item->inherits("QGroupBox") ? "title" : "text";
+}
+
+}  // namespace
+
+void TranslateCaption(QObject* Item)
+{
+    if (!TranslationActive || Item == nullptr)
+        return;
+    const char* Property = CaptionPropertyOf(Item);
+    const QString Caption = Item->property(Property).toString();
+    if (Caption.isEmpty())
+        return;
+    // The caption given last by a translation keeps its native text; any other is the program's
+    // own, unless the table knows it as a translation (given before the item kept anything).
+    QString Native = Caption;
+    if (Item->property(TranslatedCaptionProperty).toString() == Caption)
+        Native = Item->property(NativeCaptionProperty).toString();
+    else if (const int Index = FindIn(TranslatedTexts, Caption); Index >= 0 && !TranslatedTexts.at(Index).isEmpty())
+        Native = NativeTexts.at(Index);
+    const QString Translated = TranslateText(Native);
+    Item->setProperty(NativeCaptionProperty, Native);
+    Item->setProperty(TranslatedCaptionProperty, Translated);
+    if (Translated != Caption)
+        Item->setProperty(Property, Translated);
+}
+
+void ShowNativeCaptions(QObject* Root)
+{
+    if (Root == nullptr)
+        return;
+    QList<QObject*> Items = Root->findChildren<QObject*>();
+    Items.prepend(Root);
+    for (QObject* Item : Items) {
+        const QVariant Native = Item->property(NativeCaptionProperty);
+        if (!Native.isValid())
+            continue;
+        const char* Property = CaptionPropertyOf(Item);
+        if (Item->property(Property).toString() == Item->property(TranslatedCaptionProperty).toString())
+            Item->setProperty(Property, Native);
+        Item->setProperty(NativeCaptionProperty, QVariant());
+        Item->setProperty(TranslatedCaptionProperty, QVariant());
     }
 }

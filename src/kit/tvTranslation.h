@@ -14,6 +14,7 @@
 #include <QStringList>
 
 class QMenu;
+class QObject;
 class QWidget;
 
 inline const QString LanguageConversionFileName = QStringLiteral("LanguageConversion.dat");
@@ -51,3 +52,12 @@ void SortTranslationTable();
 // Translates the captions of the form's main menus, and of the leaf items below them.
 void LanguageTranslationTranslateMenu(QWidget* Form);
 void TranslateSubMenu(QMenu* Item);
+
+// While translation is on, gives Item's caption (the text of an action, a button or a label, the
+// title of a group box) its translation, and keeps the native caption on the item. A caption that
+// is a translation already is known by the table: its native text is kept, not the translation.
+void TranslateCaption(QObject* Item);
+// Puts the native caption back on Root and every object below it whose caption still reads the
+// translation it was given: a window made again with translation off shows its own texts. A
+// caption the program has changed since (a "Pause" that became "Resume") is left as it is.
+void ShowNativeCaptions(QObject* Root);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -319,6 +320,15 @@ const char* IOErrorMessage(int Code)
 }
 
 } // namespace
+
+QString SystemErrorText(int Errno)
+{
+    // The GNU form of strerror_r: the text is the library's own or the buffer's, never shared
+    // with another thread's call.
+    char Buffer[256];
+    const char* Text = strerror_r(Errno, Buffer, sizeof Buffer);
+    return QString::fromLocal8Bit(Text != nullptr ? Text : Buffer);
+}
 
 QString IOErrorText(int Code)
 {

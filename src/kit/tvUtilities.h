@@ -55,6 +55,9 @@ enum TIOErrorCode : int {
 int IOErrorCodeFromErrno(int Errno, int Fallback, const QString& Path = QString());
 // The class prefix and message of a result code, e.g. "DOS error-(2) File not found".
 QString IOErrorText(int Code);
+// The operating system's own words for a failure with this errno ("No space left on device",
+// "Read-only file system"): what a failed file operation tells the user as its reason.
+QString SystemErrorText(int Errno);
 
 // ---- Numbered files and texts ----
 

@@ -439,3 +439,11 @@ bool IsControlExit(const QFocusEvent* Event)
 {
     return Event->reason() != Qt::PopupFocusReason && Event->reason() != Qt::ActiveWindowFocusReason;
 }
+
+namespace {
+uint32_t ReplacedGeneration = 0;
+}  // namespace
+
+void BoundDataReplaced() { ++ReplacedGeneration; }
+
+uint32_t BoundDataGeneration() { return ReplacedGeneration; }

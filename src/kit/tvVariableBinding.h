@@ -182,3 +182,8 @@ bool IsOwnerReadOnly(const QWidget* Control);
 // Whether a focus loss is the user leaving the control: focus taken by a menu or popup, or by
 // another application's window, is not.
 bool IsControlExit(const QFocusEvent* Event);
+// The program replaced the data bound controls show as a whole (a meeting reset, loaded or
+// reloaded); a control that still holds a text from before is not to write it over the new data.
+// The generation counts such replacements.
+void BoundDataReplaced();
+uint32_t BoundDataGeneration();

@@ -158,9 +158,12 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bo
     }
     // The standings' further-monitor copy follows its switch; a window the switch wants but that
     // is not open (the first set applied at start-up, or closed by the operator) opens too.
-    if (P.MultipleMonitorsDisplayCurrent && (!Prior.MultipleMonitorsDisplayCurrent || !MultipleMonitorCurrentResultsForm))
+    if (P.MultipleMonitorsDisplayCurrent && (!Prior.MultipleMonitorsDisplayCurrent || !MultipleMonitorCurrentResultsForm)) {
         SetupMultipleMonitorCurrentResults();
-    else if (!P.MultipleMonitorsDisplayCurrent && Prior.MultipleMonitorsDisplayCurrent)
+        // The copy opens showing the standings: their update ends in the copy's. (Standings opened
+        // further down by this apply are updated there.)
+        UpdateCurrentResults(false);
+    } else if (!P.MultipleMonitorsDisplayCurrent && Prior.MultipleMonitorsDisplayCurrent)
         ShutdownMultipleMonitorCurrentResults();
     // The further monitors' main screens open and close with their switches.
     ApplyMultipleMonitorMainScreens(Prior, P);

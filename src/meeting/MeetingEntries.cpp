@@ -2,14 +2,19 @@
 
 #include "decoder/TransponderEmulation.h"
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
+#include "kit/tvVariableBinding.h"
 #include "model/BackupDataArea.h"
 #include "model/EntriesFile.h"
+#include "model/EntriesTables.h"
 #include "model/GlobalData.h"
+#include "model/RaceClassTable.h"
 #include "model/Rollback.h"
 #include "model/BackupOffer.h"
 #include "progression/ClassLimits.h"
@@ -17,6 +22,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "progression/NextRaceGrid.h"
 #include "race/CurrentStandings.h"
+#include "results/FastestTimesFile.h"
 #include "results/FrequencyClash.h"
 #include "setup/DriverDatabaseOperations.h"
 #include "setup/RunningOrder.h"
@@ -24,6 +30,7 @@
 #include "model/ShellServices.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 namespace {
@@ -84,6 +91,62 @@ void CheckGroupOrder()
     }
 }
 
+// What an entry holds that no entries file carries: its personal bests, overall and of the day.
+// Kept by class and driver, so that they follow a driver whose slot or group the discarded
+// changes moved; a driver in two rows of his class keeps the better of each.
+struct TEntryBests {
+    int32_t PbLaps, PbTime, PbdLaps, PbdTime;
+};
+using TKeptEntryBests = QHash<QString, TEntryBests>;
+
+QString EntryBestsKey(int Row, int Slot)
+{
+    return TrimUpper(RaceData->Name.GetValue(Row)) + QLatin1Char('\n') + TrimUpper(RaceEntries->Name.GetValue(Row, Slot));
+}
+
+TKeptEntryBests TakeEntryBests()
+{
+    TKeptEntryBests Kept;
+    const TResizeDriver& E = *RaceEntries;
+    for (int Row = 1; Row <= E.Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= E.Name.GetLength(Row); ++Slot) {
+            if (TrimText(E.Name.GetValue(Row, Slot)).isEmpty())
+                continue;
+            const TEntryBests Bests{E.PbLaps.GetValue(Row, Slot), E.PbTime.GetValue(Row, Slot), E.PbdLaps.GetValue(Row, Slot),
+                                    E.PbdTime.GetValue(Row, Slot)};
+            const QString Key = EntryBestsKey(Row, Slot);
+            const auto Held = Kept.find(Key);
+            if (Held == Kept.end()) {
+                Kept.insert(Key, Bests);
+                continue;
+            }
+            if (IsBetterResult(Bests.PbLaps, Bests.PbTime, Held->PbLaps, Held->PbTime)) {
+                Held->PbLaps = Bests.PbLaps;
+                Held->PbTime = Bests.PbTime;
+            }
+            if (IsBetterResult(Bests.PbdLaps, Bests.PbdTime, Held->PbdLaps, Held->PbdTime)) {
+                Held->PbdLaps = Bests.PbdLaps;
+                Held->PbdTime = Bests.PbdTime;
+            }
+        }
+    return Kept;
+}
+
+void GiveEntryBestsBack(const TKeptEntryBests& Kept)
+{
+    TResizeDriver& E = *RaceEntries;
+    for (int Row = 1; Row <= E.Name.GetLength(); ++Row)
+        for (int Slot = 1; Slot <= E.Name.GetLength(Row); ++Slot) {
+            const auto Found = Kept.constFind(EntryBestsKey(Row, Slot));
+            if (Found == Kept.constEnd() || TrimText(E.Name.GetValue(Row, Slot)).isEmpty())
+                continue;
+            E.PbLaps.SetValue(Row, Slot, Found->PbLaps);
+            E.PbTime.SetValue(Row, Slot, Found->PbTime);
+            E.PbdLaps.SetValue(Row, Slot, Found->PbdLaps);
+            E.PbdTime.SetValue(Row, Slot, Found->PbdTime);
+        }
+}
+
 }  // namespace
 
 void InitEnt(bool ClearOnly)
@@ -91,15 +154,20 @@ void InitEnt(bool ClearOnly)
     const QString Name = QStringLiteral("InitEnt");
     LogEnter(Name);
     MeetingDataLoaded = false;
+    // Whatever a box still holds of the meeting before is not written into this one.
+    BoundDataReplaced();
     WriteCrashState();
     RaceData->Clear();
     RaceEntries->Clear();
     OverallRaces->Clear();
-    FtdClassNames->Clear();
-    FtdDriverNames->Clear();
-    FtdLaps->Clear();
-    FtdRaceTimes->Clear();
     if (!ClearOnly) {
+        // The fastest times of the day come from the day's results, which no entries file holds:
+        // the same meeting's entries read again (a discard on the setup screen, a rollback) keep
+        // them; a new meeting starts without.
+        FtdClassNames->Clear();
+        FtdDriverNames->Clear();
+        FtdLaps->Clear();
+        FtdRaceTimes->Clear();
         MeetingEndProcessed = false;
         MeetingOver = false;
         ResetMeetingLoadState();
@@ -136,6 +204,9 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 
     bool Result = false;
     bool Damaged = false;
+    // The same meeting's entries read again keep the personal bests they held (InitEnt keeps the
+    // fastest times of the day itself).
+    const TKeptEntryBests KeptBests = ClearOnly ? TakeEntryBests() : TKeptEntryBests();
     try {
         InitEnt(ClearOnly);
         MeetingDataLoaded = true;
@@ -152,6 +223,7 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
             MeetingDataLoaded = false;
         }
         LoadFailed = false;
+        GiveEntryBestsBack(KeptBests);
         DbCheckEntriesClasses();
         MainClockTicks = -1;
         CheckMeetingDataSetUp();
@@ -192,6 +264,8 @@ bool LoadEntries(bool ClearOnly, const QString& Folder, bool Standings)
 
 namespace {
 
+TRepeatedWrite EntriesWrites;
+
 bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
 {
     LogEnter(SaveName + QStringLiteral(", ") + (TempCopy ? QStringLiteral("TRUE") : QStringLiteral("FALSE")));
@@ -221,7 +295,16 @@ bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
                                                : TBeforeReplace());
         CheckIOError(QStringLiteral("Writing Entry file"), 0, nullptr);
     } catch (const EInOutError& Error) {
-        CheckIOError(QStringLiteral("Writing Entry file"), 0, &Error);
+        // The entries are saved after every race and every change: a disk that stays full is
+        // told of once, and on the status bar until a save succeeds again.
+        const QString Task = QStringLiteral("Writing Entry file ") + FileName;
+        if (EntriesWrites.Failed(FileName)) {
+            CheckIOError(Task, 0, &Error);
+        } else {
+            IOState = QChar(IO_STATE_FAILED);
+            LogText(SaveName, Task + QStringLiteral(": ") + Error.Message());
+            AddStatusBarMessage(WriteFailureText(QStringLiteral("Entries not saved to: ") + FileName, Error), QString());
+        }
         LogExit(SaveName);
         return false;
     } catch (const EEntriesFileError& Error) {
@@ -230,6 +313,8 @@ bool WriteEntries(bool TempCopy, const QString& Folder, bool Refusable)
         LogExit(SaveName);
         return false;
     }
+    if (EntriesWrites.Succeeded())
+        LogText(SaveName, QStringLiteral("written again: ") + FileName);
     UpdateTransponderEmulation(false);
     UpdateCurrentResults(false);
     LoggingCopyToLogFile(FileName);

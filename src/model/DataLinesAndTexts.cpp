@@ -69,7 +69,9 @@ void CheckIOError(const QString& Task, int Code, const EInOutError* Failure)
     }
     IOState = QChar(IO_STATE_FAILED);
     const QString Error = Result != 0 || !Failure ? IOErrorText(Result) : Failure->Message();
-    PopupError(QStringLiteral("I/O error - Task: ") + Name + QStringLiteral(" Error: ") + Error);
+    // The system's own words for what went wrong ("No space left on device") on a line of their own.
+    const QString Reason = Failure != nullptr && !Failure->Reason().isEmpty() ? QStringLiteral("\r\n") + Failure->Reason() : QString();
+    PopupError(QStringLiteral("I/O error - Task: ") + Name + QStringLiteral(" Error: ") + Error + Reason);
 }
 
 bool IsEndOfSection(const QString& Line)

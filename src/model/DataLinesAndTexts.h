@@ -51,7 +51,8 @@ void ShowMeetingNoticeAsDialog(int MessageNumber, const QString& Text);
 // Sets IOState from the outcome of the file operation Task. Failure is the operation's error
 // (null when it went well) and Code the result that is tolerated: a failure with that result
 // code makes IOState '>' silently; no failure makes it blank; any other failure is shown as
-// "I/O error - Task: <Task> Error: <the code's text>" and makes it 'A'. A Task beginning with
+// "I/O error - Task: <Task> Error: <the code's text>", and on the next line the system's reason
+// when the failure carries one, and makes it 'A'. A Task beginning with
 // "###" has already read its result: Code is that result (0 = none), judged with none
 // tolerated, and the three characters are not part of the task's name.
 void CheckIOError(const QString& Task, int Code, const EInOutError* Failure = nullptr);

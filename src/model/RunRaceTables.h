@@ -21,6 +21,9 @@ inline constexpr char16_t CAR_BLACK_FLAGGED = u'B';
 
 // A time that a car has not set yet (best lap, best sector, best run), in milliseconds.
 inline constexpr int32_t NO_LAP_TIME = 999999;
+// A lap time a car has set: above 0 and below NO_LAP_TIME. What fails it (NO_LAP_TIME above all)
+// is no time: never printed, shown or sent as one.
+inline constexpr bool IsLapTimeSet(int64_t Milliseconds) { return Milliseconds > 0 && Milliseconds < NO_LAP_TIME; }
 // The lap time that ends a car's lap and sector times, in the stored race too.
 inline constexpr int32_t TIMES_END_MARK = -1000;
 // A car's own start time (StartTcar) before it has crossed the line in an individual start.

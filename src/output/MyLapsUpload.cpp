@@ -140,7 +140,10 @@ QString MyLapsRunName(int Round)
     return QStringLiteral("Heat") + QString::number(Round);
 }
 
-QString MyLapsBestTime(int32_t Milliseconds) { return QString::number(Milliseconds / 1000.0, 'g', 6); }
+QString MyLapsBestTime(int32_t Milliseconds)
+{
+    return IsLapTimeSet(Milliseconds) ? QString::number(Milliseconds / 1000.0, 'g', 6) : QString();
+}
 
 QByteArray BuildMyLapsDocument(const QString& Folder, const TMyLapsProgress& Progress)
 {

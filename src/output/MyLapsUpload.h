@@ -76,7 +76,8 @@ QString MyLapsUrlEncode(const QString& Text, bool Plus);
 
 // A run's name: "Heat" + round for a heat round, "Final" + (round - NumberOfHeatRounds) above.
 QString MyLapsRunName(int Round);
-// A best lap in milliseconds as seconds with 6 significant digits, always with ".".
+// A best lap in milliseconds as seconds with 6 significant digits, always with "."; empty for a
+// car without one (IsLapTimeSet).
 QString MyLapsBestTime(int32_t Milliseconds);
 
 // The document of every race result file of Folder, in name order, in UTF-8; each progress text

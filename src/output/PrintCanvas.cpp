@@ -22,6 +22,9 @@ const QString PrintCanvasLogName = QStringLiteral("PrintSystem");
 const QString MeasureText = QStringLiteral("ABCDEFGHIJKLMNOPQ");
 const QString HintStart = QStringLiteral("-----");
 constexpr int RightMargin = 25;
+// A hint is never shorter than this many pairs of minus signs, so that it is found as one.
+constexpr int HintLeastPairs = 3;
+const QColor HintColour(Qt::gray);
 constexpr int FooterAboveNextPage = 65;
 constexpr int LogoInset = 2;
 constexpr int BandOverhang = 5;
@@ -330,8 +333,9 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
             return;
         x = FSettings.IndentScreenOutput;
         FConditionalFFPosn = y + FCharHeight;
+        // Pairs of minus signs across the page; the page break looks for a hint by its first five.
         if (!Drawing)
-            Text = QStringLiteral("--").repeated(std::max(1, GetPageWidthInChars() / 2));
+            Text = QStringLiteral("--").repeated(std::max(HintLeastPairs, GetPageWidthInChars()));
         Hint = true;
         break;
     case PRINT_RULE:
@@ -403,9 +407,16 @@ void TPrintCanvas::Place(int Position, QChar Font, QString Text, bool Drawing)
         default: break;
         }
         if (Hint && FKind != TCanvasKind::Pdf) {
-            // A dashed line where the page may break, between the line above and the next.
-            P.setPen(QPen(FKind == TCanvasKind::Page ? QColor(Qt::gray) : FFontColour, 1, Qt::DashLine));
-            P.drawLine(x, y + FCharHeight, std::max(x, FPageWidth - RightMargin), y + FCharHeight);
+            // The hint's minus signs in grey on its own line, where the page may break: a line
+            // drawn below it would lie under whatever the next line fills (a class band).
+            // On a line that holds text already they begin where the text ends.
+            const int From = std::max(x, FX);
+            P.save();
+            P.setClipRect(QRect(From, y, std::max(0, FPageWidth - RightMargin - From), FCharHeight), Qt::IntersectClip);
+            P.setFont(FFont);
+            P.setPen(HintColour);
+            P.drawText(QPointF(From, y + QFontMetricsF(FFont, P.device()).ascent()), Text);
+            P.restore();
         } else if (Position != PRINT_LINE && !Band && !Hint && !Text.isEmpty()) {
             const QString Shown = FSettings.ValidateOutputasASCII ? MakePrintableASCII(Text) : Text;
             P.setFont(FFont);

@@ -644,6 +644,9 @@ void TPrintSystem::FinishCanvasJob(bool)
 void TPrintSystem::RemoveBegunFile()
 {
     const bool Began = FOutputFile != nullptr;
+    // What was begun never takes the file's place.
+    if (FOutputFile)
+        FOutputFile->Discard();
     CloseTextFile();
     if (Began && !OutputFilename.isEmpty())
         QFile::remove(OutputFilename);

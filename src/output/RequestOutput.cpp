@@ -5,6 +5,7 @@
 #include "kit/tvModalResult.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "output/OutputDestination.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -103,6 +104,11 @@ QString RequestOutputGetResult(TCustomDialogForm* Dialog, const QString& Current
 {
     if (!Dialog || Dialog->tvCheck.size() != int(DestinationBoxes.size()))
         return Current;
+    // Still open (a print from the dialog itself) or closed with OK the boxes count.
+    if (Dialog->ModalResult() != mrNone && Dialog->ModalResult() != mrOk) {
+        LogText(QStringLiteral("RequestOutputGetResult"), QStringLiteral("RequestOutputGetResult, cancelled: ") + Current);
+        return Current;
+    }
     const bool Multiple = Dialog->AllowMultiCheckBox && Dialog->AllowMultiCheckBox->isChecked();
     LogText(QStringLiteral("RequestOutputGetResult"), QStringLiteral("RequestOutputGetResult, ") + Current);
     // Without multiple selection only the first ticked box counts; the boxes stay as the user
@@ -119,7 +125,18 @@ QString RequestOutputGetResult(TCustomDialogForm* Dialog, const QString& Current
     return Letters;
 }
 
-void RequestOutputDestination(QString& Letters)
+void RequestOutputTakeResult(TCustomDialogForm* Dialog)
+{
+    if (!LivePreferences)
+        return;
+    const QString Letters = RequestOutputGetResult(Dialog, LivePreferences->PrinterDestinationAll);
+    if (Letters == LivePreferences->PrinterDestinationAll)
+        return;
+    LivePreferences->PrinterDestinationAll = Letters;
+    RefreshOutputDestinationImage();
+}
+
+bool RequestOutputDestination(QString& Letters)
 {
     LogText(QStringLiteral("RequestOutputDestination"), QStringLiteral("RequestOutputDestination"));
     Letters = LivePreferences ? LivePreferences->PrinterDestinationAll : QString();
@@ -134,8 +151,10 @@ void RequestOutputDestination(QString& Letters)
     Dialog->SetClientWidth(std::max(Dialog->ClientWidth(), Width + 2 * BoxLeft));
     Dialog->SetClientHeight(Dialog->AllowMultiCheckBox->geometry().bottom() + BoxLeft);
     Dialog->PositionButtonsAndSize();
-    if (Dialog->ShowModal() == mrOk && Dialog)
+    const bool Ok = Dialog->ShowModal() == mrOk && Dialog;
+    if (Ok)
         Letters = RequestOutputGetResult(Dialog, Letters);
     delete Dialog;
     LogText(QStringLiteral("RequestOutputDestination"), QStringLiteral("RequestOutputDestination, ") + Letters);
+    return Ok;
 }

@@ -11,8 +11,13 @@ class TCustomDialogForm;
 int RequestOutputAddCheckBoxes(TCustomDialogForm* Dialog);
 // The destination letters the ticked boxes of Dialog say, in the order P, P, P, S, D, H, F, C,
 // J, Q, ?, R; only the first ticked box counts without multiple selection. Current when Dialog
-// carries no boxes.
+// carries no boxes, and when it was left by another button than OK: what was ticked in a
+// dialog the user cancelled chooses nothing.
 QString RequestOutputGetResult(TCustomDialogForm* Dialog, const QString& Current);
-// Asks for the destinations: Letters is PrinterDestinationAll, or the ticked letters after OK.
-// The preference itself is left as it is.
-void RequestOutputDestination(QString& Letters);
+// The ticked letters of Dialog (as RequestOutputGetResult gives them) become the preference
+// PrinterDestinationAll, and the output tool button shows them at once. A dialog left by
+// another button than OK changes nothing.
+void RequestOutputTakeResult(TCustomDialogForm* Dialog);
+// Asks for the destinations: Letters is PrinterDestinationAll, or the ticked letters after OK;
+// true after OK. The preference itself is left as it is.
+bool RequestOutputDestination(QString& Letters);

@@ -3,7 +3,9 @@
 
 #include "kit/tvCodePage.h"
 #include "kit/tvIniFile.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "model/ShellServices.h"
 #include "output/EmailStatus.h"
@@ -165,11 +167,11 @@ bool TMyidMessage::SaveToFile(const QString& FileName)
     // The flags line goes last among the headers, once.
     const qsizetype HeadEnd = Bytes.indexOf("\r\n\r\n");
     Bytes.insert(HeadEnd + 2, QByteArray("Flags:") + (Seen ? "mfSeen" : "") + "\r\n");
-    {
-        // Through the door: a FIFO or a device under the name is refused, never waited on.
-        const TOpenedFile Opened = OpenFileForWriting(FileName, TWriteOpening::Anew);
-        if (!Opened.File || Opened.File->write(Bytes) != Bytes.size() || !Opened.File->flush())
-            return false;
+    // A disk that cannot take the message leaves the copy before it whole, and none cut short.
+    try {
+        SafeWriteFile(FileName, [&Bytes](QIODevice& Device) { Device.write(Bytes); });
+    } catch (const EInOutError&) {
+        return false;
     }
     WorkTotal = QFileInfo(FileName).size();
     return true;

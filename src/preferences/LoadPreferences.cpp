@@ -105,4 +105,6 @@ void ShutdownAndSetupPreferences(bool RestartLink)
         LocalPreferences->CopyTo(*LivePreferences);
     }
     ShutdownAndSetupPreferences(Prior, RestartLink, Edited);
+    // The program is in line with the set in force now.
+    PreferencesSetToApply = false;
 }

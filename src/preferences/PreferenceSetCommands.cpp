@@ -65,8 +65,10 @@ void ChangeCurrentPreferences(uint16_t SetNumber, bool FromWindow)
     SetupMarshals();
     LivePreferences->LoadFromDisk(SetNumber, false);
     SetIniFileName(PreferenceLayoutFileName(SetNumber));
+    // The window shows the new set as its file holds it: nothing in it is unsaved, but OK is
+    // still to put it into force.
     ClearPreferenceChangeFlags();
-    PreferencesPageChanged = true;
+    PreferencesSetToApply = true;
     RefreshOutputDestinationImage();
     ShowCurrentPreferences(SetNumber, LivePreferences->Description);
 

@@ -14,6 +14,7 @@
 #include "kit/tvTranslation.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvExceptions.h"
+#include "meeting/ApplyPreferences.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/PreferenceFile.h"
@@ -66,6 +67,7 @@ int CurrentPageId = 0;
 uint16_t SoundFilesPageId = 0;
 bool EditingCurrentPreferences = false;
 bool PreferencesPageChanged = false;
+bool PreferencesSetToApply = false;
 bool PreferencesViewChanged = false;
 bool PreferencesFontsChanged = false;
 bool PreferencesTreeCollapsed = false;
@@ -720,7 +722,11 @@ void TPreferencesForm::RollbackToolButtonClick()
     CloseActiveControl(false);
     if (!RollBackData(QChar(ROLLBACK_PREFERENCES), CurrentPreferenceNumber))
         return;
-    PreferencesPageChanged = true;
+    // The window shows the restored set as it is on disk: nothing in it is unsaved, but OK is
+    // still to put it into force.
+    MarkUnchanged();
+    PreferencesPageChanged = false;
+    PreferencesSetToApply = true;
     OpenPreferencesForm(QString(), false, CurrentPreferenceNumber, true);
 }
 
@@ -944,6 +950,7 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
         PriorPreferences = new TPreferences;
         LivePreferences->CopyTo(*PriorPreferences);
         ClearPreferenceChangeFlags();
+        PreferencesSetToApply = false;
         CreateForm(PreferencesForm, false, false, false);
         LogText(Name, QStringLiteral("creating local"));
         LocalPreferences = new TPreferences;
@@ -987,19 +994,28 @@ void OpenPreferencesForm(const QString& PageCaption, bool ViewCopy, int SetNumbe
     // The description is edited in the window itself, not on a page: its change alone counts too.
     const bool Edited = PreferencesPageChanged || PreferencesForm->DescriptionChanged();
     const bool Current = LocalPreferenceNumber < 1;
-    if (Result == mrOk && Edited) {
-        if (Current) {
-            const bool ViewBefore = ShownTreeText(*LivePreferences) != ShownTreeText(*LocalPreferences);
-            ShutdownAndSetupPreferences(false);
-            if (ViewBefore || (PriorPreferences != nullptr && PriorPreferences->MaximumCarsInRace != LivePreferences->MaximumCarsInRace))
-                PreferencesViewChanged = true;
-        } else {
+    // The current set is put into force when it was edited, or when it was replaced meanwhile.
+    const bool ApplyCurrent = Current && (Edited || PreferencesSetToApply);
+    if (Result == mrOk && ApplyCurrent) {
+        const bool ViewBefore = ShownTreeText(*LivePreferences) != ShownTreeText(*LocalPreferences);
+        ShutdownAndSetupPreferences(false);
+        if (ViewBefore || (PriorPreferences != nullptr && PriorPreferences->MaximumCarsInRace != LivePreferences->MaximumCarsInRace))
+            PreferencesViewChanged = true;
+    } else if (Result == mrOk && !Current) {
+        if (Edited)
             SaveLocalPreferencesToOwnSet();
+        // Another set is edited now, but the one made current before is still to be put into
+        // force; the record edited here is not it.
+        if (PreferencesSetToApply) {
+            TPreferences Prior;
+            (PriorPreferences != nullptr ? *PriorPreferences : *LivePreferences).CopyTo(Prior);
+            ShutdownAndSetupPreferences(Prior, false);
+            PreferencesSetToApply = false;
         }
     }
     // The main window refreshed as this window closed, before the edited settings were in
     // force: it shows them now (menus and buttons of the view settings, the user's words).
-    if (Result == mrOk && Edited && Current)
+    if (Result == mrOk && ApplyCurrent)
         UpdateMainScreen();
     if (Result == mrOk && Current && PreferencesViewChanged) {
         LogText(Name, QStringLiteral("View settings changed"));

@@ -48,6 +48,10 @@ extern uint16_t SoundFilesPageId;
 extern bool EditingCurrentPreferences;
 // Some page reported changes since the set was opened or saved.
 extern bool PreferencesPageChanged;
+// The set in force was replaced while the window is open (another set made current, a rollback
+// copy restored) and the program is not yet brought in line with it: OK does that, whatever was
+// edited. It is no unsaved change: no question about changes asks because of it.
+extern bool PreferencesSetToApply;
 // The View page changed what the tree shows; the Fonts, Styles page the program font.
 extern bool PreferencesViewChanged;
 extern bool PreferencesFontsChanged;

@@ -259,7 +259,7 @@ void TResultSheet::CarRows(int Car)
         Item(C.Laps, QLatin1Char('S'), LapsText);
         Cell();
         const int32_t Best = D.BestLap.GetValue(Car);
-        if (Best < NO_LAP_TIME)
+        if (IsLapTimeSet(Best))
             Item(C.Fastest, QLatin1Char('S'), LapTime(Laps, Best));
         Cell();
         if (Laps > 1) {
@@ -304,7 +304,8 @@ void TResultSheet::SecondRow(const TResizeRunRaceDriver& Level, int Car)
     Cell();
     if (P.DisplayConsistency)
         Cell();
-    Item(C.Fastest, QLatin1Char('S'), LapTime(Laps, Level.BestLap.GetValue(Car)));
+    if (IsLapTimeSet(Level.BestLap.GetValue(Car)))
+        Item(C.Fastest, QLatin1Char('S'), LapTime(Laps, Level.BestLap.GetValue(Car)));
     Cell();
     RowEnd();
     R.LapDist = Distance;

@@ -296,7 +296,7 @@ QStringList WebFilesCsvRecords(TResizeRunRace& Race)
                           QString::number(Race.DurnMth), Final ? QStringLiteral("F") : QString::number(Race.RndNo),
                           Final ? QString::number(Race.LegNo) : QStringLiteral("0"), Name,
                           QString::number(D.LapsDone.GetValue(Car)), QString::number(D.FinalTime.GetValue(Car)),
-                          QString::number(D.BestLap.GetValue(Car))};
+                          IsLapTimeSet(D.BestLap.GetValue(Car)) ? QString::number(D.BestLap.GetValue(Car)) : QString()};
         for (QString& Cell : Cells)
             Cell = SpreadsheetSafeCell(Cell);
         Records << CommaTextJoin(Cells);

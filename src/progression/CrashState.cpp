@@ -2,6 +2,8 @@
 
 #include "decoder/DecoderState.h"
 #include "kit/tvCommaText.h"
+#include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
@@ -10,6 +12,7 @@
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "progression/GridMethods.h"
+#include "progression/SaveUntilWritten.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,6 +22,8 @@
 namespace {
 
 const QString WriteName = QStringLiteral("WriteCrashState");
+// The crash state is written at every change of the state: its failure is told once.
+TRepeatedWrite CrashStateWrites;
 const QString ReadName = QStringLiteral("ReadCrashState");
 
 // The letters in their order, each at most once.
@@ -150,12 +155,14 @@ QString CrashStateFileName() { return JoinPath(BootFolder, QStringLiteral("Crash
 void WriteCrashState()
 {
     LogEnter(WriteName);
+    // A session closed whose file is not written yet still runs as far as a restart is concerned.
+    const TRaceRunningState State = SessionAwaitingSave != RUNNING_NOTHING ? SessionAwaitingSave : RaceRunningState;
     QString Letters;
     if (MeetingDataLoaded)
         Letters += QLatin1Char('E');
-    if (RaceRunningState == RUNNING_OPEN_PRACTICE)
+    if (State == RUNNING_OPEN_PRACTICE)
         Letters += QLatin1Char('P');
-    if (RaceRunningState == RUNNING_RACE)
+    if (State == RUNNING_RACE)
         Letters += QLatin1Char('R');
     // Before the boot has found its boot folder there is no place for the file.
     if (BootFolder.isEmpty()) {
@@ -182,7 +189,17 @@ void WriteCrashState()
             if (const QString Grid = CrashStateRandomGridLine(); MeetingDataLoaded && !Grid.isEmpty())
                 File.WriteLine(Grid);
         });
+        if (CrashStateWrites.Succeeded())
+            LogText(WriteName, QStringLiteral("written again: ") + FileName);
         LoggingCopyToLogFile(FileName);
+    } catch (const EInOutError& Error) {
+        LogText(WriteName, QStringLiteral("not written: ") + FileName + QLatin1Char(' ') + Error.Message());
+        // Told once, and not in the way: the crash state is written at every change while a race
+        // runs, and the race goes on without it.
+        if (CrashStateWrites.Failed(FileName))
+            PopupDisplay(WriteFailureText(QStringLiteral("Unable to save the crash-restart state to: ") + FileName, Error)
+                         + QStringLiteral("\r\nUntil it can be saved, a race or practice interrupted by a crash cannot be "
+                                          "taken up again."));
     } catch (const std::exception& Error) {
         LogText(WriteName, QStringLiteral("not written: ") + FileName + QLatin1Char(' ') + QString::fromUtf8(Error.what()));
     }

@@ -24,8 +24,10 @@
 
 QString CrashStateFileName();
 
-// Records whether a meeting is loaded (MeetingDataLoaded) and whether a practice or a race runs,
-// and copies the file into the log. A failure is logged and otherwise ignored.
+// Records whether a meeting is loaded (MeetingDataLoaded) and whether a practice or a race runs
+// (or was closed and waits for its file to be written, SessionAwaitingSave), and copies the file
+// into the log. A failure is logged and told once in a box that leaves the program running (the
+// file and the system's reason); a later failure is told again only after a write succeeded.
 void WriteCrashState();
 
 // What a crash-state file told.

@@ -12,6 +12,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "model/WorkingTables.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
@@ -91,6 +92,8 @@ void RenameInRaceResults(TWaitBox& Wait, const TRename& Rename)
         return;
     }
     const int Cars = LivePreferences->MaximumCarsInRace;
+    // Every race of the driver is saved again: the standings follow once, after the last.
+    const TStoredResultsBatch OneRefresh;
     for (const QString& File : Files) {
         const QString Name = QFileInfo(File).fileName();
         Wait.SetText(QStringLiteral("Checking race results: ") + Name);
@@ -154,8 +157,12 @@ void RenameInEntries(TWaitBox& Wait, const TRename& Rename)
         }
     for (const auto& [Row, Slot] : ToRename)
         RaceEntries->Name.SetValue(Row, Slot, Rename.NewName);
-    if (!ToRename.isEmpty())
-        SetupServices().SaveEntries();
+    if (ToRename.isEmpty())
+        return;
+    SetupServices().SaveEntries();
+    // The main window names the next race's drivers (its grid, marshals and details): they follow
+    // the rename at once.
+    UpdateMainScreen();
 }
 
 void RenameInDatabase(TWaitBox& Wait, const TRename& Rename)

@@ -16,8 +16,6 @@
 
 namespace {
 
-// Times at or above this are no lap time.
-constexpr int32_t NoLapTime = 999999;
 constexpr double NoLapDistance = 0.01;
 constexpr double InchesPerFoot = 12.0;
 constexpr double InchesPerMetre = 39.37;
@@ -40,11 +38,12 @@ void RunRaceDisplayLapTime(uint16_t Laps, int32_t Time, QChar DistanceUnit, QStr
             QStringLiteral("RunRaceDisplayLapTime, %1, %2").arg(Laps).arg(Time));
     Text = QStringLiteral("***");
     if (LapDistance <= NoLapDistance) {
-        if (Time < NoLapTime) {
+        if (Time < NO_LAP_TIME) {
             const double Seconds = Time / 1000.0;
             Text = QString::number(Seconds, 'f', Seconds < 100.0 ? 3 : 2);
         }
-    } else if (Laps != 0 && Time != 0) {
+    } else if (Laps != 0 && IsLapTimeSet(Time)) {
+        // No lap time (above all the "none yet" value) is no speed either.
         double Speed = LapDistance / Time * 1000.0 * 60.0 * 60.0;
         if (DistanceUnit == QLatin1Char('E'))
             Speed = Speed * InchesPerFoot / InchesPerMetre;

@@ -114,8 +114,8 @@ int GetRaceNumber(int InitialItem, const QString& Options, bool MultiSelect, TRe
         Races = 0;
         LogText(RaceChooserUnit, QStringLiteral("cancelling"));
     }
-    // The destinations are stored whichever button closed the dialog.
+    // The destinations ticked count when the dialog was closed with OK.
     if (Options.contains(QLatin1Char('O')))
-        LivePreferences->PrinterDestinationAll = RequestOutputGetResult(Form.get(), LivePreferences->PrinterDestinationAll);
+        RequestOutputTakeResult(Form.get());
     return Races;
 }

@@ -24,6 +24,7 @@
 #include "progression/RaceTexts.h"
 #include "results/IndividualResults.h"
 #include "results/PersonalBests.h"
+#include "setup/MeetingSetupServices.h"
 #include "setup/RunningOrder.h"
 #include "setup/TurnDialFrequency.h"
 
@@ -33,9 +34,11 @@
 #include <QSet>
 #include <QStringList>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -140,9 +143,10 @@ QStringList HeaderValues(const TSaveContext& Save)
     QStringList Values;
     if (Save.Adjust()) {
         const bool Final = Race.RndNo > NumberOfHeatRounds;
-        // A heat's leg is blank, as the race's first save wrote it.
+        // A heat's leg is "0" here (the first save after the race leaves it blank); both read back
+        // as leg 1.
         Values << TrimText(Race.Name) << QString(Race.Group) << RoundCharacter(Race.RndNo)
-               << (Final ? QString::number(Race.LegNo) : QStringLiteral(" ")) << QString::number(Race.RaceRnd)
+               << (Final ? QString::number(Race.LegNo) : QStringLiteral("0")) << QString::number(Race.RaceRnd)
                << QString::number(Race.RacesRnd) << QString::number(Race.TotRnds) << QString::number(Race.MinLap)
                << QString::number(Race.Rtime) << QString(Race.DurnMth == 1 ? u'T' : u'L') << QString(Race.StMth)
                << QString::number(Race.QulLaps) << QString::number(Race.Lap1min, 'f', 1)
@@ -321,6 +325,20 @@ bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times)
         && Times.GetValue(Car, Column + 2) == 0;
 }
 
+TFastestLap FastestLapOf(int Car, int First, const TResizeLongintX2& Times, const TResizeLongintX2* CarTimes)
+{
+    TFastestLap Fastest;
+    for (int r = First + 1; !IsEndOfRaceTimes(Car, r - 1, Times) && !IsEndOfRaceTimes(Car, r, Times); ++r) {
+        int32_t Previous = Times.GetValue(Car, r - 1);
+        if (CarTimes != nullptr && Previous == 0)
+            Previous = CarTimes->GetValue(Car, r - 1);
+        const int32_t Lap = Times.GetValue(Car, r) - Previous;
+        if (Lap > 0 && Lap < Fastest.Time)
+            Fastest = {Lap, r};
+    }
+    return Fastest;
+}
+
 bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
 {
     const QString LogName = QStringLiteral("GetNextAvailableResultFile");
@@ -348,7 +366,8 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
     return !FileName.isEmpty();
 }
 
-bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName)
+bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName, QString* Failure,
+                     const QString& Folder)
 {
     const QString LogName = QStringLiteral("SaveRaceResults");
     LogText(LogName, LogName + QLatin1Char(',') + Source);
@@ -372,10 +391,14 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         if (TMainScreenView* View = MainScreenView.Get())
             View->ShowSaveNumber(SaveNumber);
     }
+    if (!Folder.isEmpty() && (Source == QChar(SAVE_AFTER_RACE) || Source == QChar(SAVE_RESAVE_LAST)))
+        FileName = JoinPath(Folder, FileName.isEmpty() ? RaceResultsMain + NumberToFileCode(std::max<uint16_t>(ResultSaveNumber, 1))
+                                                             + RaceResultsExt
+                                                       : QFileInfo(FileName).fileName());
 
     try {
         if (FileName.isEmpty())
-            throw EInOutError(QStringLiteral("no file name"));
+            throw EInOutError(QStringLiteral("no file name"), 0, QStringLiteral("No meeting folder is set"));
         SafeWriteTextFile(FileName, [&Save](TTextFile& File) {
             File.WriteLine(CommaTextJoin({ExeVersion + QLatin1Char('.') + ExeRelease}));
             File.WriteLine(CommaTextJoin(HeaderValues(Save)));
@@ -395,7 +418,11 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         // later would overwrite that race's results.
         if (Source == QChar(SAVE_AFTER_RACE))
             LastResultFile.clear();
-        PopupError(QStringLiteral("Unable to save race results to: ") + FileName);
+        const QString Text = WriteFailureText(QStringLiteral("Unable to save race results to: ") + FileName, Error);
+        if (Failure != nullptr)
+            *Failure = Text;
+        else
+            PopupError(Text);
         return false;
     }
     if (Source != QChar(SAVE_INTERIM))
@@ -421,8 +448,34 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         }
         WriteHTMLIndexFile(*LivePreferences);
     }
+    // A race run or its interim copy is not a correction: the race's own close brings the
+    // standings up to date.
+    if (Save.Adjust())
+        StoredResultsChanged();
     LogExit(LogName);
     return true;
+}
+
+namespace {
+int StoredResultsBatchDepth = 0;
+bool StandingsRefreshWaiting = false;
+}  // namespace
+
+void StoredResultsChanged()
+{
+    if (StoredResultsBatchDepth > 0) {
+        StandingsRefreshWaiting = true;
+        return;
+    }
+    SetupServices().UpdateCurrentResults(false);
+}
+
+TStoredResultsBatch::TStoredResultsBatch() { ++StoredResultsBatchDepth; }
+
+TStoredResultsBatch::~TStoredResultsBatch()
+{
+    if (--StoredResultsBatchDepth == 0 && std::exchange(StandingsRefreshWaiting, false))
+        SetupServices().UpdateCurrentResults(false);
 }
 
 namespace {
@@ -746,8 +799,23 @@ void TRaceFileReader::Recompute()
 {
     const int Window = FRace.SuperPole ? 1 : FRace.QulLaps;
     const TResizeRunRaceDriver& Cars = *FRace.Drivers[0];
+    // The laps and time added or taken by hand, on what the crossings gave (never below no laps).
+    const auto AddManualAdjustments = [](TResizeRunRaceDriver& D, int Car) {
+        if (D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) < 0)
+            D.ManualLaps.SetValue(Car, -D.LapsDone.GetValue(Car));
+        D.FinalTime.SetValue(Car, D.FinalTime.GetValue(Car) + int32_t(std::lround(D.ManualTimes.GetValue(Car) * 1000.0)));
+        D.LapsDone.SetValue(Car, D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car));
+    };
     for (int Car = 1; Car <= RaceResultFileCarsInRace(); ++Car) {
-        for (size_t d = 0; d < FRace.Drivers.size() && !IsEndOfRaceTimes(Car, FFirst, Cars.RaceTimes); ++d) {
+        if (IsEndOfRaceTimes(Car, FFirst, Cars.RaceTimes)) {
+            // A car that crossed no line but was given laps by hand (its result typed in, laps
+            // added) stands on them: read back, it keeps the result it was saved with. Other
+            // adjustments of such a car (a disqualification) stay as they were written.
+            if (Cars.ManualLaps.GetValue(Car) > 0)
+                AddManualAdjustments(*FRace.Drivers[0], Car);
+            continue;
+        }
+        for (size_t d = 0; d < FRace.Drivers.size(); ++d) {
             TResizeRunRaceDriver& D = *FRace.Drivers[d];
             const TResizeLongintX2& Times = D.RaceTimes;
             int32_t Best = NoWindow;
@@ -760,10 +828,6 @@ void TRaceFileReader::Recompute()
                     if (d > 0 && Previous == 0)
                         Previous = Cars.RaceTimes.GetValue(Car, r - 1);
                     Lap = Value - Previous;
-                    if (Lap > 0 && Lap < D.BestLap.GetValue(Car)) {
-                        D.BestLap.SetValue(Car, Lap);
-                        D.BestLapNo.SetValue(Car, r);
-                    }
                 }
                 if (d == 0) {
                     D.LapsDone.SetValue(Car, r);
@@ -775,10 +839,12 @@ void TRaceFileReader::Recompute()
                 if (Window > 0 && D.LapsDone.GetValue(Car) >= Window && r - Window >= 0)
                     Best = std::min(Best, Value - Times.GetValue(Car, r - Window));
             }
-            if (D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car) < 0)
-                D.ManualLaps.SetValue(Car, -D.LapsDone.GetValue(Car));
-            D.FinalTime.SetValue(Car, D.FinalTime.GetValue(Car) + int32_t(std::lround(D.ManualTimes.GetValue(Car) * 1000.0)));
-            D.LapsDone.SetValue(Car, D.LapsDone.GetValue(Car) + D.ManualLaps.GetValue(Car));
+            const TFastestLap Fastest = FastestLapOf(Car, FFirst, Times, d > 0 ? &Cars.RaceTimes : nullptr);
+            if (Fastest.Time < D.BestLap.GetValue(Car)) {
+                D.BestLap.SetValue(Car, Fastest.Time);
+                D.BestLapNo.SetValue(Car, Fastest.Column);
+            }
+            AddManualAdjustments(D, Car);
             if (Window > 0 && d == 0) {
                 const bool Qualified = D.LapsDone.GetValue(Car) >= Window;
                 D.FinalTime.SetValue(Car, Qualified ? Best : 0);

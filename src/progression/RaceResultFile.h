@@ -6,6 +6,7 @@
 // of the running race takes the next free number with ".int", a race set aside ".BRS".
 
 #include "decoder/DecoderState.h"
+#include "model/RunRaceTables.h"
 
 #include <QChar>
 #include <QStringList>
@@ -38,8 +39,26 @@ QString ChangeExtension(const QString& FileName, const QString& Extension);
 // screen's race (CurrentRunRace) for the next race of the running order, whatever Race is; 'R'
 // writes Race. After the file: personal bests (not for 'R'), the trace log and backup copies,
 // and except for 'I' the individual results, their pages and e-mails and the index page.
-// False, after "Unable to save race results to: " and nothing more, when it cannot be written.
-bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName);
+// False, and nothing after the file done, when it cannot be written: the failure, "Unable to save
+// race results to: " and the file with the system's reason on the next line, is shown, or given
+// to the caller in Failure when it takes it to tell its own way. Folder, when given, is where a
+// result after a race (' ') or a re-save ('S') is written instead of the meeting's folder, under
+// the name it would have had there.
+bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName, QString* Failure = nullptr,
+                     const QString& Folder = QString());
+
+// The standings ("Current Qualifying") follow the stored results: every corrected race saved
+// again (source 'R') and every race result set aside brings them up to date
+// (TMeetingSetupServices::UpdateCurrentResults) at once. While a TStoredResultsBatch lives, that
+// waits for its end: one refresh for every change made under it.
+void StoredResultsChanged();
+class TStoredResultsBatch {
+public:
+    TStoredResultsBatch();
+    ~TStoredResultsBatch();
+    TStoredResultsBatch(const TStoredResultsBatch&) = delete;
+    TStoredResultsBatch& operator=(const TStoredResultsBatch&) = delete;
+};
 
 // Reads FileName into a new race, which Race takes (also when nothing could be read). With
 // HeaderOnly only the version, header and start-time lines are read and the result is false.
@@ -94,3 +113,14 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName);
 // True when car Car's time list Times ends at Column: the value there is below 0, or Column is
 // above 10 and it and the next two values are all 0.
 bool IsEndOfRaceTimes(int Car, int Column, const TResizeLongintX2& Times);
+
+// The fastest lap of car Car's time list, read from the first lap column First to its end: each
+// lap is its crossing less the crossing before it. The crossing at First is timed from the start
+// and does not compete, nor does a lap of no length. A team driver's list holds 0 where the car's
+// own list (CarTimes) holds the crossing before. Time is NO_LAP_TIME, at Column 0, when no lap
+// competes.
+struct TFastestLap {
+    int32_t Time = NO_LAP_TIME;
+    int Column = 0;
+};
+TFastestLap FastestLapOf(int Car, int First, const TResizeLongintX2& Times, const TResizeLongintX2* CarTimes = nullptr);

@@ -255,9 +255,9 @@ int GetRound(int Round, const QString& Options, bool OutputChoice)
     int Chosen = CancelledRound;
     if (Dialog && Result == mrOk)
         Chosen = RoundOfChoice(Choices, List->currentRow() + 1);
-    // The destinations are taken whichever button closed the dialog.
+    // The destinations ticked count when the dialog was closed with OK.
     if (OutputChoice && Dialog)
-        LivePreferences->PrinterDestinationAll = RequestOutputGetResult(Dialog, LivePreferences->PrinterDestinationAll);
+        RequestOutputTakeResult(Dialog);
     delete Dialog;
     LogText(QStringLiteral("GetRound"), QStringLiteral("GetRound, ") + QString::number(Chosen));
     return Chosen;

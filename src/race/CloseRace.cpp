@@ -22,6 +22,7 @@
 #include "progression/MeetingProgress.h"
 #include "progression/NextRaceGrid.h"
 #include "progression/RaceResultFile.h"
+#include "progression/SaveUntilWritten.h"
 #include "progression/SetupWindows.h"
 #include "output/HtmlWriter.h"
 #include "output/OutputDestination.h"
@@ -107,6 +108,15 @@ void ReleasePageThread()
         Thread->deleteLater();
 }
 
+// The operator's answers to a failed save of the session as it closes.
+TFailedSaveQuestions RaceFailedSaveQuestions()
+{
+    return {[](const QString& Caption, const QString& Text, const QString& Buttons) {
+                return RaceOperator().AskButtons(Caption, Text, Buttons);
+            },
+            [](const QString& Heading, QString& Folder) { return RaceOperator().AskFolder(Heading, Folder); }};
+}
+
 void FinishRunningPractice(const TPreferences& P, int Reason)
 {
     const bool Open = RaceSessionKind == QChar(SESSION_OPEN_PRACTICE);
@@ -114,13 +124,19 @@ void FinishRunningPractice(const TPreferences& P, int Reason)
     // its after-race tasks (printouts, the sort by its results) follow at once, the meeting moves
     // on to the next race and the countdown runs to it. Stopped for a restart it stays next.
     const bool ControlledRun = !Open && (Reason == CLOSE_RACE_OVER || Reason == CLOSE_FORCE_FINISH);
+    const bool Saved = Reason != CLOSE_CANCELLED && (!Open || RaceRun.PracticeResultsSaved);
+    // Until its file is written the session runs as far as a restart after a crash is concerned.
+    if (Saved)
+        SessionAwaitingSave = RaceRunningState;
     RaceRunningState = ControlledRun ? RUNNING_RESULTS_CLOSED : RUNNING_NOTHING;
     WriteCrashState();
-    if (Reason != CLOSE_CANCELLED) {
-        if (Open && RaceRun.PracticeResultsSaved)
-            SavePracticeSession(true, false);
-        else if (!Open)
-            SavePracticeSession(true, true);
+    if (Saved) {
+        SaveUntilWritten(
+            QStringLiteral("Save Practice Session"), QStringLiteral("the practice session's laps"),
+            [Open](const QString& Folder, QString& Failure) { return SavePracticeSession(true, !Open, &Failure, Folder); },
+            RaceFailedSaveQuestions());
+        SessionAwaitingSave = RUNNING_NOTHING;
+        WriteCrashState();
     }
     AddStatusBarMessage(QStringLiteral("Practice closed."), QString());
     if (ControlledRun) {
@@ -180,12 +196,19 @@ void AdjustDidNotFinish(const TPreferences& P)
     }
 }
 
+// The result is written before anything moves the meeting on: a failure is told with its reason
+// and the operator tries again or chooses another folder, as often as it takes.
 void SaveRace()
 {
     AddStatusBarMessage(QStringLiteral("Saving race results..."), QString());
     QString FileName;
-    if (SaveRaceResults(CurrentRunRace, QChar(SAVE_AFTER_RACE), FileName))
-        DelayedPrintResultFile = FileName;
+    SaveUntilWritten(
+        QStringLiteral("Save Race Results"), QStringLiteral("the race's results"),
+        [&FileName](const QString& Folder, QString& Failure) {
+            return SaveRaceResults(CurrentRunRace, QChar(SAVE_AFTER_RACE), FileName, &Failure, Folder);
+        },
+        RaceFailedSaveQuestions());
+    DelayedPrintResultFile = FileName;
     AddStatusBarMessage(QStringLiteral("Saved race results."), QString());
     QString Manual;
     TResizeRunRaceDriver& D = RunningCars();
@@ -230,6 +253,9 @@ void FinishRunningRace(const TPreferences& P, int Reason)
     } else {
         Sound(RacePreferences->WavRaceAllFinished);
         ReturnTranspondersTime = NowDateTime().addMSecs(ReturnTranspondersAfterMs);
+        // Until its result is written the race runs as far as a restart after a crash is
+        // concerned: the crash state goes on naming it, and a restart takes it up again.
+        SessionAwaitingSave = RUNNING_RACE;
         RaceRunningState = RUNNING_RACE_FINISHED;
         WriteCrashState();
         MarkEntriesRaced();
@@ -240,6 +266,8 @@ void FinishRunningRace(const TPreferences& P, int Reason)
     if (!Cancelled) {
         AdjustDidNotFinish(P);
         SaveRace();
+        SessionAwaitingSave = RUNNING_NOTHING;
+        WriteCrashState();
         // The strip showed the race's estimates while it ran; from now on it ranks the result
         // just stored (a race finished early has fewer laps than its estimate said).
         UpdateCurrentResults(false);

@@ -401,7 +401,8 @@ void RunRaceCheckOver(uint16_t Force, int Stage)
     if (!RaceRun.RaceFinishing && LimitReached(Race))
         ReachLimit(Race, Awaiting);
     if (Awaiting) {
-        LogText(CheckOverName, QStringLiteral("waiting for the passings sent again"));
+        if (TakeFirstHoldOfTheFinish())
+            LogText(CheckOverName, QStringLiteral("waiting for the passings sent again"));
         if (Force == 0)
             return;
     } else {

@@ -25,6 +25,8 @@
 #include "kit/tvSplitter.h"
 #include <QVBoxLayout>
 
+#include <utility>
+
 QPointer<TMultipleMonitorMainForm> MultipleMonitorsNormalMainScreen;
 QPointer<TMultipleMonitorMainForm> MultipleMonitorsSimpleMainScreen;
 
@@ -298,8 +300,11 @@ void TMultipleMonitorMainForm::SetupMultipleMonitorMainFonts()
         for (int Row = 0; Row < Grid->RowCount(); ++Row)
             Grid->SetRowHeights(Row, Height);
     }
-    Top10Panel->setVisible(P.MultipleMonitorsShowTop10Qualifying);
-    TopQualifiersPanel->setVisible(P.MultipleMonitorsShowTopQualifiers);
+    const std::pair<QWidget*, bool> Optional[] = {{Top10Panel, P.MultipleMonitorsShowTop10Qualifying},
+                                                  {TopQualifiersPanel, P.MultipleMonitorsShowTopQualifiers}};
+    for (const auto& [Panel, Wanted] : Optional)
+        if (!Wanted || !FStartArranged)
+            Panel->setVisible(Wanted);
 }
 
 void TMultipleMonitorMainForm::ArrangeSimpleStart()
@@ -309,6 +314,7 @@ void TMultipleMonitorMainForm::ArrangeSimpleStart()
     for (QWidget* Panel : {RaceResultsPanel, MultipleMonitorsNextRaceGridPanel, Top10Panel, TopQualifiersPanel,
                            PreviousRaceResultsPanel})
         Panel->setVisible(false);
+    FStartArranged = true;
 }
 
 void TMultipleMonitorMainForm::ShowRaceResultsPanel()

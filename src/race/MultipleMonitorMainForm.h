@@ -91,6 +91,9 @@ private:
 
     bool FSimple = false;
     bool FCloseAllowed = false;
+    // The simple screen's start hid the optional panels: only the next race shows until the
+    // results come. The fonts, run again at every showing, may hide them, never show them again.
+    bool FStartArranged = false;
 
     QWidget* TopPanel = nullptr;
     QWidget* NextRacePanel = nullptr;

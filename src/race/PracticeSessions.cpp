@@ -40,6 +40,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -314,8 +315,12 @@ void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Rac
                               QChar InputMethod)
 {
     const QString Folder = QFileInfo(FileName).absolutePath();
-    if (!QDir().mkpath(Folder))
-        throw EInOutError(QStringLiteral("cannot make the folder ") + Folder);
+    errno = 0;
+    if (!QDir().mkpath(Folder)) {
+        const int Errno = errno != 0 ? errno : EIO;
+        throw EInOutError(QStringLiteral("cannot make the folder ") + Folder, IOErrorCodeFromErrno(Errno, IO_ACCESS_DENIED, Folder),
+                          SystemErrorText(Errno));
+    }
     const TResizeRunRaceDriver& Cars = *Race.Drivers.at(0);
     SafeWriteTextFile(FileName, [&](TTextFile& File) {
         File.WriteLine(CommaTextJoin({ExeVersion + QLatin1Char('.') + ExeRelease}));
@@ -335,29 +340,35 @@ void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Rac
     });
 }
 
-bool SavePracticeSession(bool Final, bool Controlled)
+bool SavePracticeSession(bool Final, bool Controlled, QString* Failure, const QString& Folder)
 {
     const TPreferences& P = PracticeSessionsSettings();
     ++RaceRun.PracticeSaveCounter;
     if (!Final && RaceRun.PracticeSaveCounter < P.SavePracticeSessionsEvery)
         return true;
     RaceRun.PracticeSaveCounter = 0;
-    const QString FileName = SaveFileName(Final, Controlled);
+    QString FileName = SaveFileName(Final, Controlled);
+    if (!Folder.isEmpty() && !FileName.isEmpty())
+        FileName = JoinPath(Folder, QFileInfo(FileName).fileName());
     try {
         if (FileName.isEmpty() || !CurrentRunRace)
-            throw EInOutError(QStringLiteral("no file name"));
+            throw EInOutError(QStringLiteral("no file name"), 0, QStringLiteral("No meeting folder is set"));
         WritePracticeSessionFile(FileName, *CurrentRunRace, SaveHeading(Controlled), P.RaceInputMethod);
     } catch (const EInOutError& Error) {
         LogText(UnitName, Error.Message());
-        const QString Text = QStringLiteral("Unable to save practice session to: ") + FileName;
-        // Once a session: a disk that stays unwritable must not stop every later passing.
-        if (RaceRun.PracticeSaveFailureShown)
+        const QString Text = WriteFailureText(QStringLiteral("Unable to save practice session to: ") + FileName, Error);
+        if (Failure != nullptr) {
+            *Failure = Text;
+        } else if (RaceRun.PracticeSaveWrites.Failed(FileName)) {
+            // Told once, in a box that leaves the session running: a disk that stays unwritable
+            // must not hold every later passing. The file is written again at the next save.
             AddStatusBarMessage(Text, QString());
-        else
-            RaceOperator().ShowError(Text);
-        RaceRun.PracticeSaveFailureShown = true;
+            RaceOperator().ShowNotice(Text + PracticeSaveFailedText);
+        }
         return false;
     }
+    if (RaceRun.PracticeSaveWrites.Succeeded())
+        AddStatusBarMessage(QStringLiteral("Saved practice session to: ") + FileName, QString());
     LoggingCopyToLogFile(FileName);
     CopyFileToBackupDataArea(QLatin1Char('R'), FileName);
     return true;

@@ -32,9 +32,15 @@ void WritePracticeSessionFile(const QString& FileName, const TResizeRunRace& Rac
 
 // Counts a registered passing of the running practice and, at every SavePracticeSessionsEvery-th
 // one or when Final, writes CurrentRunRace: numbered (".int" unless Final) for a Controlled
-// practice, else under the open practice's stamp. The first failure of a session is shown, later
-// ones go to the status bar; false after a failure, and the session goes on.
-bool SavePracticeSession(bool Final, bool Controlled);
+// practice, else under the open practice's stamp; into Folder instead of its own folder when one
+// is given. False after a failure, and the session goes on: the failure ("Unable to save practice
+// session to: ", the file and the system's reason) goes to Failure when the caller takes it;
+// otherwise the first of a run of failures is told in a box that leaves the session running and
+// on the status bar, and the next ones only in the log, until the file is written again.
+bool SavePracticeSession(bool Final, bool Controlled, QString* Failure = nullptr, const QString& Folder = QString());
+// What the operator is told when the practice file cannot be written, after the failure itself.
+inline const QString PracticeSaveFailedText = QStringLiteral(
+    "\r\nThe session goes on and every passing is counted; the file is tried again at its next save.");
 
 // Reads practice file FileName into Race. Without Merge Race is emptied first; with Merge each car
 // joins the car of the same transponder (a keyed-in car, numbered 0, the car of the same name)

@@ -40,23 +40,34 @@ namespace {
 const QString ResumeLogName = QStringLiteral("RaceResume");
 
 // What one decoder asked again has sent back: the passings asked for (From to Until), its
-// answer (the first it sends again and the newest it holds) and the numbers that came since.
+// answer (the first it sends again and the newest it holds), the numbers of those asked for that
+// came, and when the last news of them came (the request, the answer, a passing it said it sends).
 struct TResentFrom {
     int32_t DecoderID = 0;  // 0: not known, the passings of any decoder count
+    QString Missed;         // what the passings were missed in, as the status lines say it
     uint32_t From = 0;
     uint32_t Until = 0;
     bool Answered = false;
     uint32_t First = 0;
     uint32_t Newest = 0;
     std::set<uint32_t> Seen;
+    TTimeStamp LastNewAt;
 };
 
-// The wait for the passings asked for again, on the program's clock.
+// How one decoder's wait ended, kept for the status line at the end of the whole wait.
+struct TResentEnd {
+    QString Missed;
+    QString Missing;  // empty: every passing it sent again came
+};
+
+// The wait for the passings asked for again, on the program's clock: one per decoder asked, each
+// ended by its own decoder (every passing it said it sends again in, or its silence about them).
 struct TResentWait {
     bool Open = false;
-    QString Missed;  // what the passings were missed in, as the status lines say it
-    TTimeStamp LastNewAt;
     std::vector<TResentFrom> Decoders;
+    std::vector<TResentEnd> Ended;
+    // The finish rules were told once that the wait holds the race.
+    bool HoldTold = false;
 };
 
 // The passings read back, by decoder and sequence; and the last sequence held of each decoder.
@@ -78,6 +89,9 @@ struct TResumeHeld {
     // A decoder's connection broke during the race: from then on what it sends again may come
     // live as well, and each passing counts once.
     bool LinkBroke = false;
+    // The last passing of each decoder the race had read when the loss showed: a decoder back is
+    // asked for those after it, whatever came live with its return.
+    QMap<int32_t, uint32_t> LastBeforeLoss;
 };
 
 TResumeHeld& ResumeHeld()
@@ -452,37 +466,92 @@ constexpr int ResentWaitPanel = 2;
 // A list of missing passings names this many spans at most.
 constexpr int MissingSpansNamed = 20;
 
-// The wait begins for decoder Decoder, asked for its passings after Last (every one: 0).
+// Whether passing Sequence is one decoder entry From waits for: of those it said it sends again,
+// or before its answer of those asked for.
+bool AskedFor(const TResentFrom& From, uint32_t Sequence)
+{
+    return From.Answered ? Sequence >= From.First && Sequence <= From.Newest : Sequence >= From.From && Sequence <= From.Until;
+}
+
+// The passings the decoder said it sends again, and how many of them came, each once.
+uint64_t ResentWanted(const TResentFrom& From)
+{
+    return From.Answered && From.Newest >= From.First ? uint64_t(From.Newest) - From.First + 1 : 0;
+}
+
+uint64_t ResentIn(const TResentFrom& From)
+{
+    if (ResentWanted(From) == 0)
+        return 0;
+    return uint64_t(std::distance(From.Seen.lower_bound(From.First), From.Seen.upper_bound(From.Newest)));
+}
+
+bool AllResentIn(const TResentFrom& From) { return From.Answered && ResentIn(From) == ResentWanted(From); }
+
+// The first passing asked for that has not come: a decoder asked again before its wait ended is
+// asked from there.
+uint64_t FirstNotIn(const TResentFrom& From)
+{
+    if (!From.Answered)
+        return From.From;
+    uint64_t Next = From.First;
+    for (auto It = From.Seen.lower_bound(From.First); It != From.Seen.end() && *It == Next; ++It)
+        ++Next;
+    return Next;
+}
+
+// The decoders' answers to the requests: which passings each sends again.
+void TakeDecodersAnswers(TResentWait& Wait)
+{
+    for (const TResendAnswer& Answer : TakeResendAnswers()) {
+        for (TResentFrom& From : Wait.Decoders) {
+            if (From.Answered || (Answer.DecoderID != 0 && From.DecoderID != 0 && Answer.DecoderID != From.DecoderID))
+                continue;
+            From.Answered = true;
+            From.First = std::max(Answer.First, From.From);
+            From.Newest = std::min(Answer.Newest, From.Until);
+            From.LastNewAt = TimeStampNow();
+            LogText(ResumeLogName, QStringLiteral("decoder %1 sends again from %2, its newest %3")
+                                       .arg(From.DecoderID).arg(From.First).arg(From.Newest));
+            break;
+        }
+    }
+}
+
+// The wait begins for decoder Decoder, asked for its passings after Last (every one: 0). A decoder
+// asked again replaces its own earlier request: the answer to the newest ends its wait.
 void AwaitResentPassings(int32_t Decoder, uint32_t Last, const QString& Missed = MissedWhileStopped)
 {
     TResentWait& Wait = ResumeHeld().Wait;
-    Wait.Missed = Missed;
+    std::erase_if(Wait.Decoders, [Decoder](const TResentFrom& From) { return From.DecoderID == Decoder; });
     TResentFrom Asked;
     Asked.DecoderID = Decoder;
+    Asked.Missed = Missed;
     Asked.From = Last + 1;
     Asked.Until = Last == 0 ? UINT32_MAX : Last + std::min(MISSED_PASSINGS_ASKED, UINT32_MAX - Last);
+    Asked.LastNewAt = TimeStampNow();
     Wait.Decoders.push_back(std::move(Asked));
     if (!Wait.Open) {
         Wait.Open = true;
-        Wait.LastNewAt = TimeStampNow();
+        Wait.HoldTold = false;
+        Wait.Ended.clear();
         AddStatusBarMessage(WaitingForResentText, QString());
     }
 }
 
-// The race screen's decoder panel, while the wait lasts: how many came of how many the decoders
-// said they hold (as soon as all have said).
+// The race screen's decoder panel, while the wait lasts: how many of the passings the decoders
+// said they send again came (of how many, as soon as all have said).
 void ShowResentWait(const TResentWait& Wait)
 {
     if (RaceView() == nullptr || DecoderConnectionLost())
         return;
-    size_t In = 0;
+    uint64_t In = 0;
     uint64_t Wanted = 0;
     bool AllAnswered = true;
     for (const TResentFrom& From : Wait.Decoders) {
-        In += From.Seen.size();
+        In += ResentIn(From);
+        Wanted += ResentWanted(From);
         AllAnswered = AllAnswered && From.Answered;
-        if (From.Answered && From.Newest >= From.First)
-            Wanted += uint64_t(From.Newest) - From.First + 1;
     }
     RaceView()->SetStatusPanel(ResentWaitPanel, AllAnswered ? ResentPanelText.arg(In).arg(Wanted) : ResentPanelSoFarText.arg(In));
 }
@@ -508,44 +577,59 @@ QString MissingSpans(const TResentFrom& From)
     return Spans.join(QStringLiteral(", "));
 }
 
-bool AllResentIn(const TResentFrom& From)
+// What did not come of decoder From's passings, named once; empty when all came.
+QString MissingOf(const TResentFrom& From)
 {
-    if (!From.Answered)
-        return false;
-    if (From.Newest < From.First)
-        return true;
-    const auto Begin = From.Seen.lower_bound(From.First);
-    const auto End = From.Seen.upper_bound(From.Newest);
-    return uint64_t(std::distance(Begin, End)) == uint64_t(From.Newest) - From.First + 1;
+    if (AllResentIn(From))
+        return QString();
+    if (From.Answered)
+        return QStringLiteral("decoder %1: %2").arg(From.DecoderID).arg(MissingSpans(From));
+    if (From.Seen.empty())
+        return QStringLiteral("decoder %1 sent none of those after %2").arg(From.DecoderID).arg(From.From - 1);
+    return QStringLiteral("decoder %1 did not answer the request for its passings after %2").arg(From.DecoderID).arg(From.From - 1);
 }
 
-// The wait ends: all came (Complete), or not (the decoder has been quiet too long, Why, or the
-// operator finished the race).
-void EndResentWait(bool Complete, const QString& Why)
+// Decoder From's wait ends: every passing it said it sends again came, or not (Why: it was silent
+// about them, or the operator finished the race).
+void EndDecoderWait(TResentWait& Wait, const TResentFrom& From, const QString& Why)
+{
+    const QString Missing = MissingOf(From);
+    const QString Sent = QStringLiteral("%1 passings sent again").arg(ResentIn(From));
+    if (Missing.isEmpty())
+        LogText(ResumeLogName, QStringLiteral("decoder %1: every passing asked for again is in, %2").arg(From.DecoderID).arg(Sent));
+    else
+        LogText(ResumeLogName, Why + Missing + QStringLiteral(", ") + Sent);
+    Wait.Ended.push_back({From.Missed, Missing});
+}
+
+// The whole wait ends once no decoder is awaited: one status line for what the passings were
+// missed in, naming what did not come once per decoder.
+void EndResentWait()
 {
     TResentWait& Wait = ResumeHeld().Wait;
     Wait.Open = false;
+    Wait.Decoders.clear();
     if (RaceView() != nullptr && !DecoderConnectionLost())
         RaceView()->SetStatusPanel(ResentWaitPanel, QString());
-    if (Complete) {
-        LogText(ResumeLogName, QStringLiteral("every passing asked for again is in"));
-        AddStatusBarMessage(ResentAllInText.arg(Wait.Missed), QString());
-        return;
-    }
-    QStringList Missing;
-    for (const TResentFrom& From : Wait.Decoders) {
-        if (AllResentIn(From))
+    QStringList Reasons;
+    for (const TResentEnd& End : Wait.Ended)
+        if (!Reasons.contains(End.Missed))
+            Reasons.append(End.Missed);
+    for (const QString& Missed : std::as_const(Reasons)) {
+        QStringList Missing;
+        for (const TResentEnd& End : Wait.Ended)
+            if (End.Missed == Missed && !End.Missing.isEmpty())
+                Missing.append(End.Missing);
+        if (Missing.isEmpty()) {
+            LogText(ResumeLogName, QStringLiteral("every passing asked for again is in"));
+            AddStatusBarMessage(ResentAllInText.arg(Missed), QString());
             continue;
-        if (From.Answered)
-            Missing.append(QStringLiteral("decoder %1: %2").arg(From.DecoderID).arg(MissingSpans(From)));
-        else if (From.Seen.empty())
-            Missing.append(QStringLiteral("decoder %1 sent none of those after %2").arg(From.DecoderID).arg(From.From - 1));
-        else
-            Missing.append(QStringLiteral("decoder %1 sent %2 and did not say which it holds").arg(From.DecoderID).arg(From.Seen.size()));
+        }
+        const QString Text = ResentMissingText.arg(Missed) + Missing.join(QStringLiteral("; "));
+        LogText(ResumeLogName, Text);
+        AddStatusBarMessage(Text, QString());
     }
-    const QString Text = ResentMissingText.arg(Wait.Missed) + Missing.join(QStringLiteral("; "));
-    LogText(ResumeLogName, Why + Text);
-    AddStatusBarMessage(Text, QString());
+    Wait.Ended.clear();
 }
 
 } // namespace
@@ -586,15 +670,29 @@ void AskForPassingsMissedByTheLink(int Which)
     TResumeHeld& Held = ResumeHeld();
     Held.LinkBroke = true;
     const int32_t Decoder = Which == SECTOR_DECODER ? SectorDecoderID : MainDecoderID;
-    const uint32_t Last = Held.LastSequence.value(Decoder, 0);
+    // The answers come to the requests they answer; one left from an earlier request of this
+    // decoder is none to this one.
+    TakeDecodersAnswers(Held.Wait);
+    // From the first passing not held when the loss showed, or not in of an earlier request still
+    // awaited: passings that came live meanwhile may be numbered after those the decoder holds.
+    uint64_t From = uint64_t(Held.LastSequence.value(Decoder, 0)) + 1;
+    if (Held.LastBeforeLoss.contains(Decoder))
+        From = std::min<uint64_t>(From, uint64_t(Held.LastBeforeLoss.take(Decoder)) + 1);
+    for (const TResentFrom& Earlier : Held.Wait.Decoders)
+        if (Earlier.DecoderID == Decoder)
+            From = std::min(From, FirstNotIn(Earlier));
+    const uint32_t Last = uint32_t(From - 1);
     LogText(ResumeLogName, QStringLiteral("decoder %1 connected again: asking for its passings after %2").arg(Decoder).arg(Last));
-    // An answer left from an earlier request is none to this one.
-    TakeResendAnswers();
     if (RequestMissedPassings(Which, Last))
         AwaitResentPassings(Decoder, Last, MissedWhileLinkLost);
 }
 
-void NoteDecoderLinkBroke() { ResumeHeld().LinkBroke = true; }
+void NoteDecoderLinkBroke()
+{
+    TResumeHeld& Held = ResumeHeld();
+    Held.LinkBroke = true;
+    Held.LastBeforeLoss = Held.LastSequence;
+}
 
 void NoteResentPassing(const TCriticalDataType& Record)
 {
@@ -603,35 +701,20 @@ void NoteResentPassing(const TCriticalDataType& Record)
     // Clock, status, echo and bad-data records are no passings.
     if (Record.Sequence <= 0 || Record.Data < 0)
         return;
+    const uint32_t Sequence = uint32_t(Record.Sequence);
     // The last one each decoder sent: a decoder connected again is asked for those after it.
-    Held.LastSequence[Record.DecoderID] = std::max(Held.LastSequence.value(Record.DecoderID), uint32_t(Record.Sequence));
+    Held.LastSequence[Record.DecoderID] = std::max(Held.LastSequence.value(Record.DecoderID), Sequence);
     if (!Wait.Open)
         return;
+    // A decoder's answer comes ahead of the passings it sends again.
+    TakeDecodersAnswers(Wait);
+    // Only a passing the decoder said it sends again is news of them: passings made live meanwhile
+    // (cars racing on, or on their cool-down lap) never hold the wait open.
     for (TResentFrom& From : Wait.Decoders)
-        if ((From.DecoderID == 0 || From.DecoderID == Record.DecoderID) && From.Seen.insert(uint32_t(Record.Sequence)).second)
-            Wait.LastNewAt = TimeStampNow();
+        if ((From.DecoderID == 0 || From.DecoderID == Record.DecoderID) && AskedFor(From, Sequence)
+            && From.Seen.insert(Sequence).second && From.Answered)
+            From.LastNewAt = TimeStampNow();
 }
-
-namespace {
-
-// The decoders' answers to the requests: which passings each sends again.
-void TakeDecodersAnswers(TResentWait& Wait)
-{
-    for (const TResendAnswer& Answer : TakeResendAnswers()) {
-        for (TResentFrom& From : Wait.Decoders) {
-            if (From.Answered || (Answer.DecoderID != 0 && From.DecoderID != 0 && Answer.DecoderID != From.DecoderID))
-                continue;
-            From.Answered = true;
-            From.First = std::max(Answer.First, From.From);
-            From.Newest = std::min(Answer.Newest, From.Until);
-            LogText(ResumeLogName, QStringLiteral("decoder %1 sends again from %2, its newest %3")
-                                       .arg(From.DecoderID).arg(From.First).arg(From.Newest));
-            break;
-        }
-    }
-}
-
-} // namespace
 
 bool AwaitingResentPassings()
 {
@@ -639,16 +722,30 @@ bool AwaitingResentPassings()
     if (!Wait.Open)
         return false;
     TakeDecodersAnswers(Wait);
-    if (std::all_of(Wait.Decoders.begin(), Wait.Decoders.end(), AllResentIn)) {
-        EndResentWait(true, QString());
-        return false;
+    const TTimeStamp Now = TimeStampNow();
+    for (auto It = Wait.Decoders.begin(); It != Wait.Decoders.end();) {
+        const bool Silent = TimeStampDiff(It->LastNewAt, Now) >= ResentPassingsQuietMs;
+        if (!AllResentIn(*It) && !Silent) {
+            ++It;
+            continue;
+        }
+        const QString Why = It->Answered ? QStringLiteral("no passing asked for again in %1 ms: ").arg(ResentPassingsQuietMs)
+                                         : QStringLiteral("no answer to the request in %1 ms: ").arg(ResentPassingsQuietMs);
+        EndDecoderWait(Wait, *It, Why);
+        It = Wait.Decoders.erase(It);
     }
-    if (TimeStampDiff(Wait.LastNewAt, TimeStampNow()) >= ResentPassingsQuietMs) {
-        EndResentWait(false, QStringLiteral("no new passing for %1 ms: ").arg(ResentPassingsQuietMs));
+    if (Wait.Decoders.empty()) {
+        EndResentWait();
         return false;
     }
     ShowResentWait(Wait);
     return true;
+}
+
+bool TakeFirstHoldOfTheFinish()
+{
+    TResentWait& Wait = ResumeHeld().Wait;
+    return Wait.Open && !std::exchange(Wait.HoldTold, true);
 }
 
 void EndResentWaitAtFinish()
@@ -657,8 +754,9 @@ void EndResentWaitAtFinish()
     if (!Wait.Open)
         return;
     TakeDecodersAnswers(Wait);
-    EndResentWait(std::all_of(Wait.Decoders.begin(), Wait.Decoders.end(), AllResentIn),
-                  QStringLiteral("the race finished by the operator: "));
+    for (const TResentFrom& From : Wait.Decoders)
+        EndDecoderWait(Wait, From, QStringLiteral("the race finished by the operator: "));
+    EndResentWait();
 }
 
 void HoldBackZeroLapMarks() { ResumeHeld().ZeroLapMarksHeld = true; }

@@ -27,24 +27,32 @@ int64_t ResumedDecoderTimeMs();
 // counting from the Start press, so the race's history keeps one base.
 int RestoreResumedRace();
 // Asks each decoder of the race for the passings after the last one held (every one it holds
-// when none is held). Each decoder asked opens a wait for what it sends again: while it lasts the
-// race does not close and no car is marked finished without a crossing, so a race taken up after
-// its end still takes every lap the decoder holds up to each car's finish.
+// when none is held). Each decoder asked opens its wait for what it sends again: while any lasts
+// the race does not close and no car is marked finished without a crossing, so a race taken up
+// after its end still takes every lap the decoder holds up to each car's finish.
 void AskForMissedPassings();
-// A network decoder (MAIN_DECODER or SECTOR_DECODER) connected again during the race is asked
-// for the passings after the last one the race read of it, and the race waits for them as after
-// a restart.
+// A network decoder (MAIN_DECODER or SECTOR_DECODER) back during the race is asked for the
+// passings after the last one the race had read of it when the loss showed (or the first not in
+// of its earlier request still awaited), and the race waits for them as after a restart. A
+// decoder asked again has one wait, which the answer to this request ends.
 void AskForPassingsMissedByTheLink(int Which);
-// The decoder's connection broke: what it sends again from now on counts once.
+// The decoder's connection broke: what it sends again from now on counts once, and what the race
+// had read of each decoder is where its request starts.
 void NoteDecoderLinkBroke();
-// The wait for the passings sent again ends once every passing up to the newest its decoder
-// holds (as its answer to the request says) is in, or after this long without a new one.
+// Each decoder's wait ends once every passing it said it sends again (its answer to the request
+// names the first and the newest) is in; or when it has been silent about them this long: no
+// answer since the request, or none of those passings since the answer or the last of them.
+// Passings made live meanwhile are no news of them.
 constexpr int32_t ResentPassingsQuietMs = 10000;
-// A record the race read from the ring: a passing of a decoder asked again is one of its answer.
+// A record the race read from the ring: a passing a decoder said it sends again is one of its
+// answer, counted once.
 void NoteResentPassing(const TCriticalDataType& Record);
-// Whether the race still waits for the passings asked for again. The wait ends here, on the
-// program's clock, with a status line and a log line that name what did not come.
+// Whether the race still waits for the passings asked for again. Each decoder's wait ends here, on
+// the program's clock; when none is left, a status line and a log line name what did not come,
+// once per decoder.
 bool AwaitingResentPassings();
+// True the first time in a wait that the finish rules are held by it (they log it once).
+bool TakeFirstHoldOfTheFinish();
 // The operator's finish ends the wait at once, naming what did not come as the wait's own end does.
 void EndResentWaitAtFinish();
 // The marks of cars without a lap at the race's limit ('N') are held back while passings may

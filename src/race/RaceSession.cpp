@@ -90,7 +90,7 @@ TLapOutcome TRaceSession::Passing(int Car, int Hits, int32_t Sequence, int32_t S
     // race back from it.
     if (Lap.Taken && Lap.Registered && RaceRunningState == RUNNING_RACE && RacePreferences != nullptr
         && RacePreferences->SaveRaceInterval != 0 && !IsPracticeSession(RaceSessionKind))
-        SaveRaceInterimCopy();
+        SaveRaceInterimCopy(false);
     return Lap;
 }
 

@@ -872,6 +872,7 @@ void RunRaceStart2(uint16_t SuperPoleCar)
         LinkRaceDecoder(Name, [] {});
     if (RaceSessionKind != QChar(SESSION_RACE_RESUMED)) {
         StartRaceClockAtItsZero();
+        BeginEmulationPassingsOfSession();
         // A rolling start's clock starts at its first crossing, later (CountLap); until then the
         // race's clock and its passings share the Start press.
         RaceClockStartAfterDecoderZeroMs = 0;

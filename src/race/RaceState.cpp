@@ -4,6 +4,7 @@
 #include "decoder/DecoderState.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
+#include "progression/SaveUntilWritten.h"
 
 QChar RaceSessionKind = QChar(SESSION_RACE);
 QChar RaceStartMethod = QLatin1Char('G');
@@ -53,6 +54,7 @@ void ResetRaceState()
     RaceCloseAllowed = false;
     ImproversFlashedAt = 0;
     RaceRun = TRaceRunValues();
+    SessionAwaitingSave = RUNNING_NOTHING;
     RaceCloseReason = 0;
     RaceMonitorTickCount = 0;
     // A resumed race's held passings and kept decoder zero belong to that race alone.

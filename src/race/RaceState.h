@@ -10,6 +10,7 @@
 
 #include "decoder/PassingBuffer.h"
 #include "kit/tvAutoArrays.h"
+#include "kit/tvSafeWrite.h"
 #include "model/GlobalData.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
@@ -163,10 +164,11 @@ struct TRaceRunValues {
     QString PracticeSessionStamp;
     // An open practice started with its lap results saved.
     bool PracticeResultsSaved = false;
-    // Saves of the practice file asked for since the last write, and whether a failed write was
-    // already shown this session.
+    // Saves of the practice file asked for since the last write; the practice file's writes and
+    // the race's interim copies, each of whose failures is told once while they go on failing.
     uint16_t PracticeSaveCounter = 0;
-    bool PracticeSaveFailureShown = false;
+    TRepeatedWrite PracticeSaveWrites;
+    TRepeatedWrite InterimCopyWrites;
     int32_t LastCarRegistered = 0;
     // From the race start stamp to the first counted passing of a rolling start.
     int32_t RollingStartOffset = 0;

@@ -16,6 +16,7 @@
 #include "model/RaceClassTable.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "output/WebPublishing.h"
 #include "progression/ClassGroups.h"
 #include "progression/FinishingPositions.h"
@@ -208,7 +209,7 @@ void ShowTimeLabels(const TResizeRunRace& Race, bool OpenPractice)
 void SaveInterim(const TPreferences& P)
 {
     RaceRun.NextInterimSaveAt += int32_t(P.SaveRaceInterval) * 60000;
-    SaveRaceInterimCopy();
+    SaveRaceInterimCopy(true);
 }
 
 int TimeLeftCallCount(const TPreferences& P)
@@ -523,9 +524,11 @@ void SkipPassedTimedCalls(int64_t ElapsedMs)
         RaceRun.LastSecondsCallAt -= 1000;
 }
 
-void SaveRaceInterimCopy()
+void SaveRaceInterimCopy(bool AtInterval)
 {
     if (RaceView() == nullptr || CurrentRunRace == nullptr)
+        return;
+    if (!AtInterval && RaceRun.InterimCopyWrites.Failing())
         return;
     TResizeRunRace& Race = *CurrentRunRace;
     const int Shown = (RaceView()->RaceCells().RowCount() - 1) / 2;
@@ -552,10 +555,18 @@ void SaveRaceInterimCopy()
         }
     }
     QString FileName;
-    SaveRaceResults(CurrentRunRace, QChar(SAVE_INTERIM), FileName);
+    QString Failure;
+    const bool Saved = SaveRaceResults(CurrentRunRace, QChar(SAVE_INTERIM), FileName, &Failure);
     for (const TMarked& M : Marked) {
         M.D->RaceTimes.SetValue(M.Car, M.Lap, M.Time);
         M.D->SectorTimes.SetValue(M.Car, M.Lap, M.Sector);
+    }
+    if (Saved) {
+        if (RaceRun.InterimCopyWrites.Succeeded())
+            AddStatusBarMessage(QStringLiteral("Saved race results to: ") + FileName, QString());
+    } else if (RaceRun.InterimCopyWrites.Failed(FileName)) {
+        AddStatusBarMessage(Failure, QString());
+        RaceOperator().ShowNotice(Failure + InterimCopyFailedText);
     }
 }
 

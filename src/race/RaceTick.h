@@ -39,8 +39,16 @@ void RunRaceTick();
 // A race taken up again at race time ElapsedMs: the timed calls whose moments passed while the
 // program was down are skipped, so the next of each comes at its own moment, not all at once.
 void SkipPassedTimedCalls(int64_t ElapsedMs);
-// Writes the running race's interim copy: every shown car's times end after its last lap.
-void SaveRaceInterimCopy();
+// Writes the running race's interim copy: every shown car's times end after its last lap. The
+// copy at each lap (AtInterval false) is not tried while the copies fail: the next one is at the
+// next SaveRaceInterval. A failure never holds the race: the first is told in a box that leaves
+// the race running (the file and the system's reason) and on the status bar, the next ones only
+// in the log, until a copy is written again.
+void SaveRaceInterimCopy(bool AtInterval);
+// What the operator is told when the interim copy cannot be written, after the failure itself.
+inline const QString InterimCopyFailedText = QStringLiteral(
+    "\r\nThe race goes on and every passing is counted; the copy is tried again at the next save interval, "
+    "and the result is saved when the race finishes.");
 
 // Seconds of a time-left call: whole minutes and seconds, seconds above 55 made a whole minute
 // more ("2 min 57 s" is said as 3 minutes).

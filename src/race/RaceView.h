@@ -122,6 +122,8 @@ public:
     virtual bool AskPassword(const QString& Prompt, QString& Typed) = 0;
     // A whole number, Proposed offered; -1 when the prompt was cancelled.
     virtual int AskWholeNumber(const QString& Caption, const QString& Prompt, int Proposed) = 0;
+    // A folder chosen into Folder (a new sub-folder may be named); false when none was.
+    virtual bool AskFolder(const QString& Heading, QString& Folder) = 0;
     // The saved practice sessions chosen from Sessions (and the driver from Drivers), by the
     // chooser's Options; no files when it was cancelled or nothing was chosen.
     virtual TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,

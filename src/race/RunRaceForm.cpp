@@ -23,6 +23,7 @@
 #include "race/RaceWaits.h"
 #include "kit/tvCustomDialogForm.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "race/RaceCommands.h"
 #include "model/PassingStatus.h"
@@ -111,6 +112,8 @@ const QString UnPauseCaption = QStringLiteral("un Pause");
 const QString RemainingTimeWidthText = QStringLiteral("999m 99.99s");
 // The share of the simple screen's height the time left takes, beside the cars' grid's 1.
 constexpr int SimpleTimeShare = 1;
+// The least height of the simple screen's time left, in its cars' rows: it reads larger than they do.
+constexpr int SimpleTimeLeastRows = 2;
 // The driver's name cell, where an enduro car's team drivers open.
 constexpr int EnduroNameColumn = 4;
 // The least opening size; on a larger screen the window opens over the whole work area, so
@@ -180,6 +183,10 @@ public:
         int32_t Number = Proposed;
         RequestData(Prompt, Caption, QLatin1Char('I'), Number);
         return Number;
+    }
+    bool AskFolder(const QString& Heading, QString& Folder) override
+    {
+        return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
     }
     TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
                                         const QList<TPracticeSessionEntry>& Sessions,
@@ -1543,12 +1550,15 @@ void TRunRaceForm::SetMultipleMonitorGridRowHeights()
     RunRaceStringGrid->SetRowHeights(0, Heights.Heading);
     for (int Row = 1; Row < RunRaceStringGrid->RowCount(); ++Row)
         RunRaceStringGrid->SetRowHeights(Row, Heights.Row);
-    // The simple screen keeps every car's row in sight: the time left takes the room they leave.
+    // The simple screen keeps every car's row in sight, and the time left below them whole at
+    // once, never squeezed out by the rows: its panel is never lower than SimpleTimeLeastRows of
+    // the cars' rows, and the window opens as tall as both need.
     if (FMonitorKind == TMonitorKind::Simple) {
         int Height = 2 * RunRaceStringGrid->frameWidth() + RunRaceStringGrid->horizontalScrollBar()->sizeHint().height();
         for (int Row = 0; Row < RunRaceStringGrid->RowCount(); ++Row)
             Height += RunRaceStringGrid->RowHeights(Row);
         RunRaceStringGrid->setMinimumHeight(Height);
+        RunRaceSplitLapsPanel->setMinimumHeight(SimpleTimeLeastRows * Heights.Row);
     }
 }
 

@@ -24,6 +24,11 @@ bool DriverCommentsHolds(int32_t Laps, int32_t Time, int32_t MarkLaps, int32_t M
     return MarkLaps < Laps || (MarkLaps == Laps && MarkTime >= Time);
 }
 
+// A race whose result is each car's best run of consecutive laps (a qualifying start or Super
+// Pole): its final time is that run, not the time the car stopped, so no car of it "did not
+// finish".
+bool IsQualifyingResult(const TResizeRunRace& Race) { return Race.SuperPole || Race.QulLaps > 0; }
+
 } // namespace
 
 QString GetDriverCommentString(TResizeRunRace& Race, uint16_t Car, bool Printing, bool UseEstimates, bool CheckDNF)
@@ -68,11 +73,9 @@ QString GetDriverCommentString(TResizeRunRace& Race, uint16_t Car, bool Printing
         && DriverCommentsHolds(Laps, Time, RaceEntries->PbdLaps.GetValue(Row, Car), RaceEntries->PbdTime.GetValue(Row, Car)))
         Mark(P.PrintResultsPBD, P.PrintResultsTextPBD, P.CallResultsPBD,
              SpeechItemText(RaceRunningState == RUNNING_RACE ? P.WavRaceResultsImproving : P.WavRaceResultsPBD));
-    if (Text.isEmpty() && CheckDNF && Row != 0 && Race.DurnMth == DriverCommentsTimedRace) {
-        const int32_t Minutes = RaceScreen ? OverallRaces->RaceTime.GetValue(OverallRaceNumber) : Race.Rtime;
-        if (Cars.FinalTime.GetValue(Car) < int64_t(Minutes) * MillisecondsPerMinute)
-            Mark(P.PrintResultsDNF, P.PrintResultsTextDNF, P.CallResultsDNF, SpeechItemText(P.WavRaceResultsDNF));
-    }
+    if (Text.isEmpty() && CheckDNF && Row != 0 && Race.DurnMth == DriverCommentsTimedRace && !IsQualifyingResult(Race)
+        && Cars.FinalTime.GetValue(Car) < int64_t(Race.Rtime) * MillisecondsPerMinute)
+        Mark(P.PrintResultsDNF, P.PrintResultsTextDNF, P.CallResultsDNF, SpeechItemText(P.WavRaceResultsDNF));
     if (!Text.isEmpty())
         Text.prepend(QLatin1Char(' '));
     LogText(DriverCommentsLogName, DriverCommentsLogName + QLatin1Char(',') + Text);

@@ -13,6 +13,7 @@
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
 #include "model/Rollback.h"
+#include "model/RunRaceTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,13 @@ QString FastestTimesTempFile()
 QString FastestTimeText(double Seconds) { return QString::number(WritableDecimal(Seconds), 'f', 3); }
 
 int32_t SecondsToMilliseconds(double Seconds) { return int32_t(std::llround(Seconds * 1000.0)); }
+
+bool IsBestLapSeconds(double Seconds)
+{
+    // Far above any lap: no need to round what would not fit.
+    constexpr double NoLapSeconds = NO_LAP_TIME / 1000.0 + 1.0;
+    return Seconds > 0 && Seconds < NoLapSeconds && IsLapTimeSet(std::llround(Seconds * 1000.0));
+}
 
 QString RecordDateText(const QString& Date)
 {
@@ -105,7 +113,8 @@ TFastestTimesRecord ParseRecordLine(const QString& Line, int Minimum, const QStr
             throw EFastestTimesLine(FileName, LineNumber, Line);
     }
     // A best lap of 0 stands for none; keeping it as a number would let no lap ever improve it.
-    if (Record.BestLap <= 0) {
+    // So does the race's "none yet" value, which a summary once wrote here as 999.999 seconds.
+    if (!IsBestLapSeconds(Record.BestLap)) {
         Record.BestLap = 0;
         Record.BestLapDate = NoBestLapDate;
     } else {
@@ -116,7 +125,7 @@ TFastestTimesRecord ParseRecordLine(const QString& Line, int Minimum, const QStr
 
 QString RecordLineText(const TFastestTimesRecord& Record)
 {
-    const bool HasBestLap = Record.BestLap > 0;
+    const bool HasBestLap = IsBestLapSeconds(Record.BestLap);
     return CommaTextJoin({Record.Name, QString::number(Record.Laps), FastestTimeText(Record.Time), Record.Date,
                           HasBestLap ? FastestTimeText(Record.BestLap) : NoBestLapText,
                           HasBestLap ? Record.BestLapDate : NoBestLapDate});

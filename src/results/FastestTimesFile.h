@@ -15,7 +15,8 @@
 
 class TTextFile;
 
-// One driver of a block. Times in seconds; BestLap 0 is no best lap.
+// One driver of a block. Times in seconds; BestLap 0 is no best lap (read so from a file that
+// holds no lap time there: see IsBestLapSeconds).
 struct TFastestTimesRecord {
     QString Name;
     int32_t Laps = 0;
@@ -70,6 +71,9 @@ QString FastestTimesTempFile();
 QString FastestTimeText(double Seconds);
 // Seconds to whole milliseconds, rounded to the nearest.
 int32_t SecondsToMilliseconds(double Seconds);
+// True when a best lap in seconds is a lap time set (IsLapTimeSet to the millisecond): not 0, and
+// not the race's "none yet" value that older meetings wrote as 999.999.
+bool IsBestLapSeconds(double Seconds);
 // A date in the display form "O"; "??????" stays as it is.
 QString RecordDateText(const QString& Date);
 // The layout line of a block: empty for none, else the letter, a comma and its description from

@@ -178,8 +178,11 @@ void WritePage(int Entry, const QString& FileName, const QString& Title)
     }
     EndRow(false);
     Heading("Best Lap");
-    for (const int Round : Rounds)
-        Run(QStringLiteral("<TD>") + IndividualResultsSeconds(Store.BestLap.GetValue(Entry, Round), 5) + Gap);
+    // A round without a best lap leaves its cell empty, never the race's "none yet" as seconds.
+    for (const int Round : Rounds) {
+        const double BestLap = Store.BestLap.GetValue(Entry, Round);
+        Run(QStringLiteral("<TD>") + (IsLapTimeSet(std::llround(BestLap)) ? IndividualResultsSeconds(BestLap, 5) : QString()) + Gap);
+    }
     EndRow(false);
     Heading("Average Lap");
     for (const int Round : Rounds) {

@@ -40,7 +40,6 @@ namespace {
 
 const QString MeetingSummaryLogName = QStringLiteral("WriteSummary");
 constexpr double MeetingSummaryNotStartedTime = 999999.0;
-constexpr double SlowestListedLap = 999.999;
 // Beside a temporary file while a run writes it; it takes the file's name when the run completes.
 const QString WorkSuffix = QStringLiteral(".new");
 
@@ -406,7 +405,7 @@ void TSummaryRun::FastestTimes()
         Line(FSummary, QStringLiteral("Name,") + P.DescriptionID2 + QLatin1Char(',') + MeetingSummaryQuoted(QStringLiteral("Fastest Lap")));
         for (int Slot = 1; Slot <= Match.Drivers; ++Slot) {
             const double Lap = List.TimesRnd.GetValue(Slot, 2);
-            if (Lap >= SlowestListedLap)
+            if (!IsBestLapSeconds(Lap))
                 continue;
             Line(FSummary, CommaTextJoin({List.DriverData.Name.GetValue(Slot, 1), QString(List.DriverData.ID2.GetValue(Slot, 1)),
                                           QLocale().toString(Lap, 'f', 3)}));
@@ -477,11 +476,16 @@ void TSummaryRun::FastestTimes()
                 const int Other = OtherClassOf(List, Slot);
                 const QString ClassName = Other > 0 ? OtherClassNames->GetValue(Other) : RaceData->Name.GetValue(Row);
                 const QString Date = List.TmpRdates.GetValue(Slot, 1);
-                QString LapDate;
-                ParseDateTimeText(QLatin1Char('O'), List.TmpRdates.GetValue(Slot, 2), LapDate);
+                // A driver without a best lap is written as the file writes one: no time.
+                const double BestLap = List.TimesRnd.GetValue(Slot, 2);
+                const bool HasBestLap = IsBestLapSeconds(BestLap);
+                QString LapDate = NoBestLapDate;
+                if (HasBestLap)
+                    ParseDateTimeText(QLatin1Char('O'), List.TmpRdates.GetValue(Slot, 2), LapDate);
                 const int Layout = RaceData->TrackLayout.GetValue(Row);
                 FFastest.Write(CommaTextJoin({ClassName, Name, QString::number(Laps), MeetingSummarySecondsText(Time), Date,
-                                              MeetingSummarySecondsText(List.TimesRnd.GetValue(Slot, 2)), LapDate, QString::number(Minutes),
+                                              HasBestLap ? MeetingSummarySecondsText(BestLap) : NoBestLapText, LapDate,
+                                              QString::number(Minutes),
                                               Layout > 0 ? QString(QChar(Layout + 64)) : QStringLiteral(" ")}),
                                QStringLiteral("Writing Fastest Times TMP file"));
             }

@@ -224,8 +224,9 @@ void StoreCar(const TGathering& G, const TResizeRunRace& Race, int Car, int RndN
             if (G.Mode == 14)
                 List.TimesRnd.SetValue(Slot, 2, double(FileNumber));
         }
+        // A car without a best lap leaves the column at its own "none".
         const double BestLap = Cars.BestLap.GetValue(Car) / 1000.0;
-        if (G.Mode != 14 && BestLap < List.TimesRnd.GetValue(Slot, 2)) {
+        if (G.Mode != 14 && IsLapTimeSet(Cars.BestLap.GetValue(Car)) && BestLap < List.TimesRnd.GetValue(Slot, 2)) {
             List.TimesRnd.SetValue(Slot, 2, BestLap);
             List.TmpRdates.SetValue(Slot, 2, RaceDate(Race.Time));
         }

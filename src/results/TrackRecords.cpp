@@ -132,7 +132,7 @@ QList<TTempLine> ReadTempLines(TTextFile& File, const QString& FileName)
         const QString Layout = TrimText(Items.value(8));
         Temp.Layout = Layout.isEmpty() ? QLatin1Char(' ') : Layout[0];
         Temp.Record.Date = RecordDateText(Temp.Record.Date);
-        if (Temp.Record.BestLap > 0)
+        if (IsBestLapSeconds(Temp.Record.BestLap))
             Temp.Record.BestLapDate = RecordDateText(Temp.Record.BestLapDate);
         Lines << Temp;
     }
@@ -157,7 +157,7 @@ void MergeLine(TFastestTimesBlock& Block, const TFastestTimesRecord& Line)
             Record.Time = Line.Time;
             Record.Date = Line.Date;
         }
-        if (Line.BestLap > 0 && (Record.BestLap <= 0 || SecondsToMilliseconds(Line.BestLap) < SecondsToMilliseconds(Record.BestLap))) {
+        if (IsBestLapSeconds(Line.BestLap) && (!IsBestLapSeconds(Record.BestLap) || SecondsToMilliseconds(Line.BestLap) < SecondsToMilliseconds(Record.BestLap))) {
             Record.BestLap = Line.BestLap;
             Record.BestLapDate = Line.BestLapDate;
         }
@@ -229,7 +229,7 @@ private:
         FOld->ReadBlockBody(Block, 3);
         for (TFastestTimesRecord& Record : Block.Records) {
             Record.Date = RecordDateText(Record.Date);
-            if (Record.BestLap > 0)
+            if (IsBestLapSeconds(Record.BestLap))
                 Record.BestLapDate = RecordDateText(Record.BestLapDate);
         }
         return true;
@@ -342,7 +342,7 @@ void PrintPersonalBestsOf(TPrintSystem& Job, const QString& Description, const Q
                 Cell(D);
                 Print(33, D, Record.Date);
                 Cell(D);
-                if (Record.BestLap > 0) {
+                if (IsBestLapSeconds(Record.BestLap)) {
                     Print(45, D, FormatDuration(SecondsToMilliseconds(Record.BestLap), QLatin1Char('F')));
                     Cell(D);
                     Print(55, D, Record.BestLapDate);

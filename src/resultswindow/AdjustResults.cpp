@@ -119,6 +119,7 @@ bool DeleteRaceResults(const QString& Folder, const QString& FileName)
     // Checked only now, so that a rebuild of the lists no longer reads the race.
     if (Race)
         CheckResListsWithoutRace(*Race);
+    StoredResultsChanged();
     return true;
 }
 
@@ -172,6 +173,8 @@ void AdjustDriverResult(uint16_t Row, uint16_t Slot, QChar Mode)
     // A file that does not read whole is left alone rather than saved back in part.
     if (!LoadRaceResult(Race, FileName, false, true))
         return;
+    // The race is saved twice (with the lists, then as adjusted): the standings follow once.
+    const TStoredResultsBatch OneRefresh;
     AdjustResultFile = FileName;
     UpdateResListsInit(*Race);
     if (const int Car = CarNamed(*Race, Name); Car != 0)

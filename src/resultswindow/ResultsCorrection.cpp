@@ -14,7 +14,6 @@
 namespace {
 
 const QString ResultsCorrectionLogName = QStringLiteral("ResultsCorrection");
-constexpr int32_t NoBestLap = 999999;
 constexpr int32_t MsPerMinute = 60000;
 constexpr uint16_t TimedRace = 1;
 
@@ -65,7 +64,9 @@ QString Disqualify(TResizeRunRace& Race, int Car)
 void EnterResult(TResizeRunRace& Race, int Car, int32_t Laps, double Seconds)
 {
     TResizeRunRaceDriver& Cars = CarsOf(Race);
-    const int RecordedLapCount = Cars.LapsDone.GetValue(Car) - Cars.ManualLaps.GetValue(Car);
+    // A car that crossed no line recorded no laps, whatever its count stands at before the first
+    // lap column: the typed laps are then all its adjustment, as the file reads them back.
+    const int RecordedLapCount = std::max(0, Cars.LapsDone.GetValue(Car) - Cars.ManualLaps.GetValue(Car));
     const int32_t RecordedTime = Cars.FinalTime.GetValue(Car) - RoundMs(Cars.ManualTimes.GetValue(Car));
     Cars.ManualLaps.SetValue(Car, Laps - RecordedLapCount);
     Cars.LapsDone.SetValue(Car, Laps);
@@ -127,11 +128,12 @@ void EditLap(TResizeRunRace& Race, int Car, int N, int First, double Seconds, TL
         Cars.LapsDone.SetValue(Car, Cars.LapsDone.GetValue(Car) - 1);
     }
     LogText(ResultsCorrectionLogName, QStringLiteral("Setting up best lap, etc..."));
-    int32_t Best = NoBestLap;
+    // The best lap by the rule the race file is read with, so the window shows what the same
+    // race shows once stored and read back.
+    const TFastestLap Fastest = FastestLapOf(Car, First, Times);
+    Cars.BestLap.SetValue(Car, Fastest.Time);
+    Cars.BestLapNo.SetValue(Car, Fastest.Column);
     const int NewEnd = EndOfTimes(Race, Car, First);
-    for (int i = std::max(First, 1); i < NewEnd; ++i)
-        Best = std::min(Best, Times.GetValue(Car, i) - Times.GetValue(Car, i - 1));
-    Cars.BestLap.SetValue(Car, Best);
     if (NewEnd > 0)
         Cars.FinalTime.SetValue(Car, Times.GetValue(Car, NewEnd - 1));
 }

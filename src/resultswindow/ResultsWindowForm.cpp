@@ -4,6 +4,7 @@
 #include "kit/tvColours.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
 #include "kit/tvStringGrid.h"
@@ -20,6 +21,7 @@
 #include "printouts/RaceAnalysisPrint.h"
 #include "progression/LapTimesAndCalls.h"
 #include "progression/RaceResultFile.h"
+#include "progression/SaveUntilWritten.h"
 #include "progression/RaceTexts.h"
 #include "resultswindow/ResultsWindowRows.h"
 #include "resultswindow/ResultsCorrection.h"
@@ -60,6 +62,8 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <optional>
 
 QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
 
@@ -373,7 +377,11 @@ void TDisplayResultsForm::ResultsCheckMenu()
     PrintButton->setEnabled(!Blocked);
     CallResultsButton->setEnabled(!Blocked && RaceResultsPageControl->currentIndex() == 0);
     const int Car = GetCurrentCarNo();
-    const bool OnLaps = RaceResultsPageControl->currentIndex() == 1 && CarHasDriver(Car);
+    const bool LapTimesPage = RaceResultsPageControl->currentIndex() == 1;
+    const bool OnLaps = LapTimesPage && CarHasDriver(Car);
+    // What is drawn off says why; the "Lap Times" page says it with the car's laps.
+    if (!LapTimesPage)
+        StatusMessage1->setText(OffCommandsText(Blocked));
     for (QPushButton* Button : {DeductLapButton, EnterTimeButton, AddLapButton, AddFinishButton, SplitEditButton, DisqualifyButton})
         Button->setEnabled(OnLaps);
     const int Problem = Race().TmpClean.GetValue(Car);
@@ -456,6 +464,8 @@ void TDisplayResultsForm::DisplayResultsSplits(int Car)
     if (Problem != 0)
         Status = IsCurrentRace() ? QStringLiteral(" Lap problems! Adjust laps/time and use Confirm")
                                  : QStringLiteral(" Lap problems were corrected");
+    else if (IsCurrentRace() && UnresolvedProbs())
+        Status = OtherCarsProblemsText;
     switch (Cars.Finished.GetValue(Car).unicode()) {
     case u'I': Status += QStringLiteral("  Driver was force finished, no laps in set interval before finish"); break;
     case u'L': Status += QStringLiteral("  Driver did not finish race (last lap limit may apply)"); break;
@@ -807,8 +817,13 @@ void TDisplayResultsForm::FormClose(TCloseAction& Action)
         SetupServices().UpdateRIDE();
     if (P.MultipleMonitorsSimpleSwapToGrid == 0)
         SetupServices().MultipleMonitorsShowNextRaceGrid();
-    if (!IsCurrentRace())
+    // A stored race changed is saved again with the lists: the standings follow once, as the
+    // window closes.
+    std::optional<TStoredResultsBatch> OneRefresh;
+    if (!IsCurrentRace()) {
+        OneRefresh.emplace();
         AdjustResultFile = SavedFilename;
+    }
     UpdateResLists(GetFormHasChanged(), false, Race());
     if (IsCurrentRace())
         CloseCurrentRace();
@@ -825,7 +840,7 @@ void TDisplayResultsForm::CloseStoredRace()
     SpeakRaceComments();
     SetupServices().RefreshMonitorResults(FileCodeToNumber(SavedFilename));
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
-    SetupServices().UpdateCurrentResults(false);
+    StoredResultsChanged();
 }
 
 void TDisplayResultsForm::CloseCurrentRace()
@@ -833,8 +848,20 @@ void TDisplayResultsForm::CloseCurrentRace()
     const TPreferences& P = *LivePreferences;
     CheckForDuplicateRaces();
     if (GetFormHasChanged()) {
+        // The corrections are written before the meeting moves on: a failure is told with its
+        // reason and the operator tries again or chooses another folder.
         QString FileName;
-        SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName);
+        SaveUntilWritten(
+            QStringLiteral("Save Race Results"), QStringLiteral("the corrected results"),
+            [this, &FileName](const QString& Folder, QString& Failure) {
+                return SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName, &Failure, Folder);
+            },
+            {[](const QString& Caption, const QString& Text, const QString& Buttons) {
+                 return PopupAskButtons(Caption, Text, Buttons);
+             },
+             [](const QString& Heading, QString& Folder) {
+                 return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
+             }});
         DisplayNextRaceGrid();
     }
     RearmMainScreenChecks();

@@ -305,3 +305,10 @@ int FirstProblemCar(const TResizeRunRace& Race)
             return Car;
     return 0;
 }
+
+QString OffCommandsText(bool ProblemsLeft)
+{
+    return ProblemsLeft ? QStringLiteral(" Lap problems! Adjust laps/time and use Confirm on the Lap Times page: Print and Call "
+                                         "Results wait until every car is confirmed")
+                        : QStringLiteral(" Laps are corrected on a driver's Lap Times page");
+}

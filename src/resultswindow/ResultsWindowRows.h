@@ -55,3 +55,12 @@ void NumberRollingGrid(TResizeRunRace& Race);
 
 // The car of the first unresolved lap problem (TmpClean not 0), 0 when none.
 int FirstProblemCar(const TResizeRunRace& Race);
+
+// The status line's word on the commands drawn off. Off the "Lap Times" page the corrections are
+// off: with lap problems of the race just run left, Confirm, Print and Call Results wait for them
+// (ProblemsLeft); otherwise it says where laps are corrected.
+QString OffCommandsText(bool ProblemsLeft);
+// On the "Lap Times" page of a car without a lap problem while other cars of the race just run
+// still have one: its Confirm is off, and Print and Call Results wait for the others.
+inline const QString OtherCarsProblemsText =
+    QStringLiteral(" Lap problems on other cars: use Confirm on each; Print and Call Results wait until then");

@@ -525,7 +525,7 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     });
     GatherAMBrcButton = new QPushButton(QStringLiteral("GetMyLaps"), DriverHolderPanel);
     GatherAMBrcButton->setObjectName(QStringLiteral("GatherAMBrcButton"));
-    connect(GatherAMBrcButton, &QPushButton::clicked, this, [] { CollectAMBrcNumbers(*LivePreferences, QChar(COLLECT_DRIVER)); });
+    connect(GatherAMBrcButton, &QPushButton::clicked, this, &TDriversPage::OpenAMBrcGatheringClick);
     Form->addRow(QString(), GatherAMBrcButton);
     MyLapsHistoryListBox = new QListWidget(DriverHolderPanel);
     MyLapsHistoryListBox->setObjectName(QStringLiteral("MyLapsHistoryListBox"));
@@ -554,8 +554,12 @@ void TDriversPage::BuildDetails(QWidget* Holder)
     DriverFeeEdit->SetFormatNumber(FeeEditDigits);
     DriverFeeEdit->SetFormatDecimal(2);
     FeePanel = new TEntryFeePanel(DriverHolderPanel, DriverFeeEdit, [this](bool Changed) {
-        if (Changed)
+        // A fee calculated anew or a code matched for all of a driver's entries is a change of
+        // the meeting: OK saves it, Cancel asks before dropping it.
+        if (Changed) {
             EntriesChanged = true;
+            FForm->SetFormAsChanged();
+        }
         // While an entry is being bound the grid's lines are written when the binding is done.
         if (FFilling)
             FGridLinesStale = true;
@@ -837,6 +841,8 @@ void TDriversPage::ApplyViewSettings()
     for (QWidget* Control : std::initializer_list<QWidget*>{AMBrcNumEdit, GatherAMBrcButton, MyLapsHistoryListBox,
                                                             PasteAMBrcHistoryButton})
         Show(Control, View.Transponder);
+    if (auto* Gathering = FForm->findChild<QAction*>(QStringLiteral("OpenAMBrcGathering")))
+        Gathering->setVisible(View.Transponder);
     Show(AMBrc4CarIDComboBox, View.CarId);
     Show(CheckBoxDisqDPS, View.DriverPointScores);
     Show(SetupDriversOtherClassComboBox, View.DriverPointScores);
@@ -914,6 +920,13 @@ void TDriversPage::PasteAMBrcHistoryButtonClick()
     RaceEntries->AMBrc.SetValue(ScreenRaceNumber, ScreenDriverNumber, CombinedNumberToTranNo(Chosen->text()));
     RaceEntries->AMBrcCarId.SetValue(ScreenRaceNumber, ScreenDriverNumber, CombinedNumberToCarId(Chosen->text()));
     FForm->RefreshMeetingScreen(true);
+}
+
+void TDriversPage::OpenAMBrcGatheringClick()
+{
+    // What is typed into the entry is kept before its transponder is taken.
+    FForm->CloseActiveControl(false);
+    CollectAMBrcNumbers(*LivePreferences, QChar(COLLECT_DRIVER));
 }
 
 void TDriversPage::TestDriversSoundButtonClick()

@@ -123,6 +123,9 @@ public:
     void ID2EditExit();
     // The selected MyLaps history line becomes the entry's transponder and car id.
     void PasteAMBrcHistoryButtonClick();
+    // "GetMyLaps" and the menu's "Open AMBrc Gathering...": the next transponder the decoder
+    // reads becomes the selected entry's.
+    void OpenAMBrcGatheringClick();
     // Speaks the spoken name, or the name when there is none.
     void TestDriversSoundButtonClick();
     // The database window on the entry's driver; message 69 when the name is not there.

@@ -58,8 +58,11 @@ void MatchDriverID2(int Row, int Slot, TFeeScreen* Screen)
             QStringLiteral(" for a driver to be matched.\r\nValues for driver: ") + Name +
             QStringLiteral(" do not match.\r\nChange all values for this driver to:"),
         Items, 450, 300, 200, false);
-    // Closed without a choice: the entry's own code still makes the driver consistent.
-    const QChar Code = UpperCode(Chosen >= 0 ? Choices[Chosen].Code : RaceEntries->ID2.GetValue(Row, Slot));
+    // The dialog answers only with a choice; gone without one (the program closing), no code
+    // is made up for the driver.
+    if (Chosen < 0)
+        return;
+    const QChar Code = UpperCode(Choices[Chosen].Code);
     for (const TEntryCell& Cell : DriverEntries(Name))
         RaceEntries->ID2.SetValue(Cell.first, Cell.second, Code);
     if (Screen)
@@ -84,7 +87,9 @@ void MatchDriverID1(int Row, int Slot, TFeeScreen* Screen)
             LivePreferences->DescriptionID1 + QStringLiteral(" for a driver to be matched.\r\nValues for driver: ") + Name +
             QStringLiteral(" do not match.\r\nChange all values for this driver to:"),
         Items, 450, 300, 200, false);
-    const int32_t Value = Chosen >= 0 ? Items[Chosen].toInt() : RaceEntries->ID1.GetValue(Row, Slot);
+    if (Chosen < 0)
+        return;
+    const int32_t Value = Items[Chosen].toInt();
     for (const TEntryCell& Cell : Cells)
         RaceEntries->ID1.SetValue(Cell.first, Cell.second, Value);
     if (Screen)

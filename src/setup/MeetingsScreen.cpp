@@ -345,6 +345,8 @@ void TSetupMeetingsForm::BuildMenus()
                 CloseActiveControl(true);
                 AddToPractice(ScreenRaceNumber, ScreenDriverNumber);
             });
+    connect(AddCommand(Drivers, QStringLiteral("OpenAMBrcGathering"), QStringLiteral("Open AMBrc Gathering...")),
+            &QAction::triggered, this, [this] { DriversPage->OpenAMBrcGatheringClick(); });
     connect(AddCommand(Drivers, QStringLiteral("VerifyEntryFeesMenu"), QStringLiteral("Verify Entry Fees")),
             &QAction::triggered, this, [] { VerifyEntryFees(); });
     connect(AddCommand(Drivers, QStringLiteral("ClearOwedFlag"), QStringLiteral("Clear all Entry Fee Owed")),
@@ -1167,11 +1169,20 @@ void TSetupMeetingsForm::OnRaceDataChange()
         LogText(QStringLiteral("SetupMeetingsForm.OnRaceDataChange"), QStringLiteral("Enduro - exiting"));
         return;
     }
+    // Counted now, saved (when due) only once the change is whole: a save between a row's new
+    // count and the running order that follows it would write a row without its races, and the
+    // file read back takes its counts from the rows, so those races would never come back.
     CountEntriesChange();
     ShowSetupTotals();
-    if (FShownPage != SetupRaceDataPage)
-        return;
-    FollowHeatsAndFinalsCounts();
+    if (FShownPage == SetupRaceDataPage) {
+        FollowHeatsAndFinalsCounts();
+        FollowClassMethod();
+    }
+    SaveEntriesWhenDue();
+}
+
+void TSetupMeetingsForm::FollowClassMethod()
+{
     const int Focused = ScreenRaceNumber;
     if (Focused < 1 || Focused > RaceRowCount())
         return;

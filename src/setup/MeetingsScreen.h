@@ -174,6 +174,8 @@ public:
     // Runs for every change counted on the screen: the running order follows the heats and
     // finals counts of the race rows.
     void OnRaceDataChange();
+    // The focused row's race method goes to the other rows of its class.
+    void FollowClassMethod();
 
 protected:
     void FormClose(TCloseAction& Action) override;

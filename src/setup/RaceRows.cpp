@@ -105,11 +105,13 @@ int DragDropDelayMs()
     return Setting ? Setting() : DefaultDragDropDelayMs;
 }
 
-bool CountEntriesChange()
+void CountEntriesChange() { ++EntriesChangeCount; }
+
+bool SaveEntriesWhenDue()
 {
     const std::function<int()> Setting = SaveEntriesAfterChangesSetting.Get();
     const int Limit = Setting ? Setting() : DefaultSaveEntriesAfterChanges;
-    if (++EntriesChangeCount <= Limit)
+    if (EntriesChangeCount <= Limit)
         return false;
     const QString Saving = QStringLiteral("Auto saving entry files...");
     LogText(QStringLiteral("CountEntriesChange"), Saving);

@@ -27,9 +27,12 @@ extern TSeam<std::function<int()>> SaveEntriesAfterChangesSetting;
 // DBDragDropDelay); unset, 250 ms.
 extern TSeam<std::function<int()>> DragDropDelaySetting;
 int DragDropDelayMs();
-// Counts one change of the setup screen; past the setting's number of changes the entries are
-// saved and the count starts again. True when they were saved.
-bool CountEntriesChange();
+// Counts one change of the setup screen.
+void CountEntriesChange();
+// Past the setting's number of counted changes the entries are saved and the count starts
+// again; true when they were saved. The screen asks once a change is whole (the running order
+// has followed the rows' counts), so that a save never writes half a change.
+bool SaveEntriesWhenDue();
 
 // The values of the quick-set edits for heats and finals.
 extern int QuickSetHeatsValue;

@@ -305,6 +305,10 @@ void WizardButtonClick()
     LogText(TestMeetingLogName, QStringLiteral("SetupMeetingsForm.WizardButtonClick"));
     if (!SetupServices().CheckCommandRequirement(QLatin1Char('B'), 0))
         return;
+    // What is being typed on the screen belongs to the meeting now shown: it counts as one of
+    // its changes, asked about before the wizard replaces it, as New and Load do.
+    if (SetupMeetingsForm)
+        SetupMeetingsForm->CloseActiveControl(false);
     if (MeetingHasUnsavedChanges()
         && !PopupAskYesNo(QStringLiteral("Discard changes"), QStringLiteral("Discard changes to Races Entries?")))
         return;

@@ -664,6 +664,9 @@ void TMainForm::BuildToolBar()
     MainStorageToolBar->SetAllowClose(true);
     MainStorageToolBar->hide();
     CreateToolBarConfigMenu(this);
+    // The bar's menu also under Tools and on the strip: the bar may have hidden itself.
+    if (QAction* Tools = Item(QStringLiteral("Tools")))
+        OfferToolBarConfigMenu(Tools->menu(), TopControlBar, MainButtonToolBar);
     ToolBarConfigAccessChange = [Form = QPointer<TMainForm>(this)] {
         if (!Form)
             return;

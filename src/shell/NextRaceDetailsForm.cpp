@@ -1,5 +1,6 @@
 #include "shell/NextRaceDetailsForm.h"
 #include "kit/tvColours.h"
+#include "kit/tvLabel.h"
 #include "kit/tvLinkLabel.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -33,6 +34,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 double MobileScaleFactor = 2.0;
@@ -237,6 +239,8 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     connect(FontPlusButton, &QPushButton::clicked, this, [this] { FontChangeClick(true); });
     connect(FontLessButton, &QPushButton::clicked, this, [this] { FontChangeClick(false); });
 
+    ApplyQuickLinkFonts();
+
     NextRaceTransponderView.Set([Form = QPointer<TNextRaceDetailsForm>(this)](const TNextRaceTransponderDisplay& Display) {
         if (Form)
             Form->ShowTransponderDisplay(Display.OverallRace, Display.EntriesMade, Display.RaceLabel, Display.ShowPanel,
@@ -271,6 +275,21 @@ void TNextRaceDetailsForm::setVisible(bool Visible)
 }
 
 void TNextRaceDetailsForm::FormClose(TCloseAction& Action) { Action = caFree; }
+
+void TNextRaceDetailsForm::ApplyQuickLinkFonts()
+{
+    for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel})
+        Link->setFont(QuickLinkFont(font(), font().pointSizeF()));
+}
+
+void TNextRaceDetailsForm::FormRecreated()
+{
+    // The mobile layout scaled the links itself; it keeps them so.
+    if (MobileInterfaceActive)
+        return;
+    ApplyQuickLinkFonts();
+    SizeNextRaceDetails();
+}
 
 QString TNextRaceDetailsForm::NextRaceText() const { return NextRaceLabel->text(); }
 
@@ -322,6 +341,7 @@ void TNextRaceDetailsForm::ApplyDocking()
     const bool Dock = LivePreferences->DockNextRaceOnMainScreen && Bar != nullptr;
     QFont LabelFont = NextRaceLabel->font();
     FDocked = Dock;
+    ApplyQuickLinkFonts();
     if (Dock) {
         // The floating window's place is kept as it goes, for its next Float to show it there
         // again (it was centred anew at each showing, or put where the last run left it).
@@ -359,20 +379,36 @@ void TNextRaceDetailsForm::ApplyDocking()
     TransponderColour(QLatin1Char('D'), 0);
 }
 
-void TNextRaceDetailsForm::SizeToTexts()
+QSize TNextRaceDetailsForm::TextsSize() const
 {
     const int WidthA = qMax(TextWidth(NextRaceLabel, NextRaceLabel->text()) + DockFloatLabel->sizeHint().width()
                                 + ChangeNextRaceLabel->sizeHint().width(),
                             TextWidth(TransponderColourText, TransponderColourText->text()));
     const int WidthB = TextWidth(CountdownLabel2, LongestCountdownText) + ButtonHolderPanel->sizeHint().width()
                        + CountdownSettingsLabel->sizeHint().width() + 5;
+    // The height is the layout's own, never the countdown box's bottom as the window stretches it
+    // now: a window shown taller would otherwise be kept taller, and one shown shorter shrink.
+    return QSize(qMax(WidthA, WidthB) + 10, HolderPanel->sizeHint().height());
+}
+
+void TNextRaceDetailsForm::resizeEvent(QResizeEvent* Event)
+{
+    TtvFormScreen::resizeEvent(Event);
+    if (centralWidget() == HolderPanel && !MobileInterfaceActive && Event->size() != FAskedSize)
+        FKeptSize = Event->size();
+}
+
+void TNextRaceDetailsForm::SizeToTexts()
+{
     HolderPanel->layout()->activate();
-    const int Height = CountdownHolderGroupBox->geometry().bottom() + 2;
-    const int Width = qMax(WidthA, WidthB) + 10;
+    const QSize Texts = TextsSize();
     if (centralWidget() == HolderPanel) {
-        resize(Width, qMax(Height, HolderPanel->sizeHint().height()));
+        // The window's least size follows what it shows now (buttons hidden since), not before.
+        layout()->activate();
+        FAskedSize = MobileInterfaceActive ? Texts : Texts.expandedTo(FKeptSize);
+        resize(FAskedSize);
     } else {
-        HolderPanel->resize(Width, HolderPanel->sizeHint().height());
+        HolderPanel->resize(Texts.width(), Texts.height());
         if (TtvControlBar* Bar = MainTopControlBar.Get(); Bar != nullptr && Bar->DockedPanel() == HolderPanel)
             Bar->AdjustToBars();
     }
@@ -451,7 +487,12 @@ void TNextRaceDetailsForm::LayOutMobile(double Factor)
     // buttons, shown in a window made while the mode is on (a font step), are no part of it.
     for (QPushButton* Button : {CloseMobileButton, FontPlusButton, FontLessButton})
         Button->hide();
-    HolderPanel->layout()->activate();
+    // Laid out again from the inside out, so that the window's least size no longer counts them.
+    for (QWidget* Panel : {ButtonHolderPanel, static_cast<QWidget*>(CountdownHolderGroupBox), TransponderColourPanel,
+                           TopPanel, HolderPanel})
+        if (Panel->layout())
+            Panel->layout()->activate();
+    layout()->activate();
     resize(HolderPanel->sizeHint());
     SizeToTexts();
     for (QWidget* Panel : {HolderPanel, TopPanel, TransponderColourPanel, static_cast<QWidget*>(CountdownHolderGroupBox),

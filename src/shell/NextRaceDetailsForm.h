@@ -38,15 +38,20 @@ void SetupMobileInterface();
 // the window anew in its normal layout and puts the docking preference back in memory only.
 void MobileInterfaceMenuClick();
 
-class TNextRaceDetailsForm : public TtvFormScreen {
+// Its quick links keep the quick links' font (the kit's rule) wherever the window's panel stands,
+// docked in the main window or floating, however often the window is made again.
+class TNextRaceDetailsForm : public TtvFormScreen, public TtvFormRecreateHook {
 public:
     TNextRaceDetailsForm();
     ~TNextRaceDetailsForm() override;
 
     // Docked into MainTopControlBar or floating, as DockNextRaceOnMainScreen says.
     void ApplyDocking();
-    // Sizes the window to its texts.
+    // Sizes the window to its texts; floating, it keeps a larger size the user gave it (by hand,
+    // or as the layout file brought it back).
     void SizeToTexts();
+    // The client size the texts need in the window's own layout, however it is stretched now.
+    QSize TextsSize() const;
     // "No entries made" and the colour texts refreshed.
     void ClearDetails();
 
@@ -78,12 +83,16 @@ public:
 
 protected:
     void FormClose(TCloseAction& Action) override;
+    void FormRecreated() override;
+    void resizeEvent(QResizeEvent* Event) override;
 
 private:
     void ShowTransponderDisplay(int OverallRace, bool EntriesMade, const QString& RaceLabel, bool ShowPanel,
                                 const QString& PanelText, int PanelColour, int PanelTextColour);
     // In the mobile layout, the race's title at its scaled size or smaller, so that it is whole.
     void FitMobileHeading();
+    // The quick links take their font from the window, never from where the panel is docked.
+    void ApplyQuickLinkFonts();
     QFont FMobileHeadingFont;
 
     QWidget* HolderPanel = nullptr;
@@ -109,6 +118,10 @@ private:
     QWidget* CountdownPanel = nullptr;
     QLabel* CountdownSettingsLabel = nullptr;
     bool FDocked = false;
+    // The size the window last asked for itself, and the one it was given otherwise (the layout
+    // file's, the user's hand): the texts never make it smaller than the latter.
+    QSize FAskedSize;
+    QSize FKeptSize;
     QPointer<QWidget> FHolderGuard;  // the main window's bar may take a docked panel with it
 };
 

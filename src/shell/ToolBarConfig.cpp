@@ -133,6 +133,21 @@ void FollowButtonDrags(bool On)
     }
 }
 
+void BringBackClosedBar(TtvToolbar* Bar)
+{
+    if (!Bar->Closed() && !Bar->isHidden())
+        return;
+    Bar->SetClosed(false);
+    if (Bar->Float()) {
+        // At its saved place; the float shows the bar and its window.
+        tvToolBarManualFloat(Bar, 0, 0, 0, 0);
+        return;
+    }
+    Bar->show();
+    if (TtvControlBar* Site = Bar->DockSite())
+        Site->AdjustToBars();
+}
+
 void SetIndeterminate(TtvToolbar* Bar, QAction* Button, bool Value)
 {
     Button->setProperty(qPrintable(IndeterminateProperty), Value);
@@ -188,6 +203,30 @@ void PopupToolBarConfigMenu(TtvToolbar* Bar, const QPoint& Pos)
     ToolBarConfigMenu->popup(Pos);
 }
 
+QMenu* OfferToolBarConfigMenu(QMenu* Menu, QWidget* Strip, TtvToolbar* Bar)
+{
+    if (!ToolBarConfigMenu || !Menu)
+        return nullptr;
+    QMenu* Offered = Menu->addMenu(ToolBarMenuCaption);
+    Offered->setObjectName(QStringLiteral("ToolBarMenu"));
+    // The same items: chosen here they act as they do from the bar's pop-up.
+    Offered->addActions(ToolBarConfigMenu->actions());
+    QObject::connect(Offered, &QMenu::aboutToShow, Offered, [Bar = QPointer<TtvToolbar>(Bar)] {
+        ToolBarConfigPopupComponent = Bar;
+        TDummyToolBar::ConfigureOnPopup(ToolBarConfigMenu);
+    });
+    if (Strip) {
+        Strip->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(Strip, &QWidget::customContextMenuRequested, Strip,
+                         [Strip, Bar = QPointer<TtvToolbar>(Bar)](const QPoint& Pos) {
+                             // Only its free space: what is docked in it keeps its own clicks.
+                             if (Bar && Strip->childAt(Pos) == nullptr)
+                                 PopupToolBarConfigMenu(Bar, Strip->mapToGlobal(Pos));
+                         });
+    }
+    return Offered;
+}
+
 void TDummyToolBar::ConfigureOnPopup(QMenu* PopupMenu)
 {
     LogHandler(QStringLiteral("ConfigureOnPopup"), PopupMenu);
@@ -226,6 +265,9 @@ void TDummyToolBar::Configure(QObject* Sender)
     TtvToolbar* Bar = CurrentConfigToolbar;
 
     if (!Finishing) {
+        // A bar hidden for having no buttons comes back where it was, to take them again.
+        if (Bar)
+            BringBackClosedBar(Bar);
         // The pool has read its layout before it shows, so that this float is the last word.
         Storage->CreateWnd();
         Storage->SetClosed(false);

@@ -74,6 +74,12 @@ extern std::function<void()> ToolBarConfigAccessChange;
 QMenu* CreateToolBarConfigMenu(QWidget* Parent);
 // Opens the menu for Bar at the screen point Pos.
 void PopupToolBarConfigMenu(TtvToolbar* Bar, const QPoint& Pos);
+// The menu's items for Bar offered beside the bar's own pop-up, which hides with the bar: as
+// the sub-menu ToolBarMenuCaption of Menu (the main window's own menu), and on a right click on
+// the free space of Strip (the control bar it docks in). A bar a configuration emptied and hid is
+// found again there: Configure shows it to be filled, Reset brings its default buttons back.
+QMenu* OfferToolBarConfigMenu(QMenu* Menu, QWidget* Strip, TtvToolbar* Bar);
+inline const QString ToolBarMenuCaption = QStringLiteral("T&ool Bar");
 
 // The menu's handlers; each logs "TDummyToolBar." and its name.
 class TDummyToolBar {

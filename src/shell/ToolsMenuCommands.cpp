@@ -322,7 +322,9 @@ QString RecoverRaceText(int Row, int Round)
 QString ToolsOutputClick()
 {
     QString Letters;
-    RequestOutputDestination(Letters);
+    // Cancelled, the dialog leaves the setting and the preference file as they were.
+    if (!RequestOutputDestination(Letters))
+        return LivePreferences->PrinterDestinationAll;
     LivePreferences->PrinterDestinationAll = Letters;
     SavePreferences();
     CheckPrintDestination();

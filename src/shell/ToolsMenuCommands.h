@@ -66,7 +66,8 @@ void RecoverRaceResultsFromSlaveClick();
 // What the recovery asks the slave for: "2,B,Touring" for round 2 of race row Row.
 QString RecoverRaceText(int Row, int Round);
 
-// "Output...": the destination letters chosen and saved; the new letters.
+// "Output...": the destination letters chosen with OK are saved; the letters in force after it
+// (a cancelled dialog changes and writes nothing).
 QString ToolsOutputClick();
 
 // Routines of later parts that these menus call.

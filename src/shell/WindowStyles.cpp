@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QPainter>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -52,6 +55,32 @@ QPalette CyanDuskPalette()
 
 QString AppliedStyle;
 
+// Fusion with one change: a push button that cannot act is drawn flat on its window's ground,
+// its raised face and fill left out and only a faint outline kept, so that it reads as off beside
+// the raised buttons that act. Its caption keeps the greyed colour, which still reads there:
+// greyed text alone is too near the live captions to tell them apart.
+class TCyanDuskStyle : public QProxyStyle {
+public:
+    explicit TCyanDuskStyle(QStyle* Fusion) : QProxyStyle(Fusion) {}
+
+    void drawPrimitive(PrimitiveElement Element, const QStyleOption* Option, QPainter* Painter,
+                       const QWidget* Widget) const override
+    {
+        if (Element != PE_PanelButtonCommand || (Option->state & State_Enabled)) {
+            QProxyStyle::drawPrimitive(Element, Option, Painter, Widget);
+            return;
+        }
+        Painter->save();
+        Painter->setRenderHint(QPainter::Antialiasing, true);
+        Painter->setPen(QPen(OffButtonEdgeOn(Option->palette.color(QPalette::Window),
+                                             Option->palette.color(QPalette::Disabled, QPalette::ButtonText)),
+                             1.0));
+        Painter->setBrush(Qt::NoBrush);
+        Painter->drawRoundedRect(QRectF(Option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.0, 2.0);
+        Painter->restore();
+    }
+};
+
 } // namespace
 
 QStringList GetStyleNames() { return {ProgramWindowStyle, PlainWindowStyle}; }
@@ -69,6 +98,8 @@ bool ApplyWindowStyle(const QString& Name)
     QStyle* Style = QStyleFactory::create(Program ? QStringLiteral("Fusion") : PlainWindowStyle);
     if (Style == nullptr)
         return false;
+    if (Program)
+        Style = new TCyanDuskStyle(Style);
     QApplication::setStyle(Style);
     const QPalette Palette = Program ? CyanDuskPalette() : Style->standardPalette();
     QApplication::setPalette(Palette);

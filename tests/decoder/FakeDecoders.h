@@ -167,12 +167,16 @@ public:
         QMetaObject::invokeMethod(this, [&] { Bound = ListenHere(Port); }, Qt::BlockingQueuedConnection);
         return Bound;
     }
-    // Goes away, as a decoder switched off or its cable pulled: every connection closed, none
-    // taken until ListenAgain.
-    void GoAway()
+    // How a decoder that went away meets a connection: refused (switched off, its cable pulled),
+    // or taken and closed at once without a word (rebooting, or serving another client).
+    enum class TDownMode { Refuses, AcceptsAndCloses };
+    // Goes away: every connection closed, and until ListenAgain new ones met as Mode says.
+    void GoAway(TDownMode Mode = TDownMode::Refuses)
     {
-        QMetaObject::invokeMethod(this, [this] {
-            FServer->close();
+        QMetaObject::invokeMethod(this, [this, Mode] {
+            FClosesAtOnce = Mode == TDownMode::AcceptsAndCloses;
+            if (!FClosesAtOnce)
+                FServer->close();
             FInput.clear();
             for (QTcpSocket* Client : std::exchange(FClients, {})) {
                 Client->disconnectFromHost();
@@ -180,13 +184,14 @@ public:
             }
         }, Qt::BlockingQueuedConnection);
     }
-    // Comes back on the port it had: connections are taken again.
+    // Comes back on the port it had: connections are taken and served again.
     bool ListenAgain()
     {
         bool Listening = false;
         QMetaObject::invokeMethod(this, [this, &Listening] {
+            FClosesAtOnce = false;
             const quint16 Port = FUdp->localPort();
-            Listening = FServer->listen(QHostAddress(FOptions.Address), Port);
+            Listening = FServer->isListening() || FServer->listen(QHostAddress(FOptions.Address), Port);
         }, Qt::BlockingQueuedConnection);
         return Listening;
     }
@@ -277,6 +282,8 @@ public:
         }
         return true;
     }
+    // The passings sent again in answer to resend requests, each time one was sent.
+    int ResentPassings() const { return FResentPassings; }
     int DiscoveryQuestions() const { return FDiscoveryQuestions; }
     bool DiscoveryAnswered() const { return FDiscoveryAnswered; }
     int Connections() const { return FConnections; }
@@ -294,6 +301,11 @@ private:
         connect(FServer, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* Client = FServer->nextPendingConnection()) {
                 ++FConnections;
+                if (FClosesAtOnce) {
+                    Client->abort();
+                    Client->deleteLater();
+                    continue;
+                }
                 FClients.append(Client);
                 connect(Client, &QTcpSocket::readyRead, this, [this, Client] { Received(Client); });
             }
@@ -385,8 +397,10 @@ private:
         const uint32_t Newest = FKept.isEmpty() ? 0 : FKept.lastKey();
         Client->write(EncodePacket(DecoderPacket(RECORD_RESEND, DecoderField(0x01, 4, First) + DecoderField(0x02, 4, Newest)
                                                                     + DecoderField(0x81, 4, FOptions.DecoderID))));
-        for (auto Kept = FirstKept; Kept != FKept.end() && Kept.key() <= Until; ++Kept)
+        for (auto Kept = FirstKept; Kept != FKept.end() && Kept.key() <= Until; ++Kept) {
             Client->write(Kept.value());
+            ++FResentPassings;
+        }
         Client->flush();
     }
 
@@ -430,6 +444,8 @@ private:
     bool FHoldResends = false;
     bool FIgnoreResends = false;
     QList<std::pair<QTcpSocket*, std::pair<uint32_t, uint32_t>>> FHeldResends;
+    bool FClosesAtOnce = false;
+    std::atomic<int> FResentPassings{0};
     bool FHoldClock = false;
     QList<QTcpSocket*> FHeldClock;
     std::atomic<int> FClockRequests{0};

@@ -4,6 +4,7 @@
 #include "TransponderTestFixture.h"
 
 #include "decoder/DecoderLink.h"
+#include "kit/tvColours.h"
 #include "kit/tvCommon.h"
 #include "kit/tvMessageTable.h"
 #include "model/GlobalData.h"
@@ -203,6 +204,69 @@ TEST_F(TransponderTestTest, ALostDecoderIsReportedEveryFifteenSeconds)
     EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::Connected);
     EXPECT_EQ(TransponderForm->DecoderStatusPanel->text(), DecoderConnectedText);
     ResetCountdown();
+}
+
+// The share of the panel's pixels, as the window draws it, that are of Colour.
+double ShareOfColourIn(QWidget* Window, const QWidget* Panel, const QColor& Colour)
+{
+    const QImage Picture = Window->grab(QRect(Panel->mapTo(Window, QPoint(0, 0)), Panel->size())).toImage();
+    qsizetype Same = 0;
+    for (int Y = 0; Y < Picture.height(); ++Y)
+        for (int X = 0; X < Picture.width(); ++X)
+            Same += QColor(Picture.pixel(X, Y)) == Colour ? 1 : 0;
+    return Picture.isNull() ? 0.0 : double(Same) / (double(Picture.width()) * Picture.height());
+}
+
+// Both tests show the decoder's status in their bottom panel, red while the decoder is silent and
+// green once it is heard; only the quick test may leave it out, its warning switched off. (The
+// normal test ran the status unseen: its panel never showed.)
+TEST_F(TransponderTestTest, TheDecoderStatusShowsRedThenGreenInBothTests)
+{
+    const struct {
+        const char* Name;
+        QChar Option;
+        bool Warn;
+        bool Shown;
+    } Cases[] = {
+        {"normal test", u'A', false, true},
+        {"normal test, the quick test's warning on", u'A', true, true},
+        {"quick test", u'Q', true, true},
+        {"quick test without its warning", u'Q', false, false},
+    };
+    ConnectDecoder();
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        P().TransponderWarnIfNoDecoder = Case.Warn;
+        Open(Case.Option);
+        ASSERT_TRUE(TransponderForm);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(TransponderForm.data()));
+        QWidget* Panel = TransponderForm->DecoderStatusPanel;
+        EXPECT_EQ(Panel->isVisibleTo(TransponderForm), Case.Shown);
+        // Nothing heard for sixteen seconds: red.
+        TestTransponderCheck();
+        AdvanceClockForTest(16000);
+        TestTransponderCheck();
+        ASSERT_EQ(OpenTransponderTest()->DecoderStatus, TDecoderStatusShown::NotConnected);
+        if (Case.Shown) {
+            EXPECT_EQ(Panel->property("text").toString(), DecoderNotConnectedText);
+            EXPECT_GT(ShareOfColourIn(TransponderForm, Panel, ProgramColour::AlertText), 0.5) << "red";
+        }
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+            EXPECT_TRUE(TransponderForm->grab().save(Folder + QStringLiteral("/transponder_test_%1_silent.png").arg(Case.Option)));
+        }
+        // The decoder's status record: green.
+        Send(StatusFrame(DecoderNumber), 1);
+        TestTransponderCheck();
+        ASSERT_EQ(OpenTransponderTest()->DecoderStatus, TDecoderStatusShown::Connected);
+        if (Case.Shown) {
+            EXPECT_EQ(Panel->property("text").toString(), DecoderConnectedText);
+            EXPECT_GT(ShareOfColourIn(TransponderForm, Panel, ProgramColour::Connected), 0.5) << "green";
+        }
+        EXPECT_EQ(Panel->isVisibleTo(TransponderForm), Case.Shown);
+        TransponderTestOkClick();
+        TestTransponderCheck();
+        ASSERT_EQ(OpenTransponderTest(), nullptr);
+    }
 }
 
 // A quick test whose link could not start must not take passings the ring held before it for

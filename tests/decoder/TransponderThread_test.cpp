@@ -5,10 +5,14 @@
 
 #include "decoder/DecoderLink.h"
 #include "decoder/TransponderThread.h"
+#include "kit/tvClock.h"
 
 #include <QTcpServer>
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 class TransponderThreadTest : public TDecoderTest {
 protected:
@@ -200,4 +204,132 @@ TEST_F(TransponderThreadTest, TheThreadReadsAndGivesTheConnectionBack)
     Other.join();
     EXPECT_TRUE(ReadFromTransponderPort(MAIN_DECODER).size() == 1);
     EXPECT_EQ(PeerReceives(6), QByteArray("queued"));
+}
+
+// A network decoder whose connection broke, polled here as the reader polls it, on the program's
+// clock the test moves.
+class DecoderComesBackTest : public TDecoderTest {
+protected:
+    using TDownMode = TFakeNetworkDecoder::TDownMode;
+
+    void SetUp() override
+    {
+        TDecoderTest::SetUp();
+        ActiveInputMethod = u'N';
+    }
+    void TearDown() override
+    {
+        SetDecoderConnection(MAIN_DECODER, nullptr);
+        Decoder.reset();
+        ActiveInputMethod = u'K';
+        EmptyTransponderInput();
+        TDecoderTest::TearDown();
+    }
+    // The decoder listening (answering who it is, or not) and the link connected to it.
+    void Connect(bool AnswersIdentity)
+    {
+        TFakeNetworkDecoder::TOptions Options = TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), ComingBackNumber);
+        Options.AnswersIdentity = AnswersIdentity;
+        Decoder.emplace(Options);
+        const quint16 Port = Decoder->Listen(0);
+        ASSERT_NE(Port, 0);
+        auto* Connection = new TDecoderConnection(QStringLiteral("127.0.0.1"));
+        SetDecoderConnection(MAIN_DECODER, Connection);
+        QString Error;
+        ASSERT_TRUE(Connection->Connect(Port, 5000, Error)) << Error.toStdString();
+        ASSERT_TRUE(ProcessEventsUntil([this] { return Decoder->Connections() == 1; }));
+    }
+    // The clock moves on Milliseconds; the reader polls, the decoder meets what it was sent, and
+    // the reader polls again.
+    void Step(int Milliseconds)
+    {
+        AdvanceClockForTest(Milliseconds);
+        Now += Milliseconds;
+        PollTransponderInput(ThreadRecord);
+        ASSERT_TRUE(Decoder->CaughtUp());
+        PollTransponderInput(ThreadRecord);
+    }
+    // The decoder goes away as Mode says, and the reader finds its connection broken.
+    void GoesAway(TDownMode Mode)
+    {
+        Decoder->GoAway(Mode);
+        ASSERT_TRUE(ProcessEventsUntil([this] {
+            PollTransponderInput(ThreadRecord);
+            return NetworkDecoderLost();
+        }));
+        EXPECT_FALSE(TakeNetworkDecoderReturn(MAIN_DECODER));
+    }
+
+    static constexpr int32_t ComingBackNumber = 77;
+    static constexpr int StepMs = 50;
+    const TScopedTestClock Clock{QDateTime(QDate(2018, 6, 3), QTime(14, 5))};
+    std::optional<TFakeNetworkDecoder> Decoder;
+    qint64 Now = 0;
+};
+
+// A decoder rebooting takes each connection and closes it at once: the link stays lost through
+// every attempt (one loss, no return without a word from the decoder), the attempts come less
+// often after each failure, up to two seconds apart, and once the decoder serves again it is
+// connected within that and its answer to who it is brings the link back, once.
+TEST_F(DecoderComesBackTest, ADecoderThatClosesEachConnectionIsOneLossUntilItAnswers)
+{
+    Connect(true);
+    GoesAway(TDownMode::AcceptsAndCloses);
+    const int Taken = Decoder->Connections();
+    std::vector<qint64> TakenAt;
+    for (int i = 0; i < 15000 / StepMs; ++i) {
+        Step(StepMs);
+        ASSERT_FALSE(HasFatalFailure());
+        while (Decoder->Connections() > Taken + int(TakenAt.size()))
+            TakenAt.push_back(Now);
+        ASSERT_TRUE(NetworkDecoderLost()) << "back at " << Now << " ms without a word from the decoder";
+        ASSERT_FALSE(TakeNetworkDecoderReturn(MAIN_DECODER)) << Now << " ms";
+    }
+    ASSERT_GE(TakenAt.size(), 6u);
+    EXPECT_LE(TakenAt.front(), DECODER_RECONNECT_FIRST_MS + StepMs);
+    for (size_t i = 1; i < TakenAt.size(); ++i) {
+        const qint64 Wanted = std::min<qint64>(qint64(DECODER_RECONNECT_FIRST_MS) << i, DECODER_RECONNECT_MOST_MS);
+        EXPECT_GE(TakenAt[i] - TakenAt[i - 1], Wanted) << "attempt " << i + 1;
+        EXPECT_LE(TakenAt[i] - TakenAt[i - 1], Wanted + 3 * StepMs) << "attempt " << i + 1;
+    }
+
+    ASSERT_TRUE(Decoder->ListenAgain());
+    const qint64 BackAt = Now;
+    while (NetworkDecoderLost() && Now - BackAt <= DECODER_RECONNECT_MOST_MS + 4 * StepMs) {
+        Step(StepMs);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    EXPECT_FALSE(NetworkDecoderLost()) << "not back " << Now - BackAt << " ms after the decoder served again";
+    EXPECT_TRUE(TakeNetworkDecoderReturn(MAIN_DECODER));
+    EXPECT_FALSE(TakeNetworkDecoderReturn(MAIN_DECODER));
+}
+
+// A connection the decoder takes but never answers over is no return: after its time it is
+// dropped and made again, and the decoder's first record over it brings the link back.
+TEST_F(DecoderComesBackTest, AConnectionNeverAnsweredOverIsMadeAgainAndTheFirstRecordBringsTheLinkBack)
+{
+    Connect(false);
+    GoesAway(TDownMode::Refuses);
+    ASSERT_TRUE(Decoder->ListenAgain());
+    const int Taken = Decoder->Connections();
+    while (Decoder->Connections() == Taken && Now < 5000) {
+        Step(StepMs);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    ASSERT_EQ(Decoder->Connections(), Taken + 1);
+    const qint64 ConnectedAt = Now;
+    while (Decoder->Connections() == Taken + 1 && Now - ConnectedAt < DECODER_ANSWER_WAIT_MS + DECODER_RECONNECT_MOST_MS + 500) {
+        Step(StepMs);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(NetworkDecoderLost()) << "back at " << Now - ConnectedAt << " ms without a word from the decoder";
+    }
+    EXPECT_GE(Now - ConnectedAt, DECODER_ANSWER_WAIT_MS);
+    ASSERT_EQ(Decoder->Connections(), Taken + 2);
+
+    Decoder->Send(StatusFrame(ComingBackNumber));
+    ASSERT_TRUE(ProcessEventsUntil([this] {
+        PollTransponderInput(ThreadRecord);
+        return !NetworkDecoderLost();
+    }));
+    EXPECT_TRUE(TakeNetworkDecoderReturn(MAIN_DECODER));
 }

@@ -1,9 +1,11 @@
 #include "kit/FormTest.h"
 #include "kit/tvComboBoxHistory.h"
 #include "kit/tvIniFile.h"
+#include "kit/tvVariableBinding.h"
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,8 +101,82 @@ TEST_F(ComboBoxHistoryTest, TheListComesFromTheLayoutFileWithTheShownTextLast)
     // Reading stops at the first missing key; an empty entry is passed over.
     EXPECT_EQ(Form->Search->Entries(), QStringList({"Smith", "Jones", "Brown"}));
     EXPECT_EQ(Form->Search->currentText(), "Brown");
+    // An entry read is offered in the list, never shown as if it had been chosen.
     EXPECT_EQ(Form->Folder->Entries(), QStringList({"/srv"}));
-    EXPECT_EQ(Form->Folder->currentText(), "/srv");
+    EXPECT_EQ(Form->Folder->currentText(), QString());
+}
+
+// A box of a window opened again with nothing bound (a screen without its data) shows nothing,
+// whatever its list holds; bound, it shows its variable and never a list entry in its place.
+TEST_F(ComboBoxHistoryTest, TheBoxShowsItsVariableOrNothingButNeverAnEntryOfItsList)
+{
+    THistoryForm* Form = Open();
+    QString Description = QStringLiteral("Typed Then Dropped");
+    Form->Search->SetVariableAdr(&Description);
+    SaveFormComponents(Form);
+    FreeAllForms();
+
+    Form = Open();
+    EXPECT_EQ(Form->Search->Entries(), QStringList({"Typed Then Dropped"}));
+    EXPECT_EQ(Form->Search->currentText(), QString());
+    QString Empty;
+    Form->Search->SetVariableAdr(&Empty);
+    EXPECT_EQ(Form->Search->currentText(), QString());
+    // Left without a key typed, the box stores what it shows: the variable stays empty.
+    Form->Search->setFocus(Qt::TabFocusReason);
+    Form->Other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Empty, QString());
+    EXPECT_EQ(Form->ChangesMade(), 0);
+}
+
+// Whatever the box held when the program replaced its variable (a meeting reset, loaded or
+// discarded under it) is never written over the new value: not a text shown before, not a text
+// typed before and not yet stored, even when the new value is the same text as the old one. A
+// text typed after the replacement is typed over the new value, and stored.
+TEST_F(ComboBoxHistoryTest, ATextFromBeforeTheVariableWasReplacedIsNeverWrittenBack)
+{
+    struct TCase {
+        const char* What;
+        const char* Before;   // the variable when bound
+        const char* Typed;    // typed into the box before the replacement, not yet left
+        const char* After;    // the variable after the replacement
+        bool Announced;       // the replacement of the program's data announced
+        const char* TypedAfter;  // typed once the variable was replaced
+        const char* Stored;   // the variable once the box is left
+    };
+    const TCase Cases[] = {
+        {"shown, then replaced", "Club Night", "", "", true, "", ""},
+        {"shown, then replaced unannounced", "Club Night", "", "Spring Cup", false, "", "Spring Cup"},
+        {"typed, then replaced", "Club Night", " Two", "", true, "", ""},
+        {"typed, then replaced by the same value", "", "Club Night", "", true, "", ""},
+        {"typed after the replacement", "Club Night", "", "", true, "Wiz One", "Wiz One"},
+        {"typed before and after", "Club Night", " Two", "Spring", true, " Cup", "Spring Cup"},
+        {"typed, nothing replaced", "Club Night", " Two", "Club Night", false, "", "Club Night Two"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        THistoryForm* Form = Open();
+        TtvComboBoxHistory* Box = Form->Search;
+        QString Variable = QString::fromLatin1(Case.Before);
+        Box->SetVariableAdr(&Variable);
+        QTest::mouseClick(Box->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Box->hasFocus());
+        Box->lineEdit()->end(false);
+        QTest::keyClicks(Box->lineEdit(), QString::fromLatin1(Case.Typed));
+
+        Variable = QString::fromLatin1(Case.After);
+        if (Case.Announced)
+            BoundDataReplaced();
+        if (*Case.TypedAfter != 0) {
+            Box->lineEdit()->end(false);
+            QTest::keyClicks(Box->lineEdit(), QString::fromLatin1(Case.TypedAfter));
+        }
+        QTest::mouseClick(Form->Other, Qt::LeftButton);
+        ASSERT_FALSE(Box->hasFocus());
+        EXPECT_EQ(Variable, QString::fromLatin1(Case.Stored));
+        EXPECT_EQ(Box->currentText(), QString::fromLatin1(Case.Stored));
+        FreeAllForms();
+    }
 }
 
 TEST_F(ComboBoxHistoryTest, SavingRewritesOnlyItsOwnKeys)

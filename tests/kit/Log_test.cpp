@@ -1,6 +1,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
 #include "support/FifoRelease.h"
+#include "support/FailingFolder.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <map>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -624,3 +626,40 @@ TEST_F(LogTest, ACopyRefusesWhatIsNoLogAndCutsLinesWithoutEnd)
     EXPECT_EQ(Texts.value(Start + 2), "                     : next line");
     EXPECT_EQ(Texts.value(Start + 3), "LoggingCopyToLogFile : EndOfFile");
 }
+
+namespace {
+
+// The log's disk fills up under it: a write the disk takes in part and refuses the rest of.
+class LogDiskFullTest : public LogTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+} // namespace
+
+TEST_P(LogDiskFullTest, TheWriteErrorBoxGivesTheSystemsReason)
+{
+    QDir().mkpath(Path("Disk"));
+    std::optional<TFailingFolder> Disk;
+    if (GetParam() == TWriteFault::FullDisk) {
+        Disk.emplace(Path("Disk"), GetParam());
+        if (!Disk->Unavailable().isEmpty())
+            GTEST_SKIP() << Disk->Unavailable().toStdString();
+    }
+    LoggingInitialise(Path("Disk/session.log"));
+    const QString Name = GetLogFileName();
+    LogText("Before", "the disk fills");
+    LogFlush();
+    if (GetParam() == TWriteFault::FileSizeLimit)
+        Disk.emplace(Path("Disk"), GetParam(), rlim_t(QFileInfo(Name).size() + 100));
+    Disk->Fail();
+    // A record larger than the room left: its first bytes are taken, the rest refused.
+    LogText("Large", QString(20000, QLatin1Char('x')));
+    LogFlush();
+    Disk->Heal();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(LoggingActive);
+    ASSERT_EQ(ShownErrors.size(), 1);
+    EXPECT_EQ(ShownErrors[0], "Logging System: error writing to log file, logging switched off!\n" + Name + Disk->Reason());
+}
+
+INSTANTIATE_TEST_SUITE_P(TwoWaysADiskFills, LogDiskFullTest,
+                         ::testing::Values(TWriteFault::FullDisk, TWriteFault::FileSizeLimit),
+                         TWriteFaultTestName());

@@ -2,6 +2,7 @@
 #include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "support/FifoRelease.h"
+#include "support/FailingFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
@@ -10,7 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -307,4 +312,111 @@ TEST_F(SafeWriteTest, TemporaryFilesOfImpossibleProcessNumbersAreRemoved)
     const QStringList Removed = RemoveStaleTemporaryFiles(Path("Data"));
     EXPECT_EQ(Removed.size(), Stale.size()) << qPrintable(Removed.join(QLatin1Char('\n')));
     EXPECT_EQ(Others(), QStringList{Own});
+}
+
+// A folder that stops taking writes in each way a disk does: the write fails with the system's
+// own words for it, the old file stays whole, and no new file (and no temporary one) is left
+// where there was none, also by a text file written line by line.
+class SafeWriteFaultTest : public TTempAreaTest, public ::testing::WithParamInterface<TWriteFault> {
+protected:
+    void SetUp() override
+    {
+        TTempAreaTest::SetUp();
+        Disk.emplace(Path("Disk"), GetParam());
+        if (!Disk->Unavailable().isEmpty())
+            GTEST_SKIP() << Disk->Unavailable().toStdString();
+        Old = Path("Disk/Preferences01.prf");
+        WriteFileBytes(Old, OldText);
+        Disk->Fail();
+    }
+    void TearDown() override
+    {
+        Disk.reset();
+        TTempAreaTest::TearDown();
+    }
+    QStringList InFolder() const
+    {
+        return QDir(Path("Disk")).entryList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden).filter(QRegularExpression("^[^.]"));
+    }
+    std::optional<TFailingFolder> Disk;
+    QString Old;
+};
+
+TEST_P(SafeWriteFaultTest, TheFailureNamesTheSystemsReasonAndLeavesNoNewFile)
+{
+    const QString New = Path("Disk/Preferences01.idx");
+    for (const QString& Name : {Old, New}) {
+        try {
+            SafeWriteTextFile(Name, [](TTextFile& File) { File.WriteLine(QString(5000, QLatin1Char('x'))); });
+            ADD_FAILURE() << "written: " << qPrintable(Name);
+        } catch (const EInOutError& Error) {
+            EXPECT_EQ(Error.Reason(), Disk->Reason()) << qPrintable(Error.Message());
+            EXPECT_EQ(WriteFailureText("Unable to save it to: " + Name, Error),
+                      "Unable to save it to: " + Name + "\r\n" + Disk->Reason());
+        }
+    }
+    // The same through a text file kept open while its lines are written.
+    for (const QString& Name : {Old, New}) {
+        try {
+            TTextFile File;
+            File.OpenWrite(Name);
+            File.WriteLine(QString(5000, QLatin1Char('x')));
+            File.Close();
+            ADD_FAILURE() << "written: " << qPrintable(Name);
+        } catch (const EInOutError& Error) {
+            EXPECT_EQ(Error.Reason(), Disk->Reason()) << qPrintable(Error.Message());
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(Old), OldText);
+    EXPECT_EQ(InFolder(), QStringList{"Preferences01.prf"});
+    // Once the disk takes writes again the same calls write.
+    Disk->Heal();
+    TTextFile File;
+    File.OpenWrite(New);
+    File.WriteLine("2018.2.1");
+    File.Close();
+    EXPECT_EQ(ReadFileBytes(New), "2018.2.1\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, SafeWriteFaultTest, EveryWriteFault, TWriteFaultTestName());
+
+// A text file written anew is in its place only once it is closed whole: a writer cut short by
+// an exception leaves the old file, and no file where there was none; a name that is no file
+// (a FIFO) is written directly, as before.
+TEST_F(SafeWriteTest, ATextFileWrittenAnewTakesItsPlaceOnlyWhenClosed)
+{
+    WriteFileBytes(FileName, OldText);
+    const QString New = Path("Data/new.dat");
+    for (const QString& Name : {FileName, New}) {
+        try {
+            TTextFile File;
+            File.OpenWrite(Name);
+            File.WriteLine("half");
+            EXPECT_FALSE(Name == New && QFile::exists(New)) << "a half-written file under its name";
+            throw EConvertError("a value the file cannot hold");
+        } catch (const EConvertError&) {
+        }
+    }
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    EXPECT_FALSE(QFile::exists(New));
+    EXPECT_TRUE(Others().isEmpty());
+    {
+        TTextFile File;
+        File.OpenWrite(New);
+        File.WriteLine("whole");
+    }
+    EXPECT_EQ(ReadFileBytes(New), "whole\r\n");
+
+    // A FIFO under the name is refused at once, with the reason; nothing waits for a reader.
+    const TFifoRelease Fifo(Path("Data/pipe"));
+    ASSERT_TRUE(Fifo.Made());
+    TTextFile Pipe;
+    try {
+        Pipe.OpenWrite(Path("Data/pipe"));
+        ADD_FAILURE() << "a FIFO opened for writing";
+    } catch (const EInOutError& Error) {
+        EXPECT_EQ(Error.Reason(), QStringLiteral("not a regular file but a FIFO"));
+    }
+    EXPECT_FALSE(Fifo.Released()) << "the write open waited on the FIFO";
+    EXPECT_FALSE(QFileInfo(Path("Data/pipe")).isFile());
 }

@@ -284,8 +284,9 @@ TEST_F(TextFileTest, AWriteOpensOnlyARegularFile)
         EXPECT_EQ(Error.Code(), IO_PATH_NOT_FOUND);
     }
 
-    // A regular file, and a link to one: made, emptied, added to.
+    // A regular file, and a link to one: emptied, added to; the link keeps leading to the file.
     const QString Name = Path("lines.txt");
+    WriteFileBytes(Name, "old\r\n");
     ASSERT_TRUE(QFile::link(Name, Path("link.txt")));
     {
         TTextFile File;

@@ -5,6 +5,7 @@
 #include "kit/tvCheckBox.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
+#include "kit/tvLabel.h"
 #include "kit/tvStringGrid.h"
 #include "kit/tvTextFile.h"
 #include "kit/tvTranslation.h"
@@ -16,6 +17,8 @@
 #include "model/ShellServices.h"
 
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -262,6 +265,57 @@ TEST_F(TranslationEditorTest, SwitchingTranslationOffSavesTheTableAndThePreferen
     TPreferences Loaded;
     Loaded.LoadFromDisk(1, false);
     EXPECT_FALSE(Loaded.LanguageSupport);
+}
+
+// Translation switched off in the editor: its OK makes the open windows again, and they show the
+// program's own captions, the menus' as the buttons' and the labels'; a caption the program has
+// changed since its translation keeps the program's text. (The windows made again with
+// translation off kept the translated captions until a restart.)
+TEST_F(TranslationEditorTest, SwitchedOffTheWindowsMadeAgainShowTheNativeCaptions)
+{
+    WriteTable({"Start===Begin", "Apple===Pomme", "&Help===&Aide", "Pause===Halte"});
+    LanguageTranslationSetup(QStringLiteral("2018.2.7"), PreferenceFilesFolder);
+    auto* Window = new TtvFormScreen;
+    Window->setObjectName(QStringLiteral("MenuWindow"));
+    auto* Bar = new QMenuBar(Window);
+    Window->setMenuBar(Bar);
+    QMenu* Help = Bar->addMenu(QStringLiteral("&Help"));
+    QAction* Item = Help->addAction(QStringLiteral("Start"));
+    auto* Central = new QWidget(Window);
+    auto* Start = new QPushButton(QStringLiteral("Start"), Central);
+    auto* Pause = new QPushButton(QStringLiteral("Pause"), Central);
+    Pause->move(0, 40);
+    auto* Apple = new TtvLabel(QStringLiteral("Apple"), Central);
+    Apple->move(0, 80);
+    Window->setCentralWidget(Central);
+    ShowActive(Window);
+    Window->RecreateForm();
+    ASSERT_EQ(Help->menuAction()->text(), "&Aide");
+    ASSERT_EQ(Item->text(), "Begin");
+    ASSERT_EQ(Start->text(), "Begin");
+    ASSERT_EQ(Pause->text(), "Halte");
+    ASSERT_EQ(Apple->text(), "Pomme");
+    // The program's own caption since: the button now resumes.
+    Pause->setText(QStringLiteral("Resume"));
+
+    TLanguageTranslationForm* Form = Open();
+    ShowActive(Form);
+    QTest::mouseClick(Form->UseLanguageCheckBox, Qt::LeftButton);
+    ASSERT_FALSE(TranslationActive);
+    QTest::mouseClick(Form->OkButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Help->menuAction()->text(), "&Help");
+    EXPECT_EQ(Item->text(), "Start");
+    EXPECT_EQ(Start->text(), "Start");
+    EXPECT_EQ(Apple->text(), "Apple");
+    EXPECT_EQ(Pause->text(), "Resume");
+
+    // Switched on again, the windows made again translate anew.
+    LanguageTranslationSetup(QStringLiteral("2018.2.7"), PreferenceFilesFolder);
+    RecreateAllForms(false);
+    EXPECT_EQ(Help->menuAction()->text(), "&Aide");
+    EXPECT_EQ(Start->text(), "Begin");
+    EXPECT_EQ(Apple->text(), "Pomme");
 }
 
 } // namespace

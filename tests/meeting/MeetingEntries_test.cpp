@@ -8,11 +8,14 @@
 #include "model/EntriesFile.h"
 #include "model/Rollback.h"
 #include "setup/TreasurerData.h"
+#include "support/FailingFolder.h"
 #include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -232,7 +235,8 @@ TEST_F(TMeetingEntriesTest, ASaveThatFailsOrIsRefusedPartWayLeavesTheOldFileWhol
     }
     const QStringList Errors = DialogTexts(TDialogKind::Error);
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0], "I/O error - Task: Writing Entry file Error: " + IOErrorText(IO_DISK_WRITE_ERROR));
+    EXPECT_EQ(Errors[0], "I/O error - Task: Writing Entry file " + Entries + " Error: " + IOErrorText(IO_DISK_WRITE_ERROR)
+                             + "\r\n" + QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(IOState, QChar(IO_STATE_FAILED));
     EXPECT_EQ(ReadFileBytes(Entries), Saved);
     EXPECT_EQ(FolderFiles(), Files);  // no rollback copy, no temporary file
@@ -554,3 +558,49 @@ TEST_F(TMeetingEntriesTest, TheMeetingStateShowsNoticesAsDialogs)
 }
 
 }  // namespace
+
+namespace {
+
+// The meeting folder stops taking writes, in each way a disk does, while the entries are saved
+// after race upon race.
+class TMeetingEntriesWriteFailureTest : public TMeetingEntriesTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+} // namespace
+
+TEST_P(TMeetingEntriesWriteFailureTest, AFailureIsToldOnceWithTheFileAndTheSystemsReason)
+{
+    BuildMeeting();
+    ASSERT_TRUE(SaveEntries(false));
+    const QByteArray Saved = ReadFileBytes(Entries);
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    // The disk was mounted over the folder: the meeting is written anew on it first.
+    ASSERT_TRUE(SaveEntries(false));
+    Disk.Fail();
+    for (int Race = 1; Race <= 3; ++Race) {
+        RaceEntries->HasRaced.SetValue(1, Race, 1);
+        EXPECT_FALSE(SaveEntries(false)) << Race;
+    }
+    const QString Told = "I/O error - Task: Writing Entry file " + Entries + " Error: " + IOErrorText(IO_DISK_WRITE_ERROR)
+                         + "\r\n" + Disk.Reason();
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors[0].section(" Error: ", 0, 0), Told.section(" Error: ", 0, 0));
+    EXPECT_TRUE(Errors[0].endsWith("\r\n" + Disk.Reason())) << qPrintable(Errors[0]);
+    EXPECT_EQ(StatusLines.filter("Entries not saved to: " + Entries + "\r\n" + Disk.Reason()).size(), 2);
+    EXPECT_EQ(IOState, QChar(IO_STATE_FAILED));
+    EXPECT_FALSE(FolderFiles().contains(QRegularExpression("\\.tmp$")));
+
+    // Saved once the disk takes writes; a later failure is told again.
+    Disk.Heal();
+    ASSERT_TRUE(SaveEntries(false));
+    Disk.Fail();
+    EXPECT_FALSE(SaveEntries(false));
+    EXPECT_EQ(DialogTexts(TDialogKind::Error).size(), 2);
+    Disk.Heal();
+    ASSERT_TRUE(SaveEntries(false));
+    EXPECT_NE(ReadFileBytes(Entries), Saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, TMeetingEntriesWriteFailureTest, EveryWriteFault, TWriteFaultTestName());

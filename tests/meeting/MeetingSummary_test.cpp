@@ -23,6 +23,7 @@
 #include "results/ResultsServices.h"
 #include "results/TrackRecords.h"
 #include "support/FileSizeLimit.h"
+#include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -335,6 +336,35 @@ TEST_F(MeetingSummaryTest, FastestTimesTakeThePointUnderAGermanLocaleAndMerge)
     UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
     EXPECT_FALSE(Lines(SelectedFastestTimesFile()).filter(QStringLiteral("Fay,8,300.000")).isEmpty())
         << Lines(SelectedFastestTimesFile()).join(u'\n').toStdString();
+}
+
+// A driver whose one crossing was timed from the start has no best lap: the meeting's merge input
+// says so as the fastest-times file does ("0.00", "??????"), the merged file keeps it so, and the
+// personal bests printed from it show no time for him.
+TEST_F(MeetingSummaryTest, ADriverWithoutABestLapIsMergedAndPrintedWithoutOne)
+{
+    AddRow(1, QStringLiteral("Buggy"), QChar(RACE_METHOD_FINALS), 1, {QStringLiteral("Ann"), QStringLiteral("Bob")});
+    Store(1, 1, 5, {{QStringLiteral("Ann"), 10, 300000}, {QStringLiteral("Bob"), 1, 45000}});
+    LivePreferences->SelectedTrackRecordsPBs = 1;
+    UpdateTrackRecords(QChar(TRACK_RECORDS_CREATE), nullptr);
+    ASSERT_TRUE(WriteSummary(QLatin1Char('F'), 0, true));
+    const QStringList Fastest = Lines(FastestTimesTempFile());
+    const QStringList Bob = Fastest.filter(QStringLiteral(",Bob,"));
+    ASSERT_EQ(Bob.size(), 1) << Fastest.join(u'\n').toStdString();
+    EXPECT_EQ(Bob[0].split(u',').mid(5, 2), (QStringList{"0.00", "??????"})) << Bob[0].toStdString();
+    EXPECT_FALSE(Fastest.join(u'\n').contains(QStringLiteral("999"))) << Fastest.join(u'\n').toStdString();
+
+    UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
+    const QStringList Merged = Lines(SelectedFastestTimesFile()).filter(QStringLiteral("Bob"));
+    ASSERT_EQ(Merged.size(), 1);
+    EXPECT_TRUE(Merged[0].endsWith(QStringLiteral(",0.00,??????"))) << Merged[0].toStdString();
+
+    TRecordedCalls Recorded;
+    TRecordingPrintJob Job;
+    UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), &Job);
+    const QString Printed = RecordedPrintLines(Recorded).join(u'\n');
+    EXPECT_TRUE(Printed.contains(QStringLiteral("    0.00   ??????  "))) << Printed.toStdString();
+    EXPECT_FALSE(Printed.contains(QStringLiteral("16m39"))) << Printed.toStdString();
 }
 
 TEST_F(MeetingSummaryTest, AFailedWriteLeavesNoTemporaryFileUnderItsName)

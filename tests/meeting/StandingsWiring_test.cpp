@@ -6,6 +6,7 @@
 #include "model/Preferences.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
+#include "kit/tvStringGrid.h"
 
 #include "model/MeetingStateTest.h"
 
@@ -89,6 +90,26 @@ TEST_F(StandingsWiringTest, TheFurtherMonitorCopyFollowsItsSwitch)
     // Without the standings there is no copy.
     Apply(true, false, false, false, true);
     EXPECT_FALSE(MultipleMonitorCurrentResultsForm);
+}
+
+// The copy switched on by itself while the standings are open opens showing them: their caption,
+// their class, their headings and rows. (It opened empty and filled only at the next update.)
+TEST_F(StandingsWiringTest, TheCopySwitchedOnWhileTheStandingsShowOpensShowingThem)
+{
+    Apply(false, true);
+    ASSERT_TRUE(CurrentResultsForm);
+    ASSERT_EQ(CurrentResultsForm->ClassText(), QStringLiteral("No entries made"));
+    Apply(true, true, false, false, true);
+    ASSERT_TRUE(MultipleMonitorCurrentResultsForm);
+    EXPECT_EQ(MultipleMonitorCurrentResultsForm->windowTitle(), CurrentResultsForm->windowTitle());
+    EXPECT_EQ(MultipleMonitorCurrentResultsForm->ClassText(), CurrentResultsForm->ClassText());
+    const TtvStringGrid* Shown = CurrentResultsForm->Grid();
+    const TtvStringGrid* Copied = MultipleMonitorCurrentResultsForm->Grid();
+    ASSERT_EQ(Copied->RowCount(), Shown->RowCount());
+    for (int Row = 0; Row < Shown->RowCount(); ++Row)
+        for (int Col = 0; Col < Shown->ColCount(); ++Col)
+            EXPECT_EQ(Copied->Cells(Col, Row).trimmed(), Shown->Cells(Col, Row).trimmed()) << Col << "," << Row;
+    EXPECT_EQ(Copied->Cells(1, 0), QStringLiteral("Driver Name"));
 }
 
 }  // namespace

@@ -22,6 +22,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 class TPreferenceSetsTest : public TDataAreaTest {
@@ -289,7 +292,9 @@ TEST_F(TPreferenceSetsTest, AFailedWriteIsReportedAndNeverCalledSaved)
     }
     const QStringList Errors = DialogTexts(TDialogKind::Error);
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_EQ(Errors[0], "I/O error - Task: Writing Preference file Error: " + IOErrorText(IO_DISK_WRITE_ERROR));
+    // The system's reason on the next line.
+    EXPECT_EQ(Errors[0], "I/O error - Task: Writing Preference file Error: " + IOErrorText(IO_DISK_WRITE_ERROR) + "\r\n"
+                             + QString::fromLocal8Bit(std::strerror(EFBIG)));
     EXPECT_EQ(IOState, QChar(IO_STATE_FAILED));
     EXPECT_EQ(ReadFileBytes(SetFile("03")), "2018.2.7\r\nold\r\n");
     EXPECT_FALSE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 3, 1)));

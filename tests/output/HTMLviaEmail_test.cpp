@@ -20,6 +20,7 @@
 #include "platform/WindowMessages.h"
 
 #include "model/MeetingStateTest.h"
+#include "support/FailingFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -490,5 +491,33 @@ TEST_F(HTMLviaEmailTest, AStoredCopyKeepsItsFlagAndReadsItsHeadersBack)
     }
     EXPECT_FALSE(TMyidMessage().LoadFromFile(Path(QStringLiteral("missing")), false));
 }
+
+// The folder of the stored messages stops taking writes, in each way a disk does: the copy
+// stored before stays whole, never cut short by the one that could not be written.
+class StoredMessageWriteFailureTest : public TTempAreaTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(StoredMessageWriteFailureTest, AMessageTheDiskCannotTakeLeavesTheCopyBefore)
+{
+    TFailingFolder Disk(Path(QStringLiteral("mail")), GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    TMyidMessage Message;
+    Message.Date = QDateTime(QDate(2018, 6, 3), QTime(14, 5));
+    Message.Sender = QStringLiteral("club@example.org");
+    Message.Recipient = QStringLiteral("jose@example.org");
+    Message.Subject = QStringLiteral("Tarvex Results");
+    Message.Html = QStringLiteral("<P>first</P>");
+    const QString File = Path(QStringLiteral("mail/{message}"));
+    ASSERT_TRUE(Message.SaveToFile(File));
+    const QByteArray Before = ReadFileBytes(File);
+    Disk.Fail();
+    Message.Seen = true;
+    Message.Html = QString(5000, QLatin1Char('x'));
+    EXPECT_FALSE(Message.SaveToFile(File));
+    EXPECT_EQ(ReadFileBytes(File), Before);
+    EXPECT_EQ(QDir(Path(QStringLiteral("mail"))).entryList(QDir::Files), QStringList{QStringLiteral("{message}")});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, StoredMessageWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "output/HtmlWriter.h"
 
 #include "output/PrintSettings.h"
+#include "support/FailingFolder.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -70,5 +71,29 @@ TEST_F(HtmlCopyTest, APageReplacesItsOldCopyInTheLocalNetworkFolder)
     EXPECT_FALSE(CopyFileToHTMLviaLAN(Path(QStringLiteral("page.html"))));
     HTMLviaLANFolder = OldFolder;
 }
+
+// The local-network folder stops taking writes, in each way a disk does: the page a browser
+// reads stays the old one, whole; no half page, no staging file is left.
+class HtmlCopyWriteFailureTest : public HtmlCopyTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(HtmlCopyWriteFailureTest, APageTheFolderCannotTakeLeavesTheOldPage)
+{
+    const TKeptValue<QString> OldFolder(HTMLviaLANFolder);
+    HTMLviaLANFolder = Path(QStringLiteral("lan"));
+    TFailingFolder Disk(HTMLviaLANFolder, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    WriteFileBytes(Path(QStringLiteral("lan/page.html")), "<HTML>old</HTML>\r\n");
+    WriteFileBytes(Path(QStringLiteral("page.html")), "<HTML>" + QByteArray(5000, 'x') + "</HTML>\r\n");
+    Disk.Fail();
+    EXPECT_FALSE(CopyFileToHTMLviaLAN(Path(QStringLiteral("page.html"))));
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("lan/page.html"))), QByteArray("<HTML>old</HTML>\r\n"));
+    EXPECT_EQ(QDir(HTMLviaLANFolder).entryList(QDir::Files), QStringList({"page.html"}));
+    Disk.Heal();
+    EXPECT_TRUE(CopyFileToHTMLviaLAN(Path(QStringLiteral("page.html"))));
+    EXPECT_EQ(ReadFileBytes(Path(QStringLiteral("lan/page.html"))), ReadFileBytes(Path(QStringLiteral("page.html"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, HtmlCopyWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
 }  // namespace

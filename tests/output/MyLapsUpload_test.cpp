@@ -78,8 +78,9 @@ TEST(MyLapsDocumentParts, RunNamesAndBestTimesWhateverTheLocale)
     EXPECT_EQ(MyLapsRunName(NumberOfHeatRounds + 2), QStringLiteral("Final2"));
     const std::vector<std::pair<int32_t, QString>> Times = {
         {12345, QStringLiteral("12.345")},   {1000, QStringLiteral("1")},        {9876, QStringLiteral("9.876")},
-        {1234567, QStringLiteral("1234.57")}, {999999, QStringLiteral("999.999")}, {123456789, QStringLiteral("123457")},
-        {50, QStringLiteral("0.05")},
+        {987654, QStringLiteral("987.654")}, {50, QStringLiteral("0.05")},
+        // No best lap ("none yet", or anything from it on) is sent as no time at all.
+        {999999, QString()}, {1234567, QString()}, {0, QString()},
     };
     for (const auto& [Milliseconds, Text] : Times)
         EXPECT_EQ(MyLapsBestTime(Milliseconds), Text) << Milliseconds;

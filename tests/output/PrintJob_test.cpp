@@ -423,8 +423,9 @@ TEST_F(PrintJobTest, AbortedChainWritesNothingAndIsFreedWhole)
     EXPECT_EQ(Jobs, 3);
     Job->Print(PRINT_NEW_LINE, u'D', QStringLiteral("half"), false, PRINT_AS_IS);
     Job->Print(1, u'D', QStringLiteral("Smith, J"), false, PRINT_AS_IS);
+    // A report stands under its name only once it is whole.
     for (const char* Name : {"Heat.prn", "Heat.html", "Heat.csv"})
-        ASSERT_TRUE(QFile::exists(Report(Name))) << "begun: " << Name;
+        ASSERT_FALSE(QFile::exists(Report(Name))) << "begun: " << Name;
     Job->PrinterAbort();
     Job->PrinterClose(true);
     for (const char* Name : {"Heat.prn", "Heat.html", "Heat.csv"})

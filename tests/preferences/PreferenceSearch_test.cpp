@@ -14,6 +14,7 @@
 #include "model/Rollback.h"
 #include "preferences/PreferenceMultiEditRules.h"
 #include "preferences/PreferenceSearchIndex.h"
+#include "support/FailingFolder.h"
 
 #include <QApplication>
 #include <QFile>
@@ -134,6 +135,32 @@ TEST_F(PreferenceSearch, TheFirstOpeningWritesTheIndexWithTheRunningVersion)
     ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) { EXPECT_EQ(ListTexts(Form), Listed); }));
     EXPECT_EQ(Dialogs.Count(TDialogKind::Lock), 1);
 }
+
+// The preference sets' folder cannot take the index, in each way a disk fails: the list is
+// shown all the same, and no empty index is left to stand for one (the next opening builds it).
+class PreferenceSearchDiskFull : public PreferenceSearch, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(PreferenceSearchDiskFull, AnIndexThatCannotBeWrittenLeavesNoFile)
+{
+    TFailingFolder Disk(PreferenceFilesFolder, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    const QString File = PreferenceSearchIndexFileName(1);
+    Disk.Fail();
+    QStringList Listed;
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        Listed = ListTexts(Form);
+        EXPECT_FALSE(QFileInfo::exists(File)) << "an index file the disk could not take";
+        Disk.Heal();
+    }));
+    EXPECT_TRUE(Listed.contains(QStringLiteral("Maximum cars in any race group (Cars in a Race)"))) << qPrintable(Listed.join('|'));
+    EXPECT_FALSE(QFileInfo::exists(File));
+    // The next opening writes it.
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) { EXPECT_EQ(ListTexts(Form), Listed); }));
+    EXPECT_EQ(ReadCrLfLines(File).size(), Listed.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, PreferenceSearchDiskFull, EveryWriteFault, TWriteFaultTestName());
 
 TEST_F(PreferenceSearch, AnOutdatedOrDamagedIndexIsBuiltAgain)
 {

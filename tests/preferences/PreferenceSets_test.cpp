@@ -67,6 +67,35 @@ protected:
     {
         return Form.CurrentPreferencesTabForm() != nullptr ? Form.CurrentPreferencesTabForm()->PageId() : 0;
     }
+    // Opens the drop-down of the tool button Name and clicks its item of set Number, as the
+    // operator does.
+    static void ChooseFromToolMenu(TPreferencesForm& Form, const char* Name, int Number)
+    {
+        auto* Button = Form.PreferencesToolbar->findChild<QToolButton*>(QString::fromLatin1(Name));
+        ASSERT_NE(Button, nullptr) << Name;
+        bool Chosen = false;
+        QObject Context;
+        QTimer::singleShot(0, &Context, [&Chosen, Number] {
+            auto* Menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(Menu, nullptr);
+            for (QAction* Item : Menu->actions())
+                if (Item->data().toInt() == Number && Item->isEnabled()) {
+                    Chosen = true;
+                    QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+                    return;
+                }
+            Menu->close();
+        });
+        QTest::mouseClick(Button, Qt::LeftButton);
+        EXPECT_TRUE(Chosen) << Name << " " << Number;
+    }
+    // A click on the plain tool button Name.
+    static void ClickToolButton(TPreferencesForm& Form, const char* Name)
+    {
+        auto* Button = Form.PreferencesToolbar->findChild<QToolButton*>(QString::fromLatin1(Name));
+        ASSERT_NE(Button, nullptr) << Name;
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
     static void TypeInto(TPreferencePageForm& Page, const QString& Name, const QString& Text)
     {
         auto* Edit = qobject_cast<TtvEdit*>(Page.FindControl(Name));
@@ -183,6 +212,62 @@ TEST_F(PreferenceSets, AViewChangeDeletesTheSearchIndexOfTheCurrentSet)
         Form.OkButton->click();
     }));
     EXPECT_FALSE(QFileInfo::exists(Index));
+}
+
+// Another set made current from the window, nothing changed afterwards: Copy, or Current once
+// more, goes on without asking about unsaved changes (there are none); OK still puts the set in
+// force. A value really changed is still asked about.
+TEST_F(PreferenceSets, AChangeOfTheCurrentSetIsNoUnsavedChange)
+{
+    const QString Unsaved = QStringLiteral("There are unsaved changes to Preferences");
+    const QString Change = QStringLiteral("This will change the currently used Pref to:");
+    const auto AskedAboutChanges = [&] { return Dialogs.Texts().filter(Unsaved).size(); };
+    MakeSet(1, QStringLiteral("Club"));
+    MakeSet(2, QStringLiteral("Away"));
+    MakeSet(4, QStringLiteral("Indoor"));
+    MakeCurrent(1);
+    // Current › Away, then Copy.
+    Dialogs.Answer(TDialogAnswer::Yes(), Change);
+    Dialogs.Answer(TDialogAnswer::No(), DefaultQuestion);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        ChooseFromToolMenu(Form, "CurrentToolButton", 2);
+        ASSERT_EQ(CurrentPreferenceNumber, 2);
+        EXPECT_EQ(Form.PreferenceNoLabel->text(), QStringLiteral("Preferences: (02) "));
+        EXPECT_FALSE(Form.AnyChangesMade());
+        ClickToolButton(Form, "CopyToolButton");
+        EXPECT_EQ(AskedAboutChanges(), 0);
+        EXPECT_EQ(CurrentPreferenceNumber, 3) << "the copy was made";
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    }));
+    EXPECT_EQ(AskedAboutChanges(), 0);
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Copy of Away"));
+
+    // Current › Indoor, then Current › Club again, then OK: the set in force is Club.
+    Dialogs.Answer(TDialogAnswer::Yes(), Change);
+    Dialogs.Answer(TDialogAnswer::Yes(), Change);
+    ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+        ChooseFromToolMenu(Form, "CurrentToolButton", 4);
+        ASSERT_EQ(CurrentPreferenceNumber, 4);
+        ChooseFromToolMenu(Form, "CurrentToolButton", 1);
+        ASSERT_EQ(CurrentPreferenceNumber, 1);
+        EXPECT_EQ(AskedAboutChanges(), 0);
+        QTest::mouseClick(Form.OkButton, Qt::LeftButton);
+    }));
+    EXPECT_EQ(AskedAboutChanges(), 0);
+    EXPECT_EQ(LivePreferences->Description, QStringLiteral("Club"));
+
+    // A value changed after the change of set is asked about at the next one; Cancel stays.
+    Dialogs.Answer(TDialogAnswer::Yes(), Change);
+    Dialogs.Answer(TDialogAnswer::Yes(), Change);
+    Dialogs.Answer(TDialogAnswer::Button(3), Unsaved);
+    ASSERT_TRUE(RunWindow(QStringLiteral("Cars in a Race"), [&](TPreferencesForm& Form) {
+        ChooseFromToolMenu(Form, "CurrentToolButton", 2);
+        ASSERT_EQ(CurrentPreferenceNumber, 2);
+        TypeInto(*Form.CurrentPreferencesTabForm(), QStringLiteral("MaximumCarsInRace"), QStringLiteral("9"));
+        ChooseFromToolMenu(Form, "CurrentToolButton", 1);
+        EXPECT_EQ(AskedAboutChanges(), 1);
+        EXPECT_EQ(CurrentPreferenceNumber, 2) << "Cancel kept the set and the change";
+    }));
 }
 
 TEST_F(PreferenceSets, CopyMakesTheNextFreeSetCurrentWithItsPasswords)

@@ -10,6 +10,10 @@
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "output/PrintJob.h"
+#include "output/PrintCanvas.h"
+#include "output/PrintPreviewForm.h"
+#include "output/PrintSettings.h"
+#include "platform/GraphicsQt.h"
 #include "output/ColumnWidths.h"
 #include "support/PrintedItems.h"
 #include "model/ShellServices.h"
@@ -24,10 +28,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -322,6 +330,72 @@ TEST_F(GridPrintTest, ThePdfOfAFinalsGrid)
     if (const QByteArray Keep = qgetenv("TARVEX_KEEP_PAGES"); !Keep.isEmpty())
         QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), Pdf,
                                                        QString::fromLocal8Bit(Keep) + QStringLiteral("/grid")});
+}
+
+// The page-break hints between the grid listings of two races are seen in the preview: a row of
+// grey minus signs on the hint's own line, between the first race's table and the band of the
+// second race's class. (The hint was drawn as a line below its own, where the next class's band
+// then filled over it: no race boundary showed a hint.)
+TEST_F(GridPrintTest, ThePreviewShowsTheHintBetweenTwoRacesInGrey)
+{
+    TScopedRealPrintSystem Real;
+    // The two classes' band colours as a new preference set has them.
+    const TKeptValue<decltype(PrintSettings.ClassBackground)> Bands(PrintSettings.ClassBackground);
+    PrintSettings.ClassBackground[0] = LivePreferences->PrinterClass1Background;
+    PrintSettings.ClassBackground[1] = LivePreferences->PrinterClass2Background;
+    std::shared_ptr<TPrintCanvas> Pages;
+    {
+        const TScopedSeam Opener(PrintPreviewOpener, std::function<void(std::shared_ptr<TPrintCanvas>, const QString&)>(
+                                                         [&](std::shared_ptr<TPrintCanvas> Canvas, const QString&) { Pages = Canvas; }));
+        auto Job = PrintSystemCreate(QStringLiteral("Grid Listings"), QStringLiteral("S"), QStringLiteral("Grids"), false);
+        ASSERT_TRUE(Job);
+        EXPECT_TRUE(PrintGrid(1, 1, *Job, true, true));
+        EXPECT_TRUE(PrintGrid(2, 1, *Job, true, true));
+        Job->PrinterClose(false);
+    }
+    ASSERT_NE(Pages, nullptr);
+    QPointer<TPrintPreviewForm> Form = ShowPrintPreview(Pages, QStringLiteral("Grid Listings"));
+    ASSERT_FALSE(Form.isNull());
+    QCoreApplication::processEvents();
+    auto* Shown = Form->findChild<QLabel*>(QStringLiteral("PrinterImage"));
+    ASSERT_NE(Shown, nullptr);
+    const QImage Page = Shown->grab().toImage();
+    delete Form.data();
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        Page.save(Folder + QStringLiteral("/grid_listings_preview.png"));
+    // Each row's count of pixels of a colour; the bands are the class colours 1 and 2.
+    const auto Count = [&Page](int Y, const std::function<bool(const QColor&)>& Wanted) {
+        int Found = 0;
+        for (int X = 0; X < Page.width(); ++X)
+            Found += Wanted(QColor(Page.pixel(X, Y))) ? 1 : 0;
+        return Found;
+    };
+    const auto BandTop = [&](int Band) {
+        const QColor Colour = ColorToQColor(PrintSettings.ClassBackground[size_t(Band - 1)]);
+        for (int Y = 0; Y < Page.height(); ++Y)
+            if (Count(Y, [&Colour](const QColor& Seen) { return Seen == Colour; }) > Page.width() / 2)
+                return Y;
+        return -1;
+    };
+    const int First = BandTop(1), Second = BandTop(2);
+    ASSERT_GE(First, 0);
+    ASSERT_GT(Second, First);
+    // Grey, not black text nor a band: as light as the hint's grey, a colour without a hue.
+    const auto Grey = [](const QColor& Seen) {
+        const int Least = std::min({Seen.red(), Seen.green(), Seen.blue()});
+        const int Most = std::max({Seen.red(), Seen.green(), Seen.blue()});
+        return Most - Least <= 8 && Least >= 100 && Most <= 200;
+    };
+    int HintRow = -1;
+    for (int Y = First; Y < Second && HintRow < 0; ++Y)
+        if (Count(Y, Grey) > Page.width() / 4)
+            HintRow = Y;
+    ASSERT_GE(HintRow, 0) << "no grey row between the bands at " << First << " and " << Second;
+    // Minus signs, not one line: the row breaks between them.
+    int Runs = 0;
+    for (int X = 1; X < Page.width(); ++X)
+        Runs += Grey(QColor(Page.pixel(X, HintRow))) && !Grey(QColor(Page.pixel(X - 1, HintRow))) ? 1 : 0;
+    EXPECT_GT(Runs, 10);
 }
 
 // The grid column's heading stands clear of the car column whatever font the job last used and

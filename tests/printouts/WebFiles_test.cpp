@@ -352,6 +352,25 @@ TEST_F(WebFilesTest, DataFilesHoldEveryNamedCarAndReadInTheirTools)
     EXPECT_EQ(Got.value(5), QStringLiteral("['F', '1']"));
 }
 
+// A car without a best lap (its one crossing timed from the start) has an empty best lap cell in
+// the CSV data file, never the "none yet" value as milliseconds.
+TEST_F(WebFilesTest, ACarWithoutABestLapHasNoneInTheCsvFile)
+{
+    TResizeRunRace Race;
+    Race.Name = QStringLiteral("Buggy");
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    D.Name.SetValue(1, QStringLiteral("Ann"));
+    D.LapsDone.SetValue(1, 10);
+    D.BestLap.SetValue(1, 28500);
+    D.Name.SetValue(2, QStringLiteral("Bob"));
+    D.LapsDone.SetValue(2, 1);
+    D.FinalTime.SetValue(2, 45000);
+    const QStringList Records = WebFilesCsvRecords(Race);
+    ASSERT_EQ(Records.size(), 2);
+    EXPECT_EQ(Records[0].split(QLatin1Char(',')).value(9), QStringLiteral("28500"));
+    EXPECT_EQ(Records[1].split(QLatin1Char(',')).value(9), QString()) << Records[1].toStdString();
+}
+
 // Names as online entries may bring them: the XML stays well-formed and gives them back, and no
 // CSV cell starts a spreadsheet formula.
 TEST_F(WebFilesTest, HostileNamesKeepTheDataFilesSafe)

@@ -6,6 +6,9 @@
 #include "decoder/DecoderState.h"
 #include "progression/CrashState.h"
 #include "progression/GridMethods.h"
+#include "progression/SaveUntilWritten.h"
+#include "kit/tvDialogs.h"
+#include "support/FailingFolder.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -422,3 +425,70 @@ TEST_F(CrashStateTest, NoBootFolderNoFile)
 }
 
 } // namespace
+
+namespace {
+
+// The boot folder stops taking writes while a race runs, in each way a disk does.
+class CrashStateWriteFailureTest : public CrashStateTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+} // namespace
+
+TEST_P(CrashStateWriteFailureTest, AFailureIsToldOnceWithItsReasonAndAgainOnlyAfterAWrite)
+{
+    TFailingFolder Disk(BootFolder, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    TScriptedDialogs Told;
+    MeetingDataLoaded = true;
+    RaceRunningState = RUNNING_RACE;
+    RaceStartTime = TTimeStamp{36000123, 736856};
+    OverallRaceNumber = 7;
+    WriteCrashState();
+    const QByteArray Before = ReadFileBytes(FileName());
+    Disk.Fail();
+    // Written at every change while the race runs: the first failure is told, in a box that
+    // leaves the race running; the next ones are not.
+    for (int Change = 0; Change < 3; ++Change)
+        WriteCrashState();
+    const QString Text = "Unable to save the crash-restart state to: " + FileName() + "\r\n" + Disk.Reason()
+                         + "\r\nUntil it can be saved, a race or practice interrupted by a crash cannot be taken up again.";
+    EXPECT_EQ(Told.Texts(), QStringList{Text});
+    EXPECT_EQ(Told.Count(TDialogKind::Display), 1);
+    EXPECT_EQ(ReadFileBytes(FileName()), Before) << "the state written before stays";
+
+    // Written again once the disk takes writes; a later failure is told again.
+    Disk.Heal();
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    WriteCrashState();
+    EXPECT_EQ(ReadFileBytes(FileName()), "E\r\n");
+    Disk.Fail();
+    WriteCrashState();
+    EXPECT_EQ(Told.Texts(), (QStringList{Text, Text}));
+    Disk.Heal();
+    WriteCrashState();
+    RaceRunningState = RUNNING_NOTHING;
+    MeetingDataLoaded = false;
+}
+
+// A race closed whose result is not written yet is still running for a restart.
+TEST_F(CrashStateTest, ASessionWaitingForItsFileIsStillRunningForARestart)
+{
+    const TKeptValue<TRaceRunningState> Awaiting(SessionAwaitingSave);
+    MeetingDataLoaded = true;
+    RaceStartTime = TTimeStamp{36000123, 736856};
+    OverallRaceNumber = 7;
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    SessionAwaitingSave = RUNNING_RACE;
+    WriteCrashState();
+    EXPECT_EQ(ReadCrashState(FileName()).Letters, "ER");
+    RaceRunningState = RUNNING_NOTHING;
+    SessionAwaitingSave = RUNNING_OPEN_PRACTICE;
+    WriteCrashState();
+    EXPECT_EQ(ReadCrashState(FileName()).Letters, "EP");
+    SessionAwaitingSave = RUNNING_NOTHING;
+    WriteCrashState();
+    EXPECT_EQ(ReadCrashState(FileName()).Letters, "E");
+    MeetingDataLoaded = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, CrashStateWriteFailureTest, EveryWriteFault, TWriteFaultTestName());

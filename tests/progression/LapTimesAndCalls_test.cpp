@@ -42,6 +42,9 @@ TEST_F(LapTimesAndCallsTest, LapTimeAndSpeedTexts)
         {1, 36000, 'E', 'M', 1000.0, "18.94"},    // 1000 ft in 36 s
         {0, 36000, 'M', 'K', 100.0, "***"},
         {1, 0, 'M', 'K', 100.0, "***"},
+        // No lap time ("none yet" and beyond) is no speed either.
+        {1, 999999, 'M', 'K', 100.0, "***"},
+        {1, 1500000, 'M', 'S', 100.0, "***"},
     };
     for (const TCase& Case : Cases) {
         QString Text = QStringLiteral("old");

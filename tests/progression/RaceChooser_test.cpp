@@ -174,7 +174,8 @@ TEST_F(RaceChooserTest, TheFinalChosenAndTheNumberOfRacesKept)
     EXPECT_EQ(Races, 0);
 }
 
-TEST_F(RaceChooserTest, DestinationsAreStoredOnOkAndOnCancel)
+// The destinations ticked count on OK; a chooser cancelled leaves them as they were.
+TEST_F(RaceChooserTest, DestinationsAreStoredOnOkOnly)
 {
     SetUpRows();
     for (bool Ok : {true, false}) {
@@ -186,7 +187,7 @@ TEST_F(RaceChooserTest, DestinationsAreStoredOnOkAndOnCancel)
             // "Output to disk file (HTML Web)": alone, since several may not be chosen.
             Form->tvCheck[6]->click();
         }, Ok);
-        EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("H"));
+        EXPECT_EQ(LivePreferences->PrinterDestinationAll, Ok ? QStringLiteral("H") : QStringLiteral("P"));
     }
     LivePreferences->PrinterDestinationAll = QStringLiteral("P");
     TResizeInteger Result(0);

@@ -23,6 +23,9 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 QString RaceResultFileFixturePath(const QString& Name)
@@ -335,7 +338,9 @@ TEST_F(RaceResultFileTest, CorrectionResaveWritesTheReadRaceBackUnchanged)
     ASSERT_TRUE(SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), FileName));
     EXPECT_EQ(FileName, AdjustResultFile);
     EXPECT_EQ(RaceEntries->PbLaps.GetValue(1, 1), PbBefore);
-    const QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
+    QStringList Expected = ReadCrLfLines(RaceResultFileFixturePath(QStringLiteral("small_race.dat")));
+    // A correction writes a heat's leg as "0" where the race's own save left it blank.
+    Expected[1].replace(QStringLiteral(",2,\" \","), QStringLiteral(",2,0,"));
     EXPECT_EQ(ReadCrLfLines(FileName), Expected);
 }
 
@@ -669,12 +674,20 @@ TEST_F(RaceResultFileTest, UnwritableFolderIsToldAndNothingFollows)
     SaveDirectory = Path(QStringLiteral("no such folder"));
     QString FileName;
     EXPECT_FALSE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
-    EXPECT_EQ(Dialogs.Texts(), QStringList{"Unable to save race results to: " + FileName});
+    // The file and, on the next line, the system's reason.
+    EXPECT_EQ(Dialogs.Texts(), QStringList{"Unable to save race results to: " + FileName + "\r\n"
+                                           + QString::fromLocal8Bit(std::strerror(ENOENT))});
     EXPECT_TRUE(Recorded.Routines().isEmpty());
     EXPECT_TRUE(LastResultFile.isEmpty());
     SaveDirectory = QStringLiteral("  ");
     EXPECT_FALSE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
-    EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Unable to save race results to: "));
+    EXPECT_EQ(Dialogs.Texts().last(), QStringLiteral("Unable to save race results to: \r\nNo meeting folder is set"));
+    // A caller that tells the failure its own way takes it, and nothing is shown.
+    QString Failure;
+    SaveDirectory = Path(QStringLiteral("no such folder"));
+    EXPECT_FALSE(SaveRaceResults(nullptr, QChar(SAVE_INTERIM), FileName, &Failure));
+    EXPECT_EQ(Failure, "Unable to save race results to: " + FileName + "\r\n" + QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(Dialogs.Texts().size(), 2);
 }
 
 TEST_F(RaceResultFileTest, AFailedSaveLeavesNoEarlierRaceForACorrectionToOverwrite)

@@ -265,21 +265,21 @@ TEST_F(RequestDialogsTest, RoundChooserDialog)
         Click(Dialog->OKButton);
     });
     EXPECT_EQ(GetRound(NumberOfHeatRounds + 2, QStringLiteral("A"), true), 22);
-    // Cancel: 255, and the destinations are taken all the same.
+    // Cancel: 255, and what was ticked counts for nothing.
     EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("S"));
     OnDialog([](TCustomDialogForm* Dialog) {
         Dialog->tvCheck[5]->click();  // the text file alone
         Click(Dialog->CancelButton);
     });
     EXPECT_EQ(GetRound(1, QStringLiteral("A"), true), 255);
-    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("S"));
     // Without the output choice no boxes, and the destinations stay.
     OnDialog([](TCustomDialogForm* Dialog) {
         EXPECT_TRUE(Dialog->tvCheck.isEmpty());
         Click(Dialog->OKButton);
     });
     EXPECT_EQ(GetRound(2, QStringLiteral("H"), false), 2);
-    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("D"));
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("S"));
 }
 
 TEST_F(RequestDialogsTest, RoundListsOfComboAndListBoxes)

@@ -40,6 +40,9 @@ struct TCar {
     QString Name;
     int Laps = 0;
     int TimeMs = 0;
+    // Laps and seconds given by hand (a correction).
+    int ManualLaps = 0;
+    double ManualSeconds = 0;
 };
 
 // A row of the grid as the test reads it.
@@ -114,6 +117,8 @@ protected:
             for (int Lap = 1; Lap <= C.Laps; ++Lap)
                 D.RaceTimes.SetValue(Car, Lap, Lap == C.Laps ? C.TimeMs : C.TimeMs / C.Laps * Lap);
             D.RaceTimes.SetValue(Car, C.Laps + 1, TIMES_END_MARK);
+            D.ManualLaps.SetValue(Car, C.ManualLaps);
+            D.ManualTimes.SetValue(Car, C.ManualSeconds);
         }
         AdjustResultFile = QDir(SaveDirectory).filePath(
             QStringLiteral("Race Result%1.dat").arg(NumberToFileCode(uint16_t(Number))));
@@ -367,6 +372,22 @@ TEST_F(CurrentStandingsTest, ADriverInTwoHeatsStandsOnceWithHisBestAlsoAfterARes
         EXPECT_EQ(std::count_if(Combined.begin(), Combined.end(), [&](const TShownRow& Row) { return Row.Name == Combined[i].Name; }), 1)
             << Combined[i].Name.toStdString();
     }
+}
+
+// A driver who crossed no line but whose result was typed in (5 laps in 1:05.5) stands on that
+// result, between the drivers with more and fewer laps, as every later reading of the file (a
+// restart) gives it.
+TEST_F(CurrentStandingsTest, AResultTypedForADriverWithoutLapsStandsOnIt)
+{
+    SetUpBuggy(3, 2);
+    StoreHeat(1, 1, {{QStringLiteral("Ann"), 6, 301500}, {QStringLiteral("Bob"), 4, 302000}, {QStringLiteral("Cy"), 0, 0, 5, 65.5}});
+    UpdateCurrentResults(false);
+    const std::vector<TShownRow> Expected = {
+        {QStringLiteral("1"), QStringLiteral("Ann"), QStringLiteral("6/") + Duration(301500), 0},
+        {QStringLiteral("2"), QStringLiteral("Cy"), QStringLiteral("5/") + Duration(65500), 0},
+        {QStringLiteral("3"), QStringLiteral("Bob"), QStringLiteral("4/") + Duration(302000), 0},
+    };
+    EXPECT_EQ(Shown(), Expected);
 }
 
 TEST_F(CurrentStandingsTest, HeadingsOnlyBetweenRacesLeavesTheGrid)

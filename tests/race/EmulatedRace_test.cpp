@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QSet>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -230,6 +231,16 @@ protected:
     // again (by the user after a kill, or by the program restarted after a fault) and run to its end.
     void StopResumeAndFinish()
     {
+        StopAndResume();
+        ASSERT_FALSE(HasFatalFailure());
+        RunFor(360);
+        WasRestarted = false;
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+    }
+    // The program goes where it stands, the emulation with it; 25 s later the race is taken up
+    // again, the emulation started at the boot.
+    void StopAndResume()
+    {
         const bool Killed = GetParam();
         RunRaceForm->blockSignals(true);
         delete RunRaceForm.data();
@@ -253,9 +264,6 @@ protected:
         ASSERT_TRUE(RunRaceForm);
         ASSERT_EQ(RaceSessionKind, QChar(SESSION_RACE_RESUMED));
         TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
-        RunFor(360);
-        WasRestarted = false;
-        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
     }
     static void LoadStoredRace(std::unique_ptr<TResizeRunRace>& Stored)
     {
@@ -352,6 +360,78 @@ TEST_P(EmulatedRaceResumeTest, APassingSentAsTheProgramStoppedCountsOnceAndNoneA
         ExtractAMBrc3Record(DecodePacket(PassingsFileRecord(Line, QLatin1Char('N'))), Record);
         EXPECT_EQ(Lines.value(Record.Sequence), 1) << "passing " << Record.Sequence << " of transponder " << Record.Data;
     }
+}
+
+// The race without a decoder of the README on a meeting day: the first two races of other classes
+// run to their finish with the emulation, the third is stopped 20 s in and taken up again: the
+// replay brings only the passings the emulation sent in this race, none of the races before (no
+// transponder of another class is listed as missed, no passing of one is in the race).
+TEST_P(EmulatedRaceResumeTest, AResumedRaceReplaysOnlyItsOwnPassings)
+{
+    LivePreferences->SaveRaceInterval = 15;
+    const QStringList Classes = {QStringLiteral("Buggy"), QStringLiteral("Truggy"), QStringLiteral("Touring")};
+    QSet<int32_t> Earlier;
+    for (int Row = 1; Row <= 3; ++Row) {
+        RaceData->Name.SetValue(Row, Classes[Row - 1]);
+        OverallRaces->RacePointer.SetValue(Row, Row);
+        OverallRaces->RoundNo.SetValue(Row, 1);
+        OverallRaces->RaceTime.SetValue(Row, 5);
+        for (int Slot = 1; Slot <= 3; ++Slot) {
+            RaceEntries->Name.SetValue(Row, Slot, QStringLiteral("%1 Driver %2").arg(Classes[Row - 1]).arg(Slot));
+            RaceEntries->AMBrc.SetValue(Row, Slot, Row * 1000000 + Slot);
+            if (Row < 3)
+                Earlier.insert(Row * 1000000 + Slot);
+        }
+        for (int Slot = 4; Slot <= 6; ++Slot)
+            RaceEntries->Name.SetValue(Row, Slot, QString());
+    }
+    ASSERT_TRUE(EmulationMayStart()) << Dialogs.Texts().join(QStringLiteral(" | ")).toStdString();
+    StartTransponderEmulation(false);
+    for (int Overall = 1; Overall <= 3; ++Overall) {
+        OverallRaceNumber = Overall;
+        MainDecoderStartTime = NowDateTime().toMSecsSinceEpoch() * 1000;
+        RunRaceInitLoad();
+        RunRaceStart(QChar(SESSION_RACE), 0);
+        ASSERT_TRUE(RunRaceForm);
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        SetRaceLength(0, 5);
+        RunFor(Overall < 3 ? 60 : 20);
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+        if (Overall == 3)
+            break;
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(false);
+        RunRaceForm->Forcefinish1Click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
+        // Its results closed, the meeting goes on to the next race; the gap between races.
+        RaceRunningState = RUNNING_NOTHING;
+        delete RunRaceForm.data();
+        AdvanceClockForTest(120000);
+    }
+    int SentInThisRace = 0;
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line)
+        SentInThisRace += CurrentRunRace->History.TxNum.GetValue(Line) > 0;
+    ASSERT_GT(SentInThisRace, 3);
+
+    StopAndResume();
+    ASSERT_FALSE(HasFatalFailure());
+    RunFor(1);
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE);
+    int Passings = 0;
+    QStringList OfRacesBefore;
+    QStringList Invalid;
+    for (int Line = 1; Line <= CurrentRunRace->NoPush; ++Line) {
+        const int32_t Tx = int32_t(CurrentRunRace->History.TxNum.GetValue(Line));
+        if (Earlier.contains(Tx))
+            OfRacesBefore.append(QStringLiteral("%1 (line %2)").arg(Tx).arg(Line));
+        if (CurrentRunRace->History.Status.GetValue(Line) == QChar(LAP_INVALID))
+            Invalid.append(QString::number(Line));
+        Passings += Tx > 0;
+    }
+    EXPECT_TRUE(OfRacesBefore.isEmpty()) << "passings of races before: " << OfRacesBefore.join(QStringLiteral(", ")).toStdString();
+    EXPECT_TRUE(Invalid.isEmpty()) << "invalid lines: " << Invalid.join(QStringLiteral(", ")).toStdString();
+    EXPECT_GE(Passings, SentInThisRace);
+    EXPECT_TRUE(RaceArrays->MissedTransponders.isEmpty()) << RaceArrays->MissedTransponders.join(QLatin1Char(',')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Stops, EmulatedRaceResumeTest, testing::Values(true, false),

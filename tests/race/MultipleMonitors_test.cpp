@@ -293,6 +293,25 @@ protected:
         RunRaceInitLoad();
         RunRaceStart(Kind, 0);
     }
+    // A five-minute race started with the simple race screen at its font Percent, its own timer
+    // held: the test ticks it (SimpleRaceTick) on the moved clock.
+    void StartSimpleScreenRace(int Percent)
+    {
+        LivePreferences->MultipleMonitorsSimpleRace = true;
+        LivePreferences->MultipleMonitorsSimpleFont = uint16_t(Percent);
+        StartRace();
+        ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
+        SetRaceLength(0, 5);
+        TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+        ASSERT_TRUE(SettledFrameOf(MultipleMonitorsSimpleRaceForm).isValid());
+    }
+    static void SimpleRaceTick()
+    {
+        AdvanceClockForTest(1000);
+        if (RunRaceForm)
+            RunRaceForm->RunRaceTimerTimer();
+        QCoreApplication::processEvents();
+    }
     void ApplySwitches(bool Normal, bool Simple)
     {
         TPreferences Prior;
@@ -449,24 +468,13 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenKeepsItsLayou
 {
     if (!InProcessUnderWindowManager())
         return;
-    LivePreferences->MultipleMonitorsSimpleRace = true;
-    LivePreferences->MultipleMonitorsSimpleFont = 150;
-    StartRace();
-    ASSERT_TRUE(RunRaceForm && MultipleMonitorsSimpleRaceForm);
-    SetRaceLength(0, 5);
-    TRunRaceFormTestAccess(RunRaceForm.data()).RunRaceTimer()->blockSignals(true);
+    ASSERT_NO_FATAL_FAILURE(StartSimpleScreenRace(150));
     TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
     TRunRaceFormTestAccess Access(&Simple);
     QWidget* Panel = Access.RunRaceSplitLapsPanel();
     QLabel* Time = Access.RemainingTimeLabel();
     TtvStringGrid* Grid = Simple.RaceGrid();
-    ASSERT_TRUE(SettledFrameOf(&Simple).isValid());
-    const auto Tick = [] {
-        AdvanceClockForTest(1000);
-        if (RunRaceForm)
-            RunRaceForm->RunRaceTimerTimer();
-        QCoreApplication::processEvents();
-    };
+    const auto Tick = [] { SimpleRaceTick(); };
     Tick();
     const QSize Window = Simple.size();
     const QRect PanelPlace = Panel->geometry();
@@ -496,6 +504,72 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenKeepsItsLayou
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
         EXPECT_TRUE(Simple.screen()->grabWindow(0).save(Folder + QStringLiteral("/simple_race_after_a_minute.png")));
     }
+}
+
+// Under a window manager, the simple race screen at the size it opens with, its font as a new
+// preference set has it and a race of the most cars: every car's row in sight and the time left
+// whole below them, large enough to be read across the pits. (The cars' rows took the whole
+// height: the time left showed only once the window was made larger by hand.)
+TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenShowsTheTimeLeftAtItsOpeningSize)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->MaximumCarsInRace = TPreferences().MaximumCarsInRace;
+    ASSERT_NO_FATAL_FAILURE(StartSimpleScreenRace(TPreferences().MultipleMonitorsSimpleFont));
+    TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
+    TRunRaceFormTestAccess Access(&Simple);
+    SimpleRaceTick();
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        EXPECT_TRUE(Simple.grab().save(Folder + QStringLiteral("/simple_race_as_it_opens.png")));
+    TtvStringGrid* Grid = Simple.RaceGrid();
+    EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
+    EXPECT_GE(Grid->VisibleRowCount(), Grid->RowCount() - Grid->FixedRows()) << "every car's row in sight";
+    const QLabel* Time = Access.RemainingTimeLabel();
+    const QWidget* Panel = Access.RunRaceSplitLapsPanel();
+    const QString Text = Time->text();
+    ASSERT_FALSE(Text.isEmpty());
+    EXPECT_TRUE(Time->isVisible());
+    const QFontMetrics Metrics(Time->font());
+    EXPECT_LE(Metrics.horizontalAdvance(Text), Time->contentsRect().width()) << Text.toStdString() << " whole";
+    EXPECT_LE(Metrics.height(), Panel->height()) << Text.toStdString();
+    // As large as the cars' names at least.
+    EXPECT_GE(Metrics.height(), QFontMetrics(Grid->font()).height()) << "the time left reads as well as the rows";
+    EXPECT_LE(Simple.frameGeometry().bottom(), Simple.screen()->availableGeometry().bottom());
+}
+
+// The simple main screen starts with only the next race, also when the start then makes every
+// open window again and shows it (as after a restart), both "Show Top" settings on; the normal
+// screen shows the panels its settings ask for. (After a restart the simple screen showed the
+// empty top ten and top qualifiers panels over its lower half.)
+TEST_F(MultipleMonitorsTest, TheSimpleMainScreenStartsWithOnlyTheNextRaceAfterARestartToo)
+{
+    LivePreferences->MultipleMonitorsShowTop10Qualifying = true;
+    LivePreferences->MultipleMonitorsShowTopQualifiers = true;
+    ApplySwitches(true, true);
+    ASSERT_TRUE(MultipleMonitorsSimpleMainScreen && MultipleMonitorsNormalMainScreen);
+    const QStringList Hidden = {QStringLiteral("Top10Panel"), QStringLiteral("TopQualifiersPanel"),
+                                QStringLiteral("RaceResultsPanel"), QStringLiteral("PreviousRaceResultsPanel"),
+                                QStringLiteral("MultipleMonitorsNextRaceGridPanel")};
+    const auto OnlyTheNextRace = [&Hidden](const char* When) {
+        SCOPED_TRACE(When);
+        for (const QString& Panel : Hidden)
+            EXPECT_FALSE(MultipleMonitorsSimpleMainScreen->PanelShown(Panel)) << Panel.toStdString();
+        for (const char* Panel : {"Top10Panel", "TopQualifiersPanel"})
+            EXPECT_TRUE(MultipleMonitorsNormalMainScreen->PanelShown(QString::fromLatin1(Panel))) << Panel;
+    };
+    OnlyTheNextRace("as it opens");
+    // The start makes every open window again, and shows it.
+    RecreateAllForms(false);
+    for (TMultipleMonitorMainForm* Screen : {MultipleMonitorsSimpleMainScreen.data(), MultipleMonitorsNormalMainScreen.data()}) {
+        Screen->hide();
+        Screen->show();
+    }
+    QCoreApplication::processEvents();
+    OnlyTheNextRace("made again and shown again");
+    // A setting switched off still hides its panel.
+    LivePreferences->MultipleMonitorsShowTop10Qualifying = false;
+    RecreateAllForms(false);
+    EXPECT_FALSE(MultipleMonitorsNormalMainScreen->PanelShown(QStringLiteral("Top10Panel")));
 }
 
 TEST_F(MultipleMonitorsTest, PracticeOpensOnlyTheNormalScreenWithoutItsSplitLaps)

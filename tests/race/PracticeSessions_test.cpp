@@ -25,6 +25,8 @@
 #include "race/RaceStart.h"
 #include "race/RaceState.h"
 #include "race/RunRaceForm.h"
+#include "progression/CrashState.h"
+#include "support/FailingFolder.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 
@@ -340,11 +342,14 @@ TEST_F(PracticeSessionsTest, AFailedSaveIsShownOnceAndThePassingsGoOn)
     for (int Passing = 1; Passing <= 3; ++Passing)
         Key(1, 1000 * Passing);
     EXPECT_EQ(Running().LapsDone.GetValue(1), 2);
-    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 1);
+    // Told once, with the system's reason, in a box that leaves the session running.
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
+    ASSERT_EQ(Dialogs.Count(TDialogKind::Display), 1);
     const QString Text = QStringLiteral("Unable to save practice session to: ")
-        + InFolder(PracticeSessionsMain + QLatin1Char(' ') + RaceRun.PracticeSessionStamp + PracticeSessionsExt);
-    EXPECT_EQ(Dialogs.Texts().last(), Text);
-    EXPECT_EQ(StatusLines.count(Text), 2);
+        + InFolder(PracticeSessionsMain + QLatin1Char(' ') + RaceRun.PracticeSessionStamp + PracticeSessionsExt) + QStringLiteral("\r\n");
+    EXPECT_TRUE(Dialogs.Texts().last().startsWith(Text)) << qPrintable(Dialogs.Texts().last());
+    EXPECT_TRUE(Dialogs.Texts().last().endsWith(PracticeSaveFailedText));
+    EXPECT_EQ(StatusLines.filter(Text).size(), 1);
 }
 
 TEST_F(PracticeSessionsTest, AnOpenPracticeWritesUnderItsStamp)
@@ -775,5 +780,53 @@ TEST_F(PracticeSessionsTest, PictureOfTheChooser)
     QTest::qWait(300);
     EXPECT_TRUE(Form.grab().save(GrabFile));
 }
+
+// The practice folder stops taking writes while an open practice runs, in each way a disk does:
+// every passing is counted, the failure is told once, and at the close the session is kept until
+// its file is written.
+class PracticeSessionsWriteFailureTest : public PracticeSessionsTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(PracticeSessionsWriteFailureTest, ThePracticeGoesOnAndItsFileIsWrittenOnceTheDiskIsFreed)
+{
+    LivePreferences->SavePracticeSessionsEvery = 1;
+    LivePreferences->PracticeSearchEntries = false;
+    // The crash state ("EP") fits under the size limit; the practice file does not.
+    TFailingFolder Disk(Folder(), GetParam(), 40);
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    TFailedSaveAnswers Answers(QStringLiteral("Save Practice Session"), [&](const QString&, int Number) {
+        EXPECT_TRUE(ReadCrashState(CrashStateFileName(), false).Letters.contains(QLatin1Char('P'))) << Number;
+        if (Number == 2)
+            Disk.Heal();
+        return TDialogAnswer::Button(1);
+    });
+    StartPracticeSession(true);
+    ASSERT_EQ(RaceRunningState, RUNNING_OPEN_PRACTICE);
+    MinimumLapTime = 0;
+    Running().Name.SetValue(1, QStringLiteral("Alice Brown"));
+    Running().CarWithDriver.SetValue(1, QLatin1Char('T'));
+    Key(1, 1000);
+    Key(1, 2000);
+    const QString File = InFolder(PracticeSessionsMain + QLatin1Char(' ') + RaceRun.PracticeSessionStamp + PracticeSessionsExt);
+    ASSERT_EQ(ReadCrLfLines(File).value(3), QStringLiteral("1.000,2.000,-1.000"));
+
+    Disk.Fail();
+    for (int Passing = 3; Passing <= 6; ++Passing)
+        Key(1, 1000 * Passing);
+    EXPECT_EQ(Running().LapsDone.GetValue(1), 5);
+    const QString Told = QStringLiteral("Unable to save practice session to: ") + File + QStringLiteral("\r\n") + Disk.Reason();
+    EXPECT_EQ(Answers.OthersOf(TDialogKind::Display), QStringList{Told + PracticeSaveFailedText});
+    EXPECT_TRUE(Answers.OthersOf(TDialogKind::Error).isEmpty());
+
+    const TScopedSeam<TRaceCloseWaitRoutine> Wait(RaceCloseWait, [](int) { QCoreApplication::processEvents(); });
+    CheckCloseRace(CLOSE_FORCE_FINISH);
+    ASSERT_EQ(Answers.Questions.size(), 2);
+    EXPECT_EQ(Answers.Questions[0].section(QStringLiteral("\r\n\r\n"), 0, 0), Told);
+    EXPECT_EQ(ReadCrLfLines(File).value(3), QStringLiteral("1.000,2.000,3.000,4.000,5.000,6.000,-1.000"));
+    EXPECT_FALSE(ReadCrashState(CrashStateFileName(), false).Letters.contains(QLatin1Char('P')));
+    EXPECT_EQ(RaceRunningState, RUNNING_NOTHING);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, PracticeSessionsWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
 }  // namespace

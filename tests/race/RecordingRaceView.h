@@ -69,7 +69,7 @@ private:
 
 // What the race told or asked the operator.
 struct TRaceQuestionAsked {
-    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber, PracticeSessions };
+    enum TKind { Error, Message, Notice, YesNo, AnswerButtons, Password, WholeNumber, PracticeSessions, Folder };
     TKind Kind = Error;
     QString Caption;
     QString Text;
@@ -254,6 +254,14 @@ public:
         Asked({TRaceQuestionAsked::WholeNumber, Caption, Prompt, QString()});
         return NumberAnswers.isEmpty() ? -1 : NumberAnswers.takeFirst();
     }
+    bool AskFolder(const QString& Heading, QString& Folder) override
+    {
+        Asked({TRaceQuestionAsked::Folder, QString(), Heading, QString()});
+        if (FolderAnswers.isEmpty())
+            return false;
+        Folder = FolderAnswers.takeFirst();
+        return true;
+    }
     TPracticeChoice AskPracticeSessions(const TPracticeChooserOptions& Options,
                                         const QList<TPracticeSessionEntry>& Sessions,
                                         const QList<TPracticeDriverEntry>&) override
@@ -309,6 +317,7 @@ public:
     QList<int> ButtonAnswers;
     QStringList PasswordAnswers;
     QList<int> NumberAnswers;
+    QStringList FolderAnswers;
     QList<TPracticeChoice> PracticeAnswers;
     bool DefaultYesNo = false;
     int DefaultButton = mrAbort;

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -99,8 +100,6 @@ protected:
         TLoopbackDecoderRaceTest::TearDown();
     }
 
-    // Each car's crossings: laps of 8 to 10 s, until its time is past the race's minute, and one
-    // crossing more after its finish. Numbered in the order they happen.
     // The race Overall (its race row the same number) of the four cars, a minute long.
     static void EnterRace(int Overall)
     {
@@ -111,7 +110,10 @@ protected:
         RaceData->DurnMth.SetValue(Overall, 1);
         OverallRaces->RaceTime.SetValue(Overall, int(LateRaceMs / 60000));
     }
-    void PlanCrossings(uint32_t FirstSequence)
+    // Each car's crossings: laps of 8 to 10 s, until its time is past the race's minute, and one
+    // crossing more after its finish (or, with CoolDownUntil, cool-down laps on until that race
+    // time). Numbered in the order they happen.
+    void PlanCrossings(uint32_t FirstSequence, int64_t CoolDownUntil = 0)
     {
         Crossings.clear();
         FinishingAt.clear();
@@ -121,7 +123,7 @@ protected:
                 if (std::abs(At - LateRaceMs) < 400)
                     At += 800;
                 Crossings.push_back({At, Car});
-                if (FinishingAt.count(Car))
+                if (FinishingAt.count(Car) && At > CoolDownUntil)
                     break;
                 if (At > LateRaceMs)
                     FinishingAt[Car] = At;
@@ -160,6 +162,8 @@ protected:
         if (RunRaceForm)
             RunRaceForm->RunRaceTimerTimer();
         QCoreApplication::processEvents();
+        if (ClosedAt < 0 && RaceRunningState != RUNNING_RACE)
+            ClosedAt = Now;
     }
     void RunUntil(int64_t At)
     {
@@ -233,6 +237,15 @@ protected:
         return Resent;
     }
 
+    // The race time of car Car's finish: its first crossing after the race's minute that came
+    // (none: -1).
+    int64_t FinishOf(int Car, const std::set<uint32_t>& Missing) const
+    {
+        for (const TLateCrossing& Crossing : Crossings)
+            if (Crossing.Car == Car && Crossing.At > LateRaceMs && !Missing.count(Crossing.Sequence))
+                return Crossing.At;
+        return -1;
+    }
     // Each car's race times lap by lap as the decoder's crossings make them (those up to its finish
     // that came); its finish; its place.
     std::map<int, std::vector<int32_t>> ExpectedTimes(const std::set<uint32_t>& Missing) const
@@ -240,9 +253,11 @@ protected:
         std::map<int, std::vector<int32_t>> Times;
         for (int Car = 1; Car <= LateCars; ++Car)
             Times[Car];
-        for (const TLateCrossing& Crossing : Crossings)
-            if (Crossing.At <= FinishingAt.at(Crossing.Car) && !Missing.count(Crossing.Sequence))
+        for (const TLateCrossing& Crossing : Crossings) {
+            const int64_t Finish = FinishOf(Crossing.Car, Missing);
+            if ((Finish < 0 || Crossing.At <= Finish) && !Missing.count(Crossing.Sequence))
                 Times[Crossing.Car].push_back(int32_t(Crossing.At));
+        }
         return Times;
     }
     std::vector<int32_t> HeldTimes(const TResizeRunRaceDriver& D, int Car) const
@@ -268,7 +283,7 @@ protected:
             if (!Times.empty()) {
                 EXPECT_EQ(D.FinalTime.GetValue(Car), Times.back());
             }
-            const bool CameToTheLine = !Times.empty() && Times.back() == FinishingAt.at(Car);
+            const bool CameToTheLine = !Times.empty() && Times.back() == FinishOf(Car, Missing);
             EXPECT_EQ(D.Finished.GetValue(Car), CameToTheLine ? QChar(u'O') : Unfinished);
             Order.push_back(Car);
         }
@@ -297,8 +312,10 @@ protected:
                 continue;
             }
             ASSERT_TRUE(StatusOf.count(Crossing.Sequence)) << "passing " << Crossing.Sequence << " not in the history";
-            const int64_t Finish = FinishingAt.at(Crossing.Car);
-            const QChar Wanted = Crossing.At < Finish ? QChar(LAP_VALID) : Crossing.At == Finish ? QChar(LAP_FINISHED) : QChar(LAP_ALREADY_FINISHED);
+            const int64_t Finish = FinishOf(Crossing.Car, Missing);
+            const QChar Wanted = Finish < 0 || Crossing.At < Finish ? QChar(LAP_VALID)
+                                 : Crossing.At == Finish           ? QChar(LAP_FINISHED)
+                                                                   : QChar(LAP_ALREADY_FINISHED);
             EXPECT_EQ(StatusOf[Crossing.Sequence], Wanted) << "passing " << Crossing.Sequence;
         }
     }
@@ -312,6 +329,8 @@ protected:
     // What the decoder's clock reads when the start is pressed.
     uint64_t DecoderClockAtStart = LateDecoderClock;
     int64_t AskedAt = 0;
+    // The clock when the race was found closed after a tick (-1: not yet).
+    int64_t ClosedAt = -1;
     int LapsStart = 0;
     int TakenBeforeFault = 0;
     QStringList StatusLines;
@@ -436,6 +455,15 @@ protected:
             return Done();
         }, DecoderAnswerLimitMs);
     }
+    // Ticks with the program's clock moving on (the reader's attempts to connect again are timed
+    // on it) until Done.
+    bool TicksOnTheClockUntil(const std::function<bool()>& Done)
+    {
+        return ProcessEventsUntil([&] {
+            Tick();
+            return Done();
+        }, DecoderAnswerLimitMs);
+    }
     // Sends Crossing as the decoder makes it, and the next tick takes it.
     void SentAndTaken(const TLateCrossing& Crossing)
     {
@@ -502,8 +530,7 @@ TEST_F(DecoderGoesAwayTest, ADecoderThatGoesAwayMidRaceIsToldAndEveryLapItSentIs
             RunUntil(BackAt);
             const int Connections = Decoder->Connections();
             ASSERT_TRUE(Decoder->ListenAgain());
-            ASSERT_TRUE(ProcessEventsUntil([&] { return Decoder->Connections() > Connections; }, DecoderAnswerLimitMs))
-                << "never connected again";
+            ASSERT_TRUE(TicksOnTheClockUntil([&] { return Decoder->Connections() > Connections; })) << "never connected again";
             ASSERT_TRUE(TicksUntil([this] { return !Decoder->ResendRequests().isEmpty(); })) << "nothing asked for again";
             EXPECT_EQ(Decoder->ResendRequests().first().first, Crossings[size_t(TakenBeforeFault)].Sequence);
             // Its answer: every passing made while it was gone, taken by the race.
@@ -534,6 +561,174 @@ TEST_F(DecoderGoesAwayTest, ADecoderThatGoesAwayMidRaceIsToldAndEveryLapItSentIs
     LoggingClose(QStringLiteral("test over"));
     EXPECT_EQ(LoggedLines(QStringLiteral("error reading from TCP")), 1);
 }
+
+// How the decoder's link drops during a race, and whether the decoder answers the request for
+// the passings it made meanwhile.
+struct TOutageCase {
+    const char* Name;
+    TFakeNetworkDecoder::TDownMode Mode;
+    bool Answers;
+    // The race times of each drop and of the decoder's return (-1: it never comes back).
+    std::vector<std::pair<int64_t, int64_t>> Outages;
+};
+
+void PrintTo(const TOutageCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class DecoderOutageTest : public DecoderGoesAwayTest, public testing::WithParamInterface<TOutageCase> {
+protected:
+    // The decoder goes away at race time At, meeting new connections as Mode says, and the race
+    // screen shows the loss. One that takes connections and closes them has taken three before
+    // it comes back (the program's clock moves on meanwhile).
+    void GoesAway(int64_t At, TFakeNetworkDecoder::TDownMode Mode)
+    {
+        RunUntil(At);
+        Decoder->GoAway(Mode);
+        ASSERT_TRUE(TicksUntil([] { return RaceRun.DecoderLostShown; })) << "the loss never shown";
+        if (Mode != TFakeNetworkDecoder::TDownMode::AcceptsAndCloses)
+            return;
+        const int Taken = Decoder->Connections();
+        ASSERT_TRUE(TicksOnTheClockUntil([&] { return Decoder->Connections() >= Taken + 3 || RaceRunningState != RUNNING_RACE; }))
+            << "no connection taken while it was away";
+    }
+    // The decoder comes back at race time At (or now, when the clock is past it): it is connected
+    // again and asked for the passings it made meanwhile. When it answers, the race has every one
+    // of them before it goes on; Resent gets how many it sent again.
+    void ComesBack(int64_t At, bool Answers, int& Resent)
+    {
+        RunUntil(At);
+        const qsizetype Requests = Decoder->ResendRequests().size();
+        const int ResentBefore = Decoder->ResentPassings();
+        const qsizetype AllInBefore = StatusLines.count(LinkAllIn);
+        ASSERT_TRUE(Decoder->ListenAgain());
+        ASSERT_TRUE(TicksOnTheClockUntil([&] { return Decoder->ResendRequests().size() > Requests; })) << "nothing asked for again";
+        if (Answers) {
+            ASSERT_TRUE(TicksUntil([&] { return StatusLines.count(LinkAllIn) > AllInBefore; }))
+                << StatusLines.join(QStringLiteral(" | ")).toStdString();
+        }
+        ASSERT_TRUE(Decoder->CaughtUp());
+        Resent = Decoder->ResentPassings() - ResentBefore;
+    }
+    // The numbers of the log's lines "... N passings sent again", in order.
+    std::vector<int> LoggedSentAgain() const
+    {
+        std::vector<int> Counts;
+        static const QRegularExpression Sent(QStringLiteral("(\\d+) passings sent again"));
+        for (const QString& Line : QString::fromUtf8(ReadFileBytes(GetLogFileName())).split(QLatin1Char('\n')))
+            if (const QRegularExpressionMatch Match = Sent.match(Line); Match.hasMatch())
+                Counts.push_back(Match.captured(1).toInt());
+        return Counts;
+    }
+
+    const QString LinkAllIn = QStringLiteral("Passings missed while the decoder's connection was lost: all received.");
+};
+
+// The decoder's link drops (refusing connections, or taking them and closing them at once, as a
+// decoder rebooting or serving another client does) for a few seconds, twice, across the race's
+// end or for good, while cars race on and go round on their cool-down laps after their finish:
+// each outage is one loss (one status change, one notice, one call, one request), the race waits
+// only for the decoder's answer about the passings it made meanwhile (or its silence about them),
+// "Sent again" counts what it sent again, and the race closes at its end within the finish rules'
+// own waits with every passing that came stored once.
+TEST_P(DecoderOutageTest, EachOutageIsOneLossAndTheRaceClosesAtItsEnd)
+{
+    const TOutageCase& Case = GetParam();
+    LoggingInitialise(Path(QStringLiteral("trace.log")));
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    PlanCrossings(LateFirstSequence, 200000);
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    if (!Case.Answers)
+        Decoder->IgnoreResends();
+    // The race is over at the last-lap limit after its minute at the latest, or once a request that
+    // goes unanswered has been waited for.
+    int64_t ClosesBy = LateRaceMs + 30000;
+    std::set<uint32_t> Missing;
+    std::vector<int> SentAgain;
+    QStringList NotReceived;
+    size_t Next = 0;
+    bool Gone = false;
+    uint32_t LastTaken = 0;
+    for (const TLateCrossing& Crossing : Crossings) {
+        while (Next < Case.Outages.size() && RaceRunningState == RUNNING_RACE) {
+            const auto [GoesAt, BackAt] = Case.Outages[Next];
+            if (!Gone && Crossing.At >= GoesAt) {
+                GoesAway(GoesAt, Case.Mode);
+                ASSERT_FALSE(HasFatalFailure());
+                Gone = true;
+                // Unanswered, the request is named once: the decoder sent none of the passings
+                // asked for, or those that came may be ones made since its return.
+                const QString NotIn = QStringLiteral("Passings missed while the decoder's connection was lost, not received: decoder %1 ")
+                                          .arg(LateDecoderNumber);
+                if (!Case.Answers)
+                    NotReceived.append({NotIn + QStringLiteral("sent none of those after %1").arg(LastTaken),
+                                        NotIn + QStringLiteral("did not answer the request for its passings after %1").arg(LastTaken)});
+            } else if (Gone && BackAt >= 0 && Crossing.At >= BackAt) {
+                int Resent = 0;
+                ComesBack(BackAt, Case.Answers, Resent);
+                ASSERT_FALSE(HasFatalFailure());
+                SentAgain.push_back(Resent);
+                if (!Case.Answers)
+                    ClosesBy = std::max(ClosesBy, Now + ResentPassingsQuietMs);
+                Gone = false;
+                ++Next;
+            } else {
+                break;
+            }
+        }
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE) {
+            Missing.insert(Crossing.Sequence);
+            continue;
+        }
+        Decoder->Keep(Crossing.Sequence, Frame(Crossing));
+        if (Gone) {
+            if (!Case.Answers || Case.Outages[Next].second < 0)
+                Missing.insert(Crossing.Sequence);
+            continue;
+        }
+        SentAndTaken(Crossing);
+        ASSERT_FALSE(HasFatalFailure());
+        LastTaken = Crossing.Sequence;
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LE(ClosedAt, ClosesBy + 2 * LateTickMs) << "the race was held open";
+    ExpectStoredAsCrossed(Missing, QChar(u' '));
+
+    const int Outages = int(Case.Outages.size());
+    const int Returns = int(std::count_if(Case.Outages.begin(), Case.Outages.end(), [](const auto& O) { return O.second >= 0; }));
+    EXPECT_EQ(Decoder->ResendRequests().size(), Returns);
+    const QStringList Spoken = Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE);
+    EXPECT_EQ(Spoken.filter(QStringLiteral("Warning, connection to decoder lost")).size(), Outages)
+        << Spoken.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(StatusLines.count(QStringLiteral("Waiting for the passings sent again...")), Returns);
+    EXPECT_EQ(StatusLines.count(LinkAllIn), Case.Answers ? Returns : 0) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    for (int Return = 0; Return < (Case.Answers ? 0 : Returns); ++Return)
+        EXPECT_EQ(StatusLines.count(NotReceived[2 * Return]) + StatusLines.count(NotReceived[2 * Return + 1]), 1)
+            << NotReceived[2 * Return + 1].toStdString() << "\n" << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(StatusLines.filter(QStringLiteral("not received")).size(), Case.Answers ? 0 : Returns);
+    LoggingClose(QStringLiteral("test over"));
+    EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection lost")), Outages);
+    EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection back")), Returns);
+    EXPECT_EQ(LoggedLines(QStringLiteral("asking for its passings after")), Returns);
+    EXPECT_LE(LoggedLines(QStringLiteral("waiting for the passings sent again")), Returns);
+    EXPECT_EQ(LoggedSentAgain(), SentAgain);
+    for (const int Resent : SentAgain)
+        EXPECT_EQ(Resent > 0, Case.Answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, DecoderOutageTest,
+    testing::Values(
+        TOutageCase{"RefusedForFiveSecondsAnswered", TFakeNetworkDecoder::TDownMode::Refuses, true, {{31800, 36800}}},
+        TOutageCase{"RefusedForFiveSecondsIgnored", TFakeNetworkDecoder::TDownMode::Refuses, false, {{31800, 36800}}},
+        TOutageCase{"ClosedAtOnceForFiveSecondsAnswered", TFakeNetworkDecoder::TDownMode::AcceptsAndCloses, true, {{31800, 36800}}},
+        TOutageCase{"ClosedAtOnceForTwentySecondsIgnored", TFakeNetworkDecoder::TDownMode::AcceptsAndCloses, false, {{25000, 45000}}},
+        TOutageCase{"ClosedAtOnceTwiceAnswered", TFakeNetworkDecoder::TDownMode::AcceptsAndCloses, true, {{15000, 20000}, {38000, 43000}}},
+        TOutageCase{"RefusedAcrossTheEndAnswered", TFakeNetworkDecoder::TDownMode::Refuses, true, {{55000, 75000}}},
+        TOutageCase{"ClosedAtOnceAcrossTheEndIgnored", TFakeNetworkDecoder::TDownMode::AcceptsAndCloses, false, {{55000, 75000}}},
+        TOutageCase{"RefusedForGood", TFakeNetworkDecoder::TDownMode::Refuses, true, {{31800, -1}}},
+        TOutageCase{"ClosedAtOnceForGood", TFakeNetworkDecoder::TDownMode::AcceptsAndCloses, true, {{31800, -1}}}),
+    [](const testing::TestParamInfo<TOutageCase>& Info) { return std::string(Info.param.Name); });
 
 // A decoder that sends, after every fifth real passing, passings of the same car stamped with a
 // clock of 0, 1 us, the largest values, 10^12 us before the race and the race's zero itself: none
@@ -566,7 +761,7 @@ TEST_F(DecoderGoesAwayTest, PassingsStampedAtOrBeforeTheRacesZeroAreNoLaps)
     ExpectStoredAsCrossed(NotSent, QChar(u' '));
 }
 
-// A race taken up again whose decoder never answers the request while passings of transponders
+// A race taken up again whose decoder does not answer the request while passings of transponders
 // of no car keep coming every 0.2 s: the operator's Finish ends the wait at once, names what did
 // not come, and the race is finished with what it has.
 TEST_F(DecoderGoesAwayTest, FinishDuringTheWaitForResentPassingsFinishesTheRaceAtOnce)
@@ -589,9 +784,11 @@ TEST_F(DecoderGoesAwayTest, FinishDuringTheWaitForResentPassingsFinishesTheRaceA
             Tick();
         }
     };
-    Stream(int(ResentPassingsQuietMs / LateTickMs) + 40);
+    // Passings of no car the decoder did not say it sends again keep coming meanwhile: they are no
+    // answer, and the race goes on waiting for one.
+    Stream(int(ResentPassingsQuietMs / LateTickMs) / 2);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "the wait ended though passings kept coming";
+    ASSERT_EQ(RaceRunningState, RUNNING_RACE) << "the wait ended before its time";
     QWidget* Finish = TRunRaceFormTestAccess(RunRaceForm.data()).ToolButton(QStringLiteral("ForceFinishToolButton"));
     ASSERT_NE(Finish, nullptr);
     QTest::mouseClick(Finish, Qt::LeftButton);

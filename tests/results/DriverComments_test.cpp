@@ -1,6 +1,8 @@
 #include "results/DriverComments.h"
 
 #include "meeting/MeetingResultsServices.h"
+#include "model/GlobalData.h"
+#include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
 #include "results/ResultsServices.h"
@@ -108,6 +110,57 @@ TEST_F(DriverCommentsTest, TheFirstRuleThatHoldsGivesTheComment)
         EXPECT_EQ(GetDriverCommentString(Race, 1, Case.Printing, false, Case.CheckDNF).toStdString(), std::string(Case.Want))
             << Case.Title;
     }
+}
+
+// The race just run is judged on the duration it was run for, which the race start took from the
+// running order (its class's heat time where the running order names none): so after its close,
+// with the meeting moved on to a race of another length, and as its file reads it back.
+TEST_F(DriverCommentsTest, DidNotFinishTakesTheDurationTheRaceWasRunFor)
+{
+    RaceData->DefaultHeatTime.SetValue(1, 2);
+    RaceData->DefaultHeatTime.SetValue(2, 10);
+    RaceData->Name.SetValue(2, QStringLiteral("Truggy"));
+    for (int n = 1; n <= 2; ++n) {
+        OverallRaces->RacePointer.SetValue(n, n);
+        OverallRaces->RoundNo.SetValue(n, 1);
+        OverallRaces->RaceTime.SetValue(n, 0);
+    }
+    OverallRaceNumber = 1;
+    TResizeRunRace* Kept = CurrentRunRace;
+    CurrentRunRace = &Race;
+    Race.Rtime = ResultsCall::GetRaceTime(1, 0);
+    ASSERT_EQ(Race.Rtime, 2);
+    Race.RndNo = 1;
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    Cars.LapsDone.SetValue(1, 5);
+    const QString DidNotFinish = QLatin1Char(' ') + LivePreferences->PrintResultsTextDNF;
+    const QString Spoken = QLatin1Char(' ') + LivePreferences->WavRaceResultsDNF.SpeechText;
+    for (const uint16_t Next : {1, 2}) {
+        OverallRaceNumber = Next;
+        Cars.FinalTime.SetValue(1, 48000);
+        EXPECT_EQ(GetDriverCommentString(Race, 1, true, false, true), DidNotFinish) << "next race " << Next;
+        EXPECT_EQ(GetDriverCommentString(Race, 1, false, false, true), Spoken) << "next race " << Next;
+        Cars.FinalTime.SetValue(1, 120000);
+        EXPECT_EQ(GetDriverCommentString(Race, 1, true, false, true), QString()) << "next race " << Next;
+    }
+    CurrentRunRace = Kept;
+}
+
+// A qualifying result is each car's best run of consecutive laps, not the time it stopped: no car
+// of such a race "did not finish".
+TEST_F(DriverCommentsTest, AQualifyingResultIsNoFinish)
+{
+    TrackRecordClasses->SetValue(1, QString());
+    TResizeRunRaceDriver& Cars = *Race.Drivers[0];
+    Cars.LapsDone.SetValue(1, 3);
+    Cars.FinalTime.SetValue(1, 61000);
+    Race.RndNo = 1;
+    EXPECT_EQ(GetDriverCommentString(Race, 1, true, false, true), QLatin1Char(' ') + LivePreferences->PrintResultsTextDNF);
+    Race.QulLaps = 3;
+    EXPECT_EQ(GetDriverCommentString(Race, 1, true, false, true), QString());
+    Race.QulLaps = 0;
+    Race.SuperPole = true;
+    EXPECT_EQ(GetDriverCommentString(Race, 1, true, false, true), QString());
 }
 
 TEST_F(DriverCommentsTest, EstimatesAreJudgedWhenAsked)

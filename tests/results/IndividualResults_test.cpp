@@ -41,7 +41,7 @@ protected:
         FServices.reset();
         TMeetingStateTest::TearDown();
     }
-    static void Run(const QString& RaceName, int Round, const QList<TCarRun>& Cars)
+    static void Run(const QString& RaceName, int Round, const QList<TCarRun>& Cars, int32_t BestLap = 12345)
     {
         TResizeRunRace Race;
         Race.Name = RaceName;
@@ -52,7 +52,7 @@ protected:
             D.Name.SetValue(Car, Run.Name);
             D.RacePosition.SetValue(Car, Run.Position);
             D.LapsDone.SetValue(Car, int(Run.Crossings.size()) - 1);
-            D.BestLap.SetValue(Car, 12345);
+            D.BestLap.SetValue(Car, BestLap);
             for (int k = 0; k < Run.Crossings.size(); ++k)
                 D.RaceTimes.SetValue(Car, k, Run.Crossings[k]);
             D.RaceTimes.SetValue(Car, int(Run.Crossings.size()), TIMES_END_MARK);
@@ -148,6 +148,19 @@ TEST_F(IndividualResultsTest, ARoundRunAgainOverwritesIt)
     EXPECT_EQ(IndividualResults->DriverLapTimes.GetValue(1, 1, 0), 6000.0);
     EXPECT_LT(IndividualResults->DriverLapTimes.GetValue(1, 1, 1), 0.0);
     EXPECT_EQ(IndividualResults->DriverLapTimes.GetValue(1, 1, 2), 999999.0);
+}
+
+// A round without a best lap (one crossing, timed from the start) leaves its best lap cell empty:
+// the race's "none yet" is never shown as seconds.
+TEST_F(IndividualResultsTest, ARoundWithoutABestLapShowsNone)
+{
+    Run(QStringLiteral("Buggy"), 1, {{QStringLiteral("Alice Brown"), 1, {45000}}}, NO_LAP_TIME);
+    const QString Text = PageText(WriteIndividualDriverHTMLPage(1));
+    EXPECT_FALSE(Text.contains(QStringLiteral("999.999"))) << Text.toStdString();
+    const int Heading = int(Text.indexOf(QStringLiteral("Best Lap</TD>")));
+    ASSERT_GE(Heading, 0) << Text.toStdString();
+    const QString Row = Text.mid(Heading, Text.indexOf(QStringLiteral("</TR>"), Heading) - Heading);
+    EXPECT_TRUE(Row.contains(QStringLiteral("<TD></TD>"))) << Row.toStdString();
 }
 
 TEST_F(IndividualResultsTest, TwoRaceNamesGiveTwoPages)

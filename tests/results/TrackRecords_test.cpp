@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <optional>
 
@@ -293,6 +294,32 @@ TEST_F(TrackRecordsTest, PersonalBestsArePrintedAtTheirColumns)
     EXPECT_TRUE(Texts.contains(QStringLiteral("Truggy  Duration: 4 mins Layout: Short loop")));
     EXPECT_FALSE(Texts.join(QLatin1Char('|')).contains(QStringLiteral("Hal Ives"))) << "Stock is kept out";
     EXPECT_EQ(Status, QStringList{QStringLiteral("H:Class skipped in Track Records: Stock")});
+}
+
+// A best lap of 999.999 s is the race's "no best lap yet" that older meetings wrote into the file:
+// it is printed as no best lap, and written back as one.
+TEST_F(TrackRecordsTest, TheNoBestLapValueIsPrintedAndWrittenAsNoBestLap)
+{
+    WriteFile({QStringLiteral("Truggy  "), QStringLiteral("4"), QString(),
+               QStringLiteral("\"Gus Hall\",9,240.5,\"9:5 5-Mar-2025\",20.25,\"9:5 5-Mar-2025\""),
+               QStringLiteral("\"Ivy Judd\",1,45,\"9:5 5-Mar-2025\",999.999,\"9:5 5-Mar-2025\""), QStringLiteral("##_##")});
+    {
+        TRecordedCalls Recorded;
+        TRecordingPrintJob Job;
+        UpdateTrackRecords(QChar(TRACK_RECORDS_PRINT), &Job);
+        const QString Printed = RecordedPrintLines(Recorded).join(QLatin1Char('\n'));
+        EXPECT_FALSE(Printed.contains(QStringLiteral("16m39"))) << Printed.toStdString();
+        const QStringList Ivy = RecordedPrintLines(Recorded).filter(QStringLiteral("Ivy Judd"));
+        ASSERT_EQ(Ivy.size(), 1) << Printed.toStdString();
+        EXPECT_TRUE(Ivy[0].contains(QStringLiteral("45:    0.00   ??????  "))) << Ivy[0].toStdString();
+    }
+    // A merge of a meeting that added nothing writes the file again as it reads it.
+    QDir().mkpath(QFileInfo(FastestTimesTempFile()).path());
+    WriteCrLfLines(FastestTimesTempFile(), {});
+    UpdateTrackRecords(QChar(TRACK_RECORDS_MERGE), nullptr);
+    const QStringList Written = ReadCrLfLines(FileName()).filter(QStringLiteral("Ivy Judd"));
+    ASSERT_EQ(Written.size(), 1);
+    EXPECT_TRUE(Written[0].endsWith(QStringLiteral(",0.00,??????"))) << Written[0].toStdString();
 }
 
 TEST_F(TrackRecordsTest, PersonalBestsReachACsvFile)

@@ -18,7 +18,11 @@
 #include "results/ResultsServices.h"
 #include "support/LocalNetworkPages.h"
 #include "kit/tvSafeWrite.h"
+#include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
+#include "kit/tvStringGrid.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -440,6 +444,44 @@ TEST_F(AdjustResultsFormTest, TheDriverSearchShowsItsButtonsUntilCancelled)
         EXPECT_TRUE(Control(Form, Name)->isEnabled()) << Name;
     EXPECT_TRUE(Control<QListWidget>(Form, "ListBoxRace")->isEnabled());
     EXPECT_TRUE(Control<QListWidget>(Form, "ListBoxDriver")->isEnabled());
+}
+
+// The standings ("Current Qualifying") follow a race taken out of the results and a driver's best
+// result zeroed at once, not when a stored race's window is next closed.
+TEST_F(AdjustResultsFormTest, TheStandingsFollowADeletedRaceAndAZeroedBestAtOnce)
+{
+    const TScopedMeetingRoutines Routines;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    LivePreferences->CurrentQualifyingList = true;
+    SetupCurrentResults();
+    ASSERT_TRUE(CurrentResultsForm);
+    const auto Standings = [] {
+        QStringList Rows;
+        const TtvStringGrid* Grid = CurrentResultsForm->Grid();
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            Rows << Grid->Cells(1, Row).trimmed() + QLatin1Char(' ') + Grid->Cells(2, Row).trimmed().section(QLatin1Char('/'), 0, 0);
+        return Rows;
+    };
+    WriteRace(1, QStringLiteral("Buggy"), {{QStringLiteral("Alice Brown"), 10}, {QStringLiteral("Eve Ford"), 8}});
+    WriteRace(3, QStringLiteral("Buggy"), {{QStringLiteral("Carl Dunn"), 12}});
+    UpdateCurrentResults(false);
+    ASSERT_EQ(Standings(), (QStringList{"Carl Dunn 12", "Alice Brown 10", "Eve Ford 8"}));
+
+    TWhatAdjustResultsForm Form(SaveDirectory, QString());
+    Form.ChooseRace(1);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Delete file from all results, etc? -") + File(3));
+    Control(Form, "DeleteRaceResultsButton")->click();
+    ASSERT_FALSE(QFileInfo::exists(File(3)));
+    EXPECT_EQ(Standings(), (QStringList{"Alice Brown 10", "Eve Ford 8", "Carl Dunn DNS"}));
+
+    Form.ChooseDriver(0);
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Zero Driver Best Result? -Driver: Alice Brown"));
+    Control(Form, "ZeroBestButton")->click();
+    ASSERT_EQ(std::get<0>(ReadBack(File(1), 1)), 0);
+    const QStringList Zeroed = Standings();
+    ASSERT_EQ(Zeroed.size(), 3);
+    EXPECT_EQ(Zeroed[0], QStringLiteral("Eve Ford 8"));
+    ShutdownCurrentResults();
 }
 
 TEST_F(AdjustResultsFormTest, LapOffAndZeroActOnTheChosenDriver)

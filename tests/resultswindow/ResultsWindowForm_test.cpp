@@ -6,6 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvCommaText.h"
 #include "platform/WindowMessages.h"
+#include "support/FailingFolder.h"
 #include "support/RecordingPrintJob.h"
 #include "support/TestSupport.h"
 #include "model/GlobalData.h"
@@ -20,10 +21,16 @@
 #include "progression/FinishingPositions.h"
 #include "progression/DriverResultFiles.h"
 #include "progression/RaceResultFile.h"
+#include "progression/RaceTimings.h"
+#include "model/RaceClassTable.h"
 #include "results/ResultsWindowOpener.h"
 #include "results/ResultsServices.h"
+#include "output/MyLapsUpload.h"
+#include "output/OutputServices.h"
 
 #include "model/MeetingStateTest.h"
+#include "resultswindow/ResultsWindowRows.h"
+#include "shell/WindowStyles.h"
 
 #include <QAction>
 #include <QTest>
@@ -41,7 +48,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QImage>
+#include <QApplication>
 #include <QPalette>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -977,8 +986,9 @@ TEST_F(ResultsWindowFormTest, TheLapColourKeysReadWhateverTheWindowsColour)
 namespace {
 
 // A stored race corrected with every command and closed is written as its first save was: only
-// the corrected cars' lap and summary lines change, and the added driver's block has the shape
-// of a car that did no lap.
+// the corrected cars' lap and summary lines change (and a heat's leg, blank after the race, is
+// "0" in a correction's save), and the added driver's block has the shape of a car that did no
+// lap.
 TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayout)
 {
     LivePreferences->MaximumCarsInRace = 4;
@@ -1030,7 +1040,11 @@ TEST_F(ResultsCorrectionWindowTest, AStoredRaceSavedAgainKeepsTheFirstSavesLayou
     for (int i = 0; i < FirstSave.size(); ++i) {
         const int Line = i < Blocks + 9 ? i : i + 3;
         const bool Corrected = i == 4 || i == 5 || i == 10 || i == 11;
-        if (Corrected)
+        if (i == 1) {
+            QStringList Header = CommaTextSplit(FirstSave[i]);
+            Header[3] = QStringLiteral("0");
+            EXPECT_EQ(CommaTextSplit(Saved[Line]), Header) << "the header";
+        } else if (Corrected)
             EXPECT_EQ(CommaTextSplit(Saved[Line]).size() > 1, CommaTextSplit(FirstSave[i]).size() > 1) << "line " << i + 1;
         else
             EXPECT_EQ(Saved[Line], FirstSave[i]) << "line " << i + 1;
@@ -1089,6 +1103,397 @@ TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPage
         EXPECT_FALSE(Form->GetFormHasChanged());
         delete Form.data();
     }
+}
+
+// The meeting folder stops taking writes before the corrected race is saved, in each way a disk
+// does: the operator is told why and tries again once the space is freed; the meeting moves on
+// only after the file is written.
+class ResultsResaveWriteFailureTest : public ResultsCorrectionWindowTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(ResultsResaveWriteFailureTest, TheCorrectedRaceIsWrittenBeforeTheMeetingMovesOn)
+{
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    LivePreferences->CloseResultsIfOK = true;
+    MakeSuspect(1);
+    RaceRunningState = RUNNING_RACE_FINISHED;
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+    ASSERT_FALSE(Form.isNull());
+    const int Laps = Race.Drivers[0]->LapsDone.GetValue(1);
+    Form->AddLapButton->click();
+    Disk.Fail();
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
+        QCoreApplication::sendPostedEvents(&Main);
+        EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 0) << Number;
+        EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED) << Number;
+        if (Number == 2)
+            Disk.Heal();
+        return TDialogAnswer::Button(1);
+    });
+    Form->ConfirmButton->click();
+    EXPECT_TRUE(Gone(Form));
+    ASSERT_EQ(Answers.Questions.size(), 2);
+    EXPECT_EQ(Answers.Questions[0].section(QStringLiteral("\r\n\r\n"), 0, 0),
+              QStringLiteral("Unable to save race results to: ") + LastResultFile + QStringLiteral("\r\n") + Disk.Reason());
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(LastResultFile);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(1), Laps + 1);
+    EXPECT_EQ(RaceRunningState, RUNNING_RESULTS_CLOSED);
+    QCoreApplication::sendPostedEvents(&Main);
+    EXPECT_EQ(Main.Count(WM_RACE_RESULTS_CLOSED), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, ResultsResaveWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
+
+}  // namespace
+
+namespace {
+
+// The comments of the sorted page, by driver.
+QString SortedComment(TDisplayResultsForm* Form, const QString& Name)
+{
+    TtvStringGrid* Grid = Form->SortedStringGrid;
+    for (int r = 1; r < Grid->RowCount(); ++r)
+        if (Grid->Cells(4, r) == Name)
+            return Grid->Cells(9, r);
+    return QStringLiteral("<no row>");
+}
+
+// The race just run as the race screen leaves it: stored at its close, then shown in its window.
+class RaceJustRunWindowTest : public ResultsCorrectionWindowTest {
+protected:
+    // Stores the race as the close does (started at 10:30, run against RaceTimeMs); the file's name.
+    static QString StoreAsRun(int32_t RaceTimeMs = 300000)
+    {
+        RaceStartTime = DateTimeToTimeStamp(QDateTime(QDate(2026, 5, 2), QTime(10, 30)));
+        CurrentRaceTime = RaceTimeMs;
+        QString FileName;
+        EXPECT_TRUE(SaveRaceResults(nullptr, QChar(SAVE_AFTER_RACE), FileName));
+        return FileName;
+    }
+    // Its window, shown; with Car, on that car's laps (chosen in the driver list).
+    static QPointer<TDisplayResultsForm> ShowWindow(int Car = 0)
+    {
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(QString(), 0, QString());
+        if (Form.isNull())
+            return Form;
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
+        if (Car != 0) {
+            ClickTab(Form, 1);
+            Form->MoveToDriverComboBox->setCurrentIndex(Car - 1);
+            emit Form->MoveToDriverComboBox->activated(Car - 1);
+            EXPECT_EQ(Form->GetCurrentCarNo(), Car);
+        }
+        return Form;
+    }
+};
+
+// A timed heat whose running order names no duration of its own runs the class's heat time (two
+// minutes); the operator finished it at 48 s. Every car stopped before the two minutes: "Did not
+// Finish" on the results page, in the comments spoken and in the printout of the race just run,
+// and on the same race read back from its file.
+TEST_F(RaceJustRunWindowTest, AHeatFinishedEarlyDidNotFinishOnEveryRoute)
+{
+    OverallRaces->RaceTime.SetValue(1, 0);
+    RaceData->DefaultHeatTime.SetValue(1, 2);
+    RaceData->DurnMth.SetValue(1, 1);
+    // What the race start takes as the heat's duration.
+    Race.Rtime = GetRaceTime(1, 0);
+    ASSERT_EQ(Race.Rtime, 2);
+    Race.RndNo = 1;
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, (n + 1) * 12000);
+    D.FinalTime.SetValue(1, 48000);
+    D.BestLap.SetValue(1, 12000);
+    D.RaceTimes.SetValue(3, First, 40000);
+    D.FinalTime.SetValue(3, 40000);
+    LivePreferences->PrintRaceInfo.Results = true;
+    LivePreferences->PrintRaceInfo.Analysis = false;
+    LivePreferences->PrintRaceInfo.DelayPrintout = false;
+    LivePreferences->CallRaceCommentsNo = 3;
+    const QString FileName = StoreAsRun(Race.Rtime * 60000);
+    const QString DidNotFinish = QLatin1Char(' ') + LivePreferences->PrintResultsTextDNF;
+    const QString SpokenDNF = LivePreferences->WavRaceResultsDNF.SpeechText;
+
+    TRecordingSpeechEngine* Speech = RestartSoundWithRecordingEngine();
+    QPointer<TDisplayResultsForm> Form = ShowWindow();
+    ASSERT_FALSE(Form.isNull());
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Alice Brown")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Eve Ford")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Form, QStringLiteral("Carl Dunn")), QLatin1Char(' ') + LivePreferences->PrintResultsTextDSQ);
+
+    Speech->ClearRecord();
+    auto* CallComments = Form->findChild<QPushButton*>(QStringLiteral("CallCommentsButton"));
+    ASSERT_NE(CallComments, nullptr);
+    QTest::mouseClick(CallComments, Qt::LeftButton);
+    SoundWaitUntilDone();
+    const QString Spoken = (Speech->SpokenTexts(SPEECH_MAIN_VOICE) + Speech->SpokenTexts(SPEECH_PRIORITY_VOICE)).join('|');
+    EXPECT_EQ(Spoken.count(SpokenDNF), 2) << Spoken.toStdString();
+
+    {
+        TRecordedCalls Recorded;
+        QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+        ASSERT_TRUE(Gone(Form));
+        const QString Printed = RecordedPrintLines(Recorded).join('\n');
+        EXPECT_EQ(Printed.count(LivePreferences->PrintResultsTextDNF), 2) << Printed.toStdString();
+    }
+    SoundFree();
+
+    // The meeting has moved on to a race of another length: the stored race says the same.
+    OverallRaceNumber = 2;
+    QPointer<TDisplayResultsForm> Stored = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Stored.isNull());
+    EXPECT_EQ(SortedComment(Stored, QStringLiteral("Alice Brown")), DidNotFinish);
+    EXPECT_EQ(SortedComment(Stored, QStringLiteral("Eve Ford")), DidNotFinish);
+    delete Stored.data();
+}
+
+// A car that crossed no line, given its result by hand (Enter Time: 5 laps in 1:05.5), keeps it
+// when the race is read back from its file: in a stored race's window, and as the standings and
+// every later reading see it.
+TEST_F(ResultsCorrectionWindowTest, AResultTypedForACarWithoutLapsReadsBackAsTyped)
+{
+    LivePreferences->MaximumCarsInRace = 4;
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    // Ian Wood joins the race without a lap, then his result is typed in.
+    PickDriverToAdd(QStringLiteral("Gus Hall"));
+    QTest::mouseClick(Form->AddDriverButton, Qt::LeftButton);
+    const int Car = CarOfDriver(Form->Race(), 4, QStringLiteral("Gus Hall"));
+    ASSERT_GT(Car, 0);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    ClickTab(Form, 1);
+    Form->MoveToDriverComboBox->setCurrentIndex(Car - 1);
+    emit Form->MoveToDriverComboBox->activated(Car - 1);
+    ASSERT_EQ(Form->GetCurrentCarNo(), Car);
+    RunOnShownDialog([](TCustomDialogForm* Dialog) {
+        TypeInDialog(Dialog, "LapsEdit", QStringLiteral("5"));
+        TypeInDialog(Dialog, "MinutesEdit", QStringLiteral("1"));
+        TypeInDialog(Dialog, "SecondsEdit", QStringLiteral("5.5"));
+        Dialog->OKButton->click();
+    });
+    QTest::mouseClick(Form->EnterTimeButton, Qt::LeftButton);
+    EXPECT_EQ(Form->Race().Drivers[0]->LapsDone.GetValue(Car), 5);
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+
+    const std::unique_ptr<TResizeRunRace> Read = Reload(FileName);
+    ASSERT_TRUE(Read);
+    const int ReadCar = CarOfDriver(*Read, 4, QStringLiteral("Gus Hall"));
+    ASSERT_GT(ReadCar, 0);
+    EXPECT_EQ(Read->Drivers[0]->LapsDone.GetValue(ReadCar), 5);
+    EXPECT_EQ(Read->Drivers[0]->FinalTime.GetValue(ReadCar), 65500);
+    QPointer<TDisplayResultsForm> Again = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Again.isNull());
+    const int At = Row(Again->SortedStringGrid, QStringLiteral("Gus Hall"));
+    ASSERT_GT(At, 0);
+    EXPECT_TRUE(Again->SortedStringGrid->Cells(5, At).startsWith(QStringLiteral("5/"))) << Again->SortedStringGrid->Cells(5, At).toStdString();
+    delete Again.data();
+}
+
+// Split of the slow third lap of a heads-up heat whose first lap column is 1 (the crossing there
+// timed from the start): the fastest lap is a real lap (4.775), as the race screen and the race
+// read back from its file have it, and no real lap is marked suspect against the start's 2.081.
+TEST_F(RaceJustRunWindowTest, SplitEditsFastestLapLeavesTheStartCrossingOut)
+{
+    LivePreferences->SuspectLapsIgnore = false;
+    LivePreferences->SuspectLapsVarn1 = 50;
+    LivePreferences->SuspectLapsVarn2 = 0;
+    Race.StMth = QChar(START_HEADS_UP);
+    Race.FinalsStart = 1;
+    First = GetFirstLap(&Race);
+    ASSERT_EQ(First, 1);
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    const int32_t Crossings[] = {2081, 7027, 16577, 21727};
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, Crossings[n]);
+    D.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+    D.StartTcar.SetValue(1, 0);
+    D.LapsDone.SetValue(1, First + 3);
+    D.FinalTime.SetValue(1, 21727);
+    D.BestLap.SetValue(1, 4946);
+    const QString FileName = StoreAsRun();
+    QPointer<TDisplayResultsForm> Form = ShowWindow(1);
+    ASSERT_FALSE(Form.isNull());
+    QTest::mouseClick(Form->SplitEditButton, Qt::LeftButton);
+    TtvStringGrid* Grid = Form->SplitsStringGrid;
+    ASSERT_EQ(Grid->Cells(5, 1), QStringLiteral("9.550"));
+    RunOnShownDialog([](TCustomDialogForm* Dialog) { Dialog->findChild<QPushButton*>(QStringLiteral("SplitButton"))->click(); });
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(5, 1).center()));
+    ASSERT_EQ(D.LapsDone.GetValue(1), First + 4);
+    EXPECT_EQ(D.BestLap.GetValue(1), 4775);
+    const QStringList Laps{Grid->Cells(1, 1), Grid->Cells(3, 1), Grid->Cells(5, 1), Grid->Cells(7, 1), Grid->Cells(9, 1)};
+    EXPECT_EQ(Laps, (QStringList{"2.081", "4.946", "4.775", "4.775", "5.150"}));
+    for (int Col = 1; Col < 10; Col += 2)
+        EXPECT_NE(Grid->CellAttribute(Col, 1), 1) << "lap " << Laps[Col / 2].toStdString() << " is no suspect lap";
+    EXPECT_EQ(Grid->CellAttribute(1, 1), 0) << "the start's crossing is not the best lap";
+    EXPECT_TRUE(Grid->CellAttribute(5, 1) == 2 || Grid->CellAttribute(7, 1) == 2) << "a lap of 4.775 is the best";
+    // The slow lap made a lap problem: confirmed, the results page shows.
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    EXPECT_EQ(Form->SortedStringGrid->Cells(6, Row(Form->SortedStringGrid, QStringLiteral("Alice Brown"))), QStringLiteral("4.775"));
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+    const std::unique_ptr<TResizeRunRace> Read = Reload(FileName);
+    ASSERT_TRUE(Read);
+    EXPECT_EQ(Read->Drivers[0]->BestLap.GetValue(1), 4775);
+}
+
+// Split/Edit deleting every lap after the crossing timed from the start leaves the car without a
+// best lap: nothing is shown, printed or sent to the results service as a time for it once the
+// race is stored.
+TEST_F(RaceJustRunWindowTest, DeletingEveryLapLeavesNoBestLapShownPrintedOrSent)
+{
+    Race.FinalsStart = 1;
+    First = GetFirstLap(&Race);
+    ASSERT_EQ(First, 1);
+    TResizeRunRaceDriver& D = *Race.Drivers[0];
+    D.RaceTimes.Clear();
+    for (int n = 0; n < 4; ++n)
+        D.RaceTimes.SetValue(1, First + n, (n + 1) * 30000);
+    D.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+    D.LapsDone.SetValue(1, First + 3);
+    D.RaceTimes.SetValue(2, First, TIMES_END_MARK);
+    D.RaceTimes.SetValue(3, First, 100000);
+    D.RaceTimes.SetValue(3, First + 1, 150000);
+    D.RaceTimes.SetValue(3, First + 2, TIMES_END_MARK);
+    D.LapsDone.SetValue(3, First + 1);
+    D.FinalTime.SetValue(3, 150000);
+    D.BestLap.SetValue(3, 50000);
+    StoreAsRun();
+    QPointer<TDisplayResultsForm> Form = ShowWindow(3);
+    ASSERT_FALSE(Form.isNull());
+    QTest::mouseClick(Form->SplitEditButton, Qt::LeftButton);
+    TtvStringGrid* Grid = Form->SplitsStringGrid;
+    ASSERT_EQ(Grid->Cells(3, 1), QStringLiteral("50.000"));
+    RunOnShownDialog([](TCustomDialogForm* Dialog) { Dialog->findChild<QPushButton*>(QStringLiteral("DeleteButton"))->click(); });
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Grid->viewport()->mapFrom(Grid, Grid->CellRect(3, 1).center()));
+    ASSERT_EQ(D.LapsDone.GetValue(3), First);
+    EXPECT_FALSE(IsLapTimeSet(D.BestLap.GetValue(3)));
+    ClickTab(Form, 0);
+    const int At = Row(Form->SortedStringGrid, QStringLiteral("Eve Ford"));
+    ASSERT_GT(At, 0);
+    EXPECT_TRUE(Form->SortedStringGrid->Cells(6, At).isEmpty());
+    {
+        TRecordedCalls Recorded;
+        QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+        const QString Printed = RecordedPrintLines(Recorded).join('\n');
+        EXPECT_FALSE(Printed.contains(QStringLiteral("999"))) << Printed.toStdString();
+    }
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    ASSERT_TRUE(Gone(Form));
+
+    const TScopedSeam<TOutputServices> Output(OutputServices, MeetingLayerOutputServices());
+    const QString Document = QString::fromUtf8(BuildMyLapsDocument(SaveDirectory, [](const QString&) {}));
+    const int Eve = Document.indexOf(QStringLiteral("DisplayName=\"Eve Ford\""));
+    ASSERT_GE(Eve, 0) << Document.toStdString();
+    const QString EveLine = Document.mid(Eve, Document.indexOf(QStringLiteral("/>"), Eve) - Eve);
+    EXPECT_TRUE(EveLine.contains(QStringLiteral("BestTm=\"\""))) << EveLine.toStdString();
+    const int Alice = Document.indexOf(QStringLiteral("DisplayName=\"Alice Brown\""));
+    ASSERT_GE(Alice, 0);
+    EXPECT_TRUE(Document.mid(Alice, 80).contains(QStringLiteral("BestTm=\"30\""))) << Document.mid(Alice, 80).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own look for a scope, the toolkit's put back after it.
+class TScopedProgramLook {
+public:
+    TScopedProgramLook() : FStyle(QApplication::style()->name()), FPalette(QApplication::palette()), FMenus(QApplication::palette("QMenu"))
+    {
+        ApplyWindowStyle(ProgramWindowStyle);
+    }
+    ~TScopedProgramLook()
+    {
+        QApplication::setStyle(FStyle);
+        QApplication::setPalette(FPalette);
+        QApplication::setPalette(FMenus, "QMenu");
+    }
+
+private:
+    const QString FStyle;
+    const QPalette FPalette;
+    const QPalette FMenus;
+};
+
+// True when a button is drawn raised (a face of its own above the frame), as a button that acts
+// is; one drawn off shows the frame through it.
+bool DrawnRaised(QPushButton* Button)
+{
+    const QColor Face = Button->grab().toImage().pixelColor(6, 4);
+    const QColor Frame = ProgramColour::Frame;
+    return std::max({std::abs(Face.red() - Frame.red()), std::abs(Face.green() - Frame.green()),
+                     std::abs(Face.blue() - Frame.blue())}) > 8;
+}
+
+// The race just run with lap problems left, in the program's own look: on every page a command
+// drawn raised acts and one that cannot act is drawn off, and the status line says why. Print
+// drawn off prints nothing; once every car is confirmed it is drawn on and prints.
+TEST_F(ResultsCorrectionWindowTest, ACommandDrawnOnActsAndOneDrawnOffSaysWhy)
+{
+    const TScopedProgramLook Look;
+    QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1, 3});
+    ASSERT_FALSE(Form.isNull());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    auto* CallComments = Form->findChild<QPushButton*>(QStringLiteral("CallCommentsButton"));
+    const QList<QPushButton*> Tools{Form->ConfirmButton,   Form->AddLapButton,       Form->DeductLapButton, Form->DisqualifyButton,
+                                    Form->EnterTimeButton, Form->SplitEditButton,    Form->AddFinishButton, Form->CallResultsButton,
+                                    CallComments,          Form->PrintButton};
+    const auto CheckDrawing = [&](const char* Step) {
+        SCOPED_TRACE(Step);
+        QCoreApplication::processEvents();
+        for (QPushButton* Button : Tools)
+            EXPECT_EQ(DrawnRaised(Button), Button->isEnabled()) << Button->text().toStdString();
+    };
+    for (const int Page : {0, 3, 1, 0}) {
+        ClickTab(Form, Page);
+        CheckDrawing(("page " + std::to_string(Page)).c_str());
+        EXPECT_FALSE(Form->PrintButton->isEnabled());
+        EXPECT_FALSE(Form->CallResultsButton->isEnabled());
+        const QString Status = Form->StatusMessage1->text();
+        if (Page == 1) {
+            EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+            EXPECT_TRUE(Status.startsWith(QStringLiteral(" Lap problems! Adjust laps/time and use Confirm"))) << Status.toStdString();
+        } else {
+            EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+            EXPECT_TRUE(Status.contains(QStringLiteral("use Confirm on the Lap Times page"))) << Status.toStdString();
+            EXPECT_TRUE(Status.contains(QStringLiteral("Print and Call Results wait"))) << Status.toStdString();
+        }
+    }
+    {
+        TRecordedCalls Recorded;
+        ClickTab(Form, 0);
+        QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+        EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 0);
+    }
+    // Car 1 confirmed: the Lap Times page of a car without a problem says the others wait.
+    ClickTab(Form, 1);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->GetCurrentCarNo(), 3);
+    Form->MoveToDriverComboBox->setCurrentIndex(0);
+    emit Form->MoveToDriverComboBox->activated(0);
+    CheckDrawing("a car without a problem, another left");
+    EXPECT_FALSE(Form->ConfirmButton->isEnabled());
+    EXPECT_TRUE(Form->StatusMessage1->text().startsWith(OtherCarsProblemsText)) << Form->StatusMessage1->text().toStdString();
+    Form->MoveToDriverComboBox->setCurrentIndex(2);
+    emit Form->MoveToDriverComboBox->activated(2);
+    QTest::mouseClick(Form->ConfirmButton, Qt::LeftButton);
+    ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), 0);
+    CheckDrawing("every car confirmed");
+    EXPECT_TRUE(Form->PrintButton->isEnabled());
+    EXPECT_TRUE(Form->CallResultsButton->isEnabled());
+    EXPECT_FALSE(Form->StatusMessage1->text().contains(QStringLiteral("use Confirm")));
+    TRecordedCalls Recorded;
+    QTest::mouseClick(Form->PrintButton, Qt::LeftButton);
+    EXPECT_EQ(Recorded.Count(QStringLiteral("PrintSystemCreate")), 1);
 }
 
 }  // namespace

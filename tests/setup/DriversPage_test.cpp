@@ -1,9 +1,12 @@
 #include "setup/DriversPage.h"
 
+#include "decoder/DecoderState.h"
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDatabaseComboBox.h"
 #include "kit/tvEdit.h"
 #include "kit/tvComboBox.h"
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvModalResult.h"
 #include "kit/tvSpinButton.h"
 #include "meeting/MeetingRoutines.h"
 #include "kit/tvStringGrid.h"
@@ -11,6 +14,7 @@
 #include "model/DriverPasteBuffer.h"
 #include "model/EntriesFile.h"
 #include "model/GlobalData.h"
+#include "model/Validations.h"
 #include "progression/SetupWindows.h"
 #include "race/RaceMonitorFeed.h"
 #include "setup/ApplySetup.h"
@@ -43,7 +47,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QMenuBar>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QPushButton>
@@ -845,6 +852,155 @@ static void ShowDriversPageActive()
 static QPoint DriversGridRowPoint(TtvStringGrid* Grid, int Slot)
 {
     return Grid->viewport()->mapFrom(Grid, Grid->CellRect(1, Slot).center());
+}
+
+// A driver whose entries carry different ID#2 codes while fees are calculated is asked for one
+// code for all of them, by a dialog with OK alone. OK with no line chosen is refused with a word
+// and the dialog stays open; the code then chosen is written to every entry of the driver. No
+// code turns blank that nobody chose.
+TEST_F(DriversPageTest, TheID2QuestionWantsACodeChosenAndWritesItToEveryEntry)
+{
+    LivePreferences->OptionsID2 = true;
+    LivePreferences->AutoCalcUse = true;
+    // Ann's Buggy entry was just made a member's; her Stock entry, made before, has no code.
+    Name(2, 2, "Ann Baker");
+    RaceEntries->ID2.SetValue(1, 1, QLatin1Char(' '));
+    RaceEntries->ID2.SetValue(2, 2, QLatin1Char('M'));
+    const QList<TID2Choice> Choices = ID2CodeChoices(*LivePreferences);
+    const auto Member = std::find_if(Choices.begin(), Choices.end(), [](const TID2Choice& C) { return C.Code == u'M'; });
+    ASSERT_NE(Member, Choices.end());
+    const int MemberLine = int(Member - Choices.begin());
+    // The screen opens on the Buggy race, on Di's entry.
+    ScreenRaceNumber = 2;
+    ASSERT_NE(Open(), nullptr);
+    ShowDriversPageActive();
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    ASSERT_EQ(Grid->Cells(1, 2), QStringLiteral("Ann Baker"));
+
+    // The question is shown as the operator meets it.
+    Dialogs.Answer(TDialogAnswer::ShowTheDialog(), QStringLiteral("Values for driver: Ann Baker do not match."));
+    bool Asked = false;
+    RunOnShownDialog([&](TCustomDialogForm* Dialog) {
+        Asked = true;
+        EXPECT_TRUE(Dialog->HeaderRichEdit->toPlainText().contains(QStringLiteral("Values for driver: Ann Baker do not match.")));
+        EXPECT_FALSE(Dialog->CancelButton->isVisible()) << "the codes cannot be left as they are";
+        auto* List = Dialog->findChild<QListWidget*>();
+        ASSERT_NE(List, nullptr);
+        EXPECT_EQ(List->currentRow(), -1);
+        // OK with no line chosen: refused with a word, the dialog open, nothing written.
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        EXPECT_TRUE(Dialog->isVisible());
+        EXPECT_EQ(Dialog->ModalResult(), mrNone);
+        if (Dialog->ModalResult() != mrNone)
+            return;  // ended without a choice: what it did with the codes is checked below
+        auto* Refusal = Dialog->findChild<QLabel*>(QStringLiteral("AskListChooseFirstLabel"));
+        EXPECT_TRUE(Refusal && Refusal->isVisible() && !Refusal->text().isEmpty());
+        // TARVEX_GRAB_ID2_REFUSAL names a picture of the dialog refusing OK; the screen then stays
+        // a few seconds for a picture of the whole display.
+        if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_ID2_REFUSAL"); !Grab.isEmpty()) {
+            Dialog->grab().save(Grab);
+            QTest::qWait(3000);
+        }
+        if (Refusal) {
+            EXPECT_GT(Refusal->geometry().top(), List->geometry().bottom());
+            EXPECT_LT(Refusal->geometry().bottom(), Dialog->OKButton->geometry().top()) << "above the button, not under it";
+        }
+        EXPECT_EQ(RaceEntries->ID2.GetValue(1, 1), QLatin1Char(' '));
+        EXPECT_EQ(RaceEntries->ID2.GetValue(2, 2), QLatin1Char('M'));
+        // The list given the keys marks its first line, which chooses nothing: Return on OK is
+        // refused the same way.
+        QApplication::setActiveWindow(Dialog);
+        List->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(List->hasFocus());
+        EXPECT_EQ(List->currentRow(), 0) << "the list marks its first line as it gets the keys";
+        Dialog->OKButton->setFocus();
+        QTest::keyClick(Dialog->OKButton, Qt::Key_Return);
+        EXPECT_TRUE(Dialog->isVisible());
+        EXPECT_EQ(Dialog->ModalResult(), mrNone);
+        // The member line chosen, then OK.
+        QListWidgetItem* Line = List->item(MemberLine);
+        List->scrollToItem(Line);
+        QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, List->visualItemRect(Line).center());
+        ASSERT_EQ(List->currentRow(), MemberLine);
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        EXPECT_EQ(Dialog->ModalResult(), mrOk);
+    });
+    // Ann's Buggy entry chosen in the grid: her codes differ.
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Asked);
+    EXPECT_EQ(ScreenDriverNumber, 2);
+    EXPECT_EQ(RaceEntries->ID2.GetValue(1, 1), QLatin1Char('M'));
+    EXPECT_EQ(RaceEntries->ID2.GetValue(2, 2), QLatin1Char('M'));
+    EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+    EXPECT_EQ(Control<TtvComboBox>("ID2ComboBox")->currentText(), Member->Text);
+}
+
+// "Open AMBrc Gathering..." of the Setup Drivers menu is the command of the "GetMyLaps" button:
+// both wait for the next transponder for the entry selected, in the same dialog, and both are
+// shown only while transponders are in use; refused, both say why the same way.
+TEST_F(DriversPageTest, TheGatheringMenuItemRunsTheGetMyLapsCommand)
+{
+    LivePreferences->OptionsTransponders = true;
+    LivePreferences->RaceInputMethod = QLatin1Char('N');
+    const QChar OldMethod = ActiveInputMethod;
+    const auto PutBack = qScopeGuard([OldMethod] { ActiveInputMethod = OldMethod; });
+    TDriversPage* Page = OpenOnFirstRace();
+    ASSERT_NE(Page, nullptr);
+    auto* Grid = Control<TtvStringGrid>("MeetingDriversStringGrid");
+    QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, DriversGridRowPoint(Grid, 2));
+    ASSERT_EQ(ScreenDriverNumber, 2);
+    QMenuBar* Bar = SetupMeetingsForm->menuBar();
+    auto* Menu = Control<QMenu>("DriverSetupMenu");
+    auto* Item = Control<QAction>("OpenAMBrcGathering");
+    ASSERT_TRUE(Bar && Menu && Item);
+    EXPECT_EQ(Item->text(), QStringLiteral("Open AMBrc Gathering..."));
+    auto* Button = Control<QPushButton>("GatherAMBrcButton");
+    EXPECT_TRUE(Item->isVisible());
+    EXPECT_TRUE(Button->isVisible());
+    // The menu opened from the menu bar and the item clicked, as the operator does.
+    const auto ClickItem = [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(Menu->isVisible());
+            // TARVEX_GRAB_DRIVERS_MENU names a picture of the open menu.
+            if (const QString Grab = qEnvironmentVariable("TARVEX_GRAB_DRIVERS_MENU"); !Grab.isEmpty())
+                Menu->grab().save(Grab);
+            QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Item).center());
+        });
+        QTest::mouseClick(Bar, Qt::LeftButton, {}, Bar->actionGeometry(Menu->menuAction()).center());
+        QCoreApplication::processEvents();
+    };
+
+    // Refused: the method in force reads no transponder numbers.
+    ActiveInputMethod = QLatin1Char('K');
+    for (const auto& Run : {std::function<void()>(ClickItem), std::function<void()>([&] { QTest::mouseClick(Button, Qt::LeftButton); })}) {
+        const qsizetype Asked = Dialogs.Requests().size();
+        Run();
+        ASSERT_EQ(Dialogs.Requests().size(), Asked + 1);
+        EXPECT_EQ(Dialogs.Requests().last().Kind, TDialogKind::Error);
+        EXPECT_TRUE(Dialogs.Requests().last().Text.contains(QStringLiteral("\"AMBrc\" is not selected as the transponder method")));
+    }
+
+    // Numbers read: the dialog waits for the selected entry's transponder; its OK ends the wait.
+    ActiveInputMethod = QLatin1Char('N');
+    for (const auto& Run : {std::function<void()>(ClickItem), std::function<void()>([&] { QTest::mouseClick(Button, Qt::LeftButton); })}) {
+        QString Waiting;
+        RunOnShownDialog([&Waiting](TCustomDialogForm* Dialog) {
+            Waiting = Dialog->HeaderRichEdit->toPlainText();
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        Run();
+        EXPECT_EQ(Waiting, QStringLiteral("Waiting for AMBrc data..."));
+        EXPECT_EQ(ScreenDriverNumber, 2);
+    }
+
+    // Without transponders neither is offered.
+    LivePreferences->OptionsTransponders = false;
+    SetupMeetingsForm->RefreshMeetingScreen(false);
+    Page->MeetingDriversStringGridSelectCell(2);
+    EXPECT_FALSE(Item->isVisible());
+    EXPECT_FALSE(Button->isVisible());
 }
 
 TEST_F(DriversPageTest, EveryDetailTypedInIsKeptHoweverTheEditIsLeft)

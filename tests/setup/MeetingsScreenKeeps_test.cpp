@@ -14,6 +14,7 @@
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
 #include "model/Preferences.h"
+#include "progression/RecordLookups.h"
 #include "setup/DriverDatabaseDialogs.h"
 #include "setup/FrequencyListForm.h"
 #include "setup/MeetingTemplates.h"
@@ -243,6 +244,51 @@ TEST_F(SetupScreenKeepsTest, NewIntoAFolderHoldingAMeetingIsRefused)
     EXPECT_EQ(Dialogs.Count(TDialogKind::AskYesNo), 0);
     EXPECT_EQ(ReadFileBytes(Entries), Before);
     EXPECT_EQ(RaceData->Name.GetValue(1), QStringLiteral("Stock"));
+}
+
+// A discard ("New Grp", then Cancel and "Discard changes") reads the entries back and keeps what no
+// entries file holds: the day's fastest times and each driver's personal bests, overall and of the
+// day. A result equal to the day's fastest is still labelled so; a second time too, when the
+// discarded group was made of Buggy itself (its drivers then stood in group A).
+TEST_F(SetupScreenKeepsTest, ADiscardKeepsTheFastestTimesAndPersonalBestsOfTheDay)
+{
+    ClubMeeting();
+    ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+    FtdClassNames->SetValue(1, QStringLiteral("Buggy"));
+    FtdRaceTimes->SetValue(1, 5);
+    FtdLaps->SetValue(1, 32);
+    FtdTimes->SetValue(1, 122574);
+    FtdDriverNames->SetValue(1, QStringLiteral("Flo Gray"));
+    RaceEntries->PbLaps.SetValue(3, 2, 33);
+    RaceEntries->PbTime.SetValue(3, 2, 301000);
+    RaceEntries->PbdLaps.SetValue(3, 2, 32);
+    RaceEntries->PbdTime.SetValue(3, 2, 122574);
+    const auto Label = [] {
+        QString Text;
+        GetBetter(3, 5, 2, 32, 122574, Text);
+        return Text;
+    };
+    ASSERT_EQ(Label(), QStringLiteral("FTD"));
+    for (int Round = 1; Round <= 2; ++Round) {
+        SCOPED_TRACE(Round);
+        ASSERT_NE(Open(), nullptr);
+        PressToolButton("NewGroupToolButton");
+        ASSERT_TRUE(SetupMeetingsForm->GetFormHasChanged());
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+        QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
+        FinishClosing();
+        ASSERT_FALSE(SetupMeetingsForm);
+        ASSERT_EQ(RaceData->Name.GetValue(3), QStringLiteral("Buggy"));
+        EXPECT_EQ(FtdClassNames->GetValue(1), QStringLiteral("Buggy"));
+        EXPECT_EQ(FtdDriverNames->GetValue(1), QStringLiteral("Flo Gray"));
+        EXPECT_EQ(FtdLaps->GetValue(1), 32);
+        EXPECT_EQ(FtdTimes->GetValue(1), 122574);
+        EXPECT_EQ(RaceEntries->PbLaps.GetValue(3, 2), 33);
+        EXPECT_EQ(RaceEntries->PbTime.GetValue(3, 2), 301000);
+        EXPECT_EQ(RaceEntries->PbdLaps.GetValue(3, 2), 32);
+        EXPECT_EQ(RaceEntries->PbdTime.GetValue(3, 2), 122574);
+        EXPECT_EQ(Label(), QStringLiteral("FTD"));
+    }
 }
 
 // Prepared again while open (a caller that changed nothing of the meeting), the screen keeps the

@@ -1083,6 +1083,197 @@ TEST_F(MeetingsScreenTest, TheTypedDescriptionIsSavedAndARollbackShowsTheOneRest
     EXPECT_FALSE(Saved());
 }
 
+// The description box writes back no text from before a New, a Load or a discard. A text being
+// typed when New or Load is clicked belongs to the meeting shown: it is one of its changes, asked
+// about and dropped with them; the new meeting shows its own description. A text typed and then
+// discarded with Cancel never shows again, not even in a later opening without a meeting, though
+// the box's list still offers it.
+TEST_F(MeetingsScreenTest, TheDescriptionBoxKeepsNoTextFromBeforeNewLoadOrADiscard)
+{
+    const TLayoutFileInArea Layout;
+    SmallMeeting();
+    const QString ClubDay = SaveDirectory;
+    const QString Winter = SaveResultsRoot + QStringLiteral("/Winter");
+    MeetingDescription = QStringLiteral("Winter Series");
+    SaveMeetingTo(Winter);
+    MeetingDescription = QStringLiteral("Summer Series");
+    SaveMeetingTo(ClubDay);
+    const auto Described = [](const QString& Folder) {
+        MeetingDescription = QStringLiteral("(not read)");
+        const QString Kept = SaveDirectory;
+        EXPECT_TRUE(LoadEntries(true, Folder));
+        SaveDirectory = Kept;
+        return MeetingDescription;
+    };
+    const auto Box = [] { return Control<QComboBox>("MeetingDescriptionComboBox"); };
+    // Typed into the box, which keeps the focus.
+    const auto TypeIntoTheBox = [&Box](const QString& Text) {
+        QApplication::setActiveWindow(SetupMeetingsForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+        QTest::mouseClick(Box()->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Box()->hasFocus());
+        Box()->lineEdit()->selectAll();
+        QTest::keyClicks(Box()->lineEdit(), Text);
+    };
+    const auto ChooseFolder = [](const QString& Folder, bool New) {
+        QTimer::singleShot(0, [Folder, New] {
+            ASSERT_TRUE(WhatDirectoryForm);
+            if (New)
+                WhatDirectoryForm->NewDirEdit->setText(Folder);
+            else
+                ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(Folder));
+            QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+        });
+    };
+
+    // New, with a text being typed.
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_EQ(Box()->currentText(), QStringLiteral("Summer Series"));
+    TypeIntoTheBox(QStringLiteral("Typed Before New"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    ChooseFolder(QStringLiteral("Autumn"), true);
+    PressToolButton("NewMeetingToolButton");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0) << "the typed text was a change of the meeting shown";
+    ASSERT_EQ(SaveDirectory, SaveResultsRoot + QStringLiteral("/Autumn"));
+    EXPECT_EQ(MeetingDescription, QString());
+    EXPECT_EQ(Box()->currentText(), QString());
+
+    // Load, with a text being typed over the new meeting's.
+    TypeIntoTheBox(QStringLiteral("Typed Before Load"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    ChooseFolder(Winter, false);
+    PressToolButton("LoadMeetingToolButton");
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(SaveDirectory, Winter);
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Winter Series"));
+    EXPECT_EQ(Box()->currentText(), QStringLiteral("Winter Series"));
+    // OK leaves the box: the loaded description is written as it was read.
+    QTest::mouseClick(Box()->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Described(Winter), QStringLiteral("Winter Series"));
+    EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveResultsRoot + QStringLiteral("/Autumn"))));
+    EXPECT_EQ(Described(ClubDay), QStringLiteral("Summer Series"));
+
+    // Typed, then Cancel and "Discard changes".
+    ASSERT_TRUE(LoadEntries(true, Winter));
+    ASSERT_NE(Open(), nullptr);
+    TypeIntoTheBox(QStringLiteral("Typed Then Dropped"));
+    Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+    QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
+    FinishClosing();
+    ASSERT_FALSE(SetupMeetingsForm);
+    EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(MeetingDescription, QStringLiteral("Winter Series"));
+    EXPECT_EQ(Described(Winter), QStringLiteral("Winter Series"));
+
+    // A later opening with no meeting loaded shows no description, and the screen opened on the
+    // meeting shows the meeting's.
+    MeetingDataLoaded = false;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Box()->currentText(), QString());
+    EXPECT_GE(Box()->findText(QStringLiteral("Typed Then Dropped")), 0) << "the list still offers it";
+    delete SetupMeetingsForm.data();
+    FinishClosing();
+    ASSERT_TRUE(LoadEntries(true, Winter));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(Box()->currentText(), QStringLiteral("Winter Series"));
+}
+
+// Where the rows' counts and the running order disagree: "row.round:entries" for every round a
+// row runs a number of times other than its counts say (every heat round once, every final leg
+// once, nothing else).
+QString CountsAgainstOrder()
+{
+    QStringList Problems;
+    for (int Row = 1; Row <= RaceData->Name.GetLength(); ++Row) {
+        const int Heats = RaceData->NumberHeats.GetValue(Row);
+        const int Finals = RaceData->NumberFinals.GetValue(Row);
+        for (int Round = 1; Round <= NumberOfHeatRounds + NumberOfFinalRounds; ++Round) {
+            const bool Runs = Round <= Heats || (Round > NumberOfHeatRounds && Round <= NumberOfHeatRounds + Finals);
+            int Entries = 0;
+            for (int p = 1; OverallRaces->RacePointer.GetValue(p) != 0; ++p)
+                Entries += OverallRaces->RacePointer.GetValue(p) == Row && OverallRaces->RoundNo.GetValue(p) == Round ? 1 : 0;
+            if (Entries != (Runs ? 1 : 0))
+                Problems << QStringLiteral("%1.%2:%3").arg(Row).arg(Round).arg(Entries);
+        }
+    }
+    return Problems.join(QLatin1Char(' '));
+}
+
+// The quick set of the heats or finals of every row, with the automatic save of the entries
+// falling due in the middle of it (the thirtieth change counted): the save writes every row
+// with the running order that follows its new count. Cancel and "Discard changes" then read
+// that save back with counts and running order agreeing, and OK accepts it; so again after a
+// race has run.
+TEST_F(MeetingsScreenTest, TheAutomaticSaveInAQuickSetWritesEveryRowWithItsRaces)
+{
+    struct TCase {
+        const char* What;
+        bool Finals;
+        int Value;
+        int RacesRun;
+    };
+    for (const TCase& Case : {TCase{"heats", false, 4, 0}, TCase{"finals", true, 2, 0}, TCase{"heats after a race", false, 4, 1}}) {
+        SCOPED_TRACE(Case.What);
+        RaceData->Clear();
+        RaceEntries->Clear();
+        const char* Classes[] = {"Stock", "Stock", "Buggy", "Truck", "Touring", "Truggy"};
+        for (int Row = 1; Row <= 6; ++Row) {
+            RaceRow(Row, QString::fromLatin1(Classes[Row - 1]), Row <= 2 ? QChar(u'@' + Row) : QChar(u' '), 3, 1);
+            RaceData->DefaultHeatTime.SetValue(Row, 5);
+            RaceEntries->Name.SetValue(Row, 1, QStringLiteral("Driver %1").arg(Row));
+        }
+        SetupRaceByRaceData();
+        MeetingDataLoaded = true;
+        MeetingRaces = Case.RacesRun;
+        OverallRaceNumber = Case.RacesRun + 1;
+        ASSERT_EQ(CountsAgainstOrder(), QString());
+        SaveMeetingTo(SaveDirectory);
+        ASSERT_NE(Open(), nullptr);
+        SetupMeetingsForm->SelectPage(SetupRaceDataPage);
+        QApplication::setActiveWindow(SetupMeetingsForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+
+        auto* Value = Control<TtvEdit>(Case.Finals ? "QuickSetFinalsEdit" : "QuickSetHeatsEdit");
+        QTest::mouseClick(Value, Qt::LeftButton);
+        Value->selectAll();
+        QTest::keyClicks(Value, QString::number(Case.Value));
+        // Twenty-nine changes counted before: the quick set brings the thirtieth and more.
+        EntriesChangeCount = 29;
+        const qsizetype BeforeSet = Dialogs.Texts().size();
+        QTest::mouseClick(Control<QPushButton>(Case.Finals ? "QuickSetFinalsLabel" : "QuickSetHeatsLabel"), Qt::LeftButton);
+        EXPECT_EQ(Dialogs.Texts().mid(BeforeSet).count(QStringLiteral("Auto saving entry files...")), 1)
+            << "saved in the quick set";
+        for (int Row = 1; Row <= 6; ++Row)
+            ASSERT_EQ((Case.Finals ? RaceData->NumberFinals : RaceData->NumberHeats).GetValue(Row), Case.Value) << Row;
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+
+        // Cancel › Discard: the meeting is what the automatic save wrote, each row whole.
+        Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+        QTest::mouseClick(Control<QPushButton>("CancelButton"), Qt::LeftButton);
+        FinishClosing();
+        ASSERT_FALSE(SetupMeetingsForm);
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+
+        // Opened again and closed with OK: no row is refused, and the file agrees as well.
+        ASSERT_NE(Open(), nullptr);
+        const qsizetype BeforeOk = Dialogs.Texts().size();
+        QTest::mouseClick(Control<QPushButton>("OkButton"), Qt::LeftButton);
+        FinishClosing();
+        const QStringList Said = Dialogs.Texts().mid(BeforeOk);
+        EXPECT_FALSE(SetupMeetingsForm) << qPrintable(Said.join('\n'));
+        EXPECT_TRUE(Said.filter(QStringLiteral("is set not to be run")).isEmpty()) << qPrintable(Said.join('\n'));
+        delete SetupMeetingsForm.data();
+        FinishClosing();
+        ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+        EXPECT_EQ(CountsAgainstOrder(), QString());
+    }
+    MeetingRaces = 0;
+}
+
 TEST_F(MeetingsScreenTest, TheDriverOnlyScreenEditsOneEntryModally)
 {
     SmallMeeting();

@@ -477,11 +477,16 @@ TEST_F(RaceRowCountsTest, TheEntriesAreSavedAfterTheSettingsNumberOfChanges)
     MeetingDataLoaded = true;
     QDir().mkpath(SaveDirectory);
     EntriesChangeCount = 0;
-    EXPECT_FALSE(CountEntriesChange());
-    EXPECT_FALSE(CountEntriesChange());
+    EXPECT_FALSE(SaveEntriesWhenDue());
+    CountEntriesChange();
+    EXPECT_FALSE(SaveEntriesWhenDue());
+    CountEntriesChange();
+    EXPECT_FALSE(SaveEntriesWhenDue());
     EXPECT_FALSE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
+    EXPECT_EQ(EntriesChangeCount, 2);
     const TScriptedDialogs Dialogs;
-    EXPECT_TRUE(CountEntriesChange());
+    CountEntriesChange();
+    EXPECT_TRUE(SaveEntriesWhenDue());
     EXPECT_TRUE(QFileInfo::exists(EntriesFileName(SaveDirectory)));
     EXPECT_EQ(EntriesChangeCount, 0);
     // The operator waits on a box while the files are written.

@@ -1,6 +1,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvSeam.h"
 #include "kit/tvCustomDialogForm.h"
+#include "meeting/MeetingEntries.h"
 #include "model/EntriesFile.h"
 #include "model/EntriesTables.h"
 #include "model/DataLinesAndTexts.h"
@@ -17,6 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
+#include <QToolBar>
+#include <QListWidget>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -209,6 +215,71 @@ TEST_F(TestMeetingTest, TheOpenSetupScreenShowsTheMeetingTheWizardMade)
     EXPECT_TRUE(SetupMeetingsForm->findChild<QTabWidget*>(QStringLiteral("MeetingPageControl"))->isEnabled());
     EXPECT_TRUE(SetupMeetingsForm->GetFormHasChanged()) << "the new rows are still to be saved";
     delete SetupMeetingsForm.data();
+}
+
+// The wizard run from the setup screen while the description box holds the focus: the new
+// meeting has no description, neither the one the meeting before had nor a text typed there
+// (which counted as a change of that meeting and was asked about, and dropped, first).
+TEST_F(TestMeetingTest, TheWizardsMeetingTakesNoDescriptionFromTheMeetingBefore)
+{
+    Classes().Name.SetValue(1, QStringLiteral("Stock"));
+    const TScopedSeam<TSetupWindowsRoutine> Guard(SetupWindowsRoutine, &SetupScreenShownState);
+    for (const char* Typed : {"", " Two"}) {
+        SCOPED_TRACE(Typed);
+        const QString Folder = *Typed == 0 ? QStringLiteral("Wiz One") : QStringLiteral("Wiz Two");
+        SaveDirectory = SaveResultsRoot + QStringLiteral("/Club Day");
+        ASSERT_TRUE(QDir().mkpath(SaveDirectory));
+        RaceData->Name.SetValue(1, QStringLiteral("Stock"));
+        RaceData->NumberHeats.SetValue(1, 1);
+        MeetingDescription = QStringLiteral("Club Night");
+        MeetingDataLoaded = true;
+        ASSERT_TRUE(SaveEntries(false, SaveDirectory));
+        ShowMeetingsScreen(false, false);
+        ASSERT_TRUE(SetupMeetingsForm);
+        QApplication::setActiveWindow(SetupMeetingsForm);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(SetupMeetingsForm));
+        auto* Box = SetupMeetingsForm->findChild<QComboBox*>(QStringLiteral("MeetingDescriptionComboBox"));
+        ASSERT_NE(Box, nullptr);
+        ASSERT_EQ(Box->currentText(), QStringLiteral("Club Night"));
+        QTest::mouseClick(Box->lineEdit(), Qt::LeftButton);
+        ASSERT_TRUE(Box->hasFocus());
+        Box->lineEdit()->end(false);
+        QTest::keyClicks(Box->lineEdit(), QString::fromLatin1(Typed));
+
+        TScriptedDialogs Dialogs;
+        if (*Typed != 0)
+            Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("Discard changes to Races Entries?"));
+        // The wizard's questions answered at its own keys and boxes: the folder typed, the class
+        // ticked, OK.
+        RunOnModalDialog([Folder](TCustomDialogForm* Dialog) {
+            auto* Name = Dialog->findChild<QLineEdit*>();
+            auto* List = Dialog->findChild<QListWidget*>();
+            ASSERT_TRUE(Name && List);
+            QTest::mouseClick(Name, Qt::LeftButton);
+            QTest::keyClicks(Name, Folder);
+            List->item(0)->setCheckState(Qt::Checked);
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        auto* Bar = SetupMeetingsForm->findChild<QToolBar*>(QStringLiteral("SetupMeetingsToolBar"));
+        QTest::mouseClick(Bar->widgetForAction(SetupMeetingsForm->findChild<QAction*>(QStringLiteral("WizardButton"))),
+                          Qt::LeftButton);
+        EXPECT_EQ(Dialogs.PendingAnswers(), 0);
+        ASSERT_EQ(SaveDirectory, SaveResultsRoot + QLatin1Char('/') + Folder);
+        EXPECT_EQ(MeetingDescription, QString());
+        EXPECT_EQ(Box->currentText(), QString());
+
+        // The box left for OK: the new meeting's entries are written without a description.
+        QTest::mouseClick(SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("OkButton")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(SetupMeetingsForm);
+        EXPECT_EQ(MeetingDescription, QString());
+        MeetingDescription = QStringLiteral("(not read)");
+        ASSERT_TRUE(LoadEntries(true, SaveDirectory));
+        EXPECT_EQ(MeetingDescription, QString());
+        // The meeting before keeps what it had on disk.
+        ASSERT_TRUE(LoadEntries(true, SaveResultsRoot + QStringLiteral("/Club Day")));
+        EXPECT_EQ(MeetingDescription, QStringLiteral("Club Night"));
+    }
 }
 
 // The test meeting's note names the setup screen's tabs as they read there, in the set's words.

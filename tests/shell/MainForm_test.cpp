@@ -13,6 +13,7 @@
 #include "kit/tvClock.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvEdit.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvNamedControls.h"
@@ -30,6 +31,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "kit/tvModalResult.h"
 #include <QListWidget>
+#include <QApplication>
 #include <QTimer>
 #include "model/EntriesFile.h"
 #include "model/RaceClassTable.h"
@@ -96,6 +98,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -1999,6 +2002,58 @@ TEST_F(MainFormTest, ChangeDriversNameAsksForTheOldNameOverTheWaitBox)
     EXPECT_EQ(Dialogs.Requests()[0].Text, QStringLiteral("Changing Name..."));
     EXPECT_EQ(Dialogs.Requests()[1].Caption, QStringLiteral("Enter driver's name to be changed"));
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join("\n"));
+}
+
+// Answers the typed-name requests that come, in order: each is awaited by its prompt, so the one
+// just answered (still closing) is passed over.
+void TypeNamesAsAsked(QList<std::pair<QString, QString>> PromptsAndNames, int Tries = 400)
+{
+    if (PromptsAndNames.isEmpty())
+        return;
+    QTimer::singleShot(0, [PromptsAndNames, Tries]() mutable {
+        auto* Dialog = qobject_cast<TCustomDialogForm*>(QApplication::activeModalWidget());
+        auto* Edit = Dialog != nullptr && Dialog->isVisible() ? Dialog->findChild<TtvEdit*>() : nullptr;
+        if (Edit == nullptr || Dialog->HeaderRichEdit->toPlainText() != PromptsAndNames.first().first) {
+            if (Tries > 0)
+                TypeNamesAsAsked(PromptsAndNames, Tries - 1);
+            else
+                ADD_FAILURE() << "no request \"" << qPrintable(PromptsAndNames.first().first) << "\" came";
+            return;
+        }
+        const QString Name = PromptsAndNames.takeFirst().second;
+        TypeNamesAsAsked(PromptsAndNames);
+        Edit->selectAll();
+        QTest::keyClicks(Edit, Name);
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    });
+}
+
+// A driver renamed (Tools, "Change Driver's Name") is shown by his new name on the next race's grid
+// as soon as the rename is confirmed, not once the setup screen has been opened and closed.
+TEST_F(MainFormTest, ARenamedDriverShowsOnTheNextRacesGridAtOnce)
+{
+    SetUpTwoRaceMeeting();
+    DisplayNextRaceGrid();
+    TtvStringGrid* Grid = Controls().NextRaceGrid();
+    const auto GridNames = [Grid] {
+        QStringList Names;
+        for (int Row = 1; Row < Grid->RowCount(); ++Row)
+            if (!Grid->Cells(2, Row).trimmed().isEmpty())
+                Names << Grid->Cells(2, Row);
+        return Names;
+    };
+    ASSERT_TRUE(GridNames().contains(QStringLiteral("Carl Dunn"))) << qPrintable(GridNames().join('|'));
+    TScriptedDialogs Dialogs;
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Entry of driver name"));
+    Dialogs.Answer(TDialogAnswer::Button(1), QStringLiteral("Entry of driver name"));
+    Dialogs.Answer(TDialogAnswer::Yes());
+    Dialogs.Answer(TDialogAnswer::Button(4));
+    TypeNamesAsAsked({{QStringLiteral("Name to be changed FROM:"), QStringLiteral("Carl Dunn")},
+                      {QStringLiteral("Name to be changed To:"), QStringLiteral("McKay Jr")}});
+    MainForm->Item(QStringLiteral("DriverChangeName"))->trigger();
+    EXPECT_EQ(RaceEntries->Name.GetValue(1, 2), QStringLiteral("McKay Jr"));
+    EXPECT_TRUE(GridNames().contains(QStringLiteral("McKay Jr"))) << qPrintable(GridNames().join('|'));
+    EXPECT_FALSE(GridNames().contains(QStringLiteral("Carl Dunn"))) << qPrintable(GridNames().join('|'));
 }
 
 TEST_F(MainFormTest, AboutTellsTheVersionAndThePlatform)

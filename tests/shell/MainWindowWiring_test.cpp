@@ -569,6 +569,10 @@ TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSay
     CollectCommands(BackDoors, Items);
     // The window list is filled as it opens; its placeholder goes then.
     Items.removeAll(QStringLiteral("dummy"));
+    // The tool bar's own menu, offered under Tools as well, is tested with the bar (ToolBarConfig).
+    ASSERT_TRUE(ToolBarConfigMenu);
+    for (const QAction* Item : ToolBarConfigMenu->actions())
+        Items.removeAll(Item->objectName());
     EXPECT_EQ(Buttons.size(), 32) << "27 buttons and 5 dividers";
     EXPECT_GT(Items.size() + BarCommands.size(), 120);
 

@@ -144,6 +144,16 @@ protected:
                                QList<TManagedWindow>& Windows, std::string& Errors);
     // Starts the program on Display with Answers (TARVEX_ANSWERS) and leaves it running.
     void StartOnDisplay(QProcess& Program, const TManagedDisplay& Display, const QString& Answers);
+    // Ends Program as the scope ends: a test that stops midway leaves no program running.
+    [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
+    {
+        return qScopeGuard([&Program] {
+            Program.kill();
+            Program.waitForFinished(StartTimeoutMs);
+        });
+    }
+    // What Program wrote to its standard error.
+    static std::string ErrorsOf(const QProcess& Program) { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); }
 
     int FStarts = 0;
     // The program started; a copy of it for an ordinary user who cannot reach the build folder.
@@ -1626,11 +1636,8 @@ TEST_F(ProgramTest, UnderAWindowManagerTheSetupDriversStartLeavesTheSetupScreenI
     QProcess Program;
     StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Tarvex Startup Wizard=Cancel|"
                                                     "Set Next Race to Run=Cancel"));
-    const auto Stop = qScopeGuard([&Program] {
-        Program.kill();
-        Program.waitForFinished(StartTimeoutMs);
-    });
-    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto Stop = EndedWithTheScope(Program);
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
     const QString Setup = QStringLiteral("Setup, Adjust Meeting");
     QList<TManagedWindow> Windows;
     // Once all three stand on the screen and the setup screen is active.
@@ -1805,8 +1812,8 @@ TEST_F(ProgramTest, UnderAWindowManagerARaceTakenUpAfterACrashCountsTheKeysAtOnc
     }
 }
 
-// A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
-QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
+// A saved rectangle of a window as the layout file holds it: left, top, inclusive right and bottom.
+QRect SavedWindowRect(const QString& LayoutFile, const QString& Form)
 {
     const QString Text = QString::fromUtf8(ReadFileBytes(LayoutFile));
     const auto Value = [&](const char* Key) {
@@ -1815,7 +1822,31 @@ QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form)
         const QRegularExpressionMatch Found = Line.match(Text);
         return Found.hasMatch() ? Found.captured(1).toInt() : INT_MIN;
     };
-    return QPoint(Value("TopX"), Value("TopY"));
+    return QRect(QPoint(Value("TopX"), Value("TopY")), QPoint(Value("BottomX"), Value("BottomY")));
+}
+
+// A saved place of a window, as the layout file of preference set 01 holds it ("TopX", "TopY").
+QPoint SavedWindowCorner(const QString& LayoutFile, const QString& Form) { return SavedWindowRect(LayoutFile, Form).topLeft(); }
+
+// The window titled Title once it has stood in the same place at the same size for a dozen looks
+// running while Ready holds (a busy machine places it late); nothing once Program has ended or
+// after four minutes.
+std::optional<TManagedWindow> StillWindow(const TManagedDisplay& Display, QProcess& Program, const QString& Title,
+                                          const std::function<bool()>& Ready = {})
+{
+    std::optional<TManagedWindow> Last;
+    int Still = 0;
+    QElapsedTimer Looking;
+    Looking.start();
+    while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
+        // The list is kept while its window is read.
+        const QList<TManagedWindow> Windows = Display.Windows();
+        const TManagedWindow* Window = WindowTitled(Windows, Title);
+        const bool Seen = Window != nullptr && Window->Frame.isValid() && (!Ready || Ready());
+        Still = Seen && Last && Window->Frame == Last->Frame && Window->Size == Last->Size ? Still + 1 : 0;
+        Last = Seen ? std::optional<TManagedWindow>(*Window) : std::nullopt;
+    }
+    return Still == 12 ? Last : std::nullopt;
 }
 
 // The floating next-race window comes back where it was left, to the pixel, start after start:
@@ -1844,32 +1875,65 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsPlaceStartAfterS
         QProcess Program;
         Start(Program, false);
         ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
-        // The window's frame once it has stood in the same place for a dozen looks running.
-        QRect Frame;
-        int Still = 0;
-        QElapsedTimer Looking;
-        Looking.start();
-        while (Still < 12 && Looking.elapsed() < 4 * StartTimeoutMs && !Program.waitForFinished(100)) {
-            // The list is kept while its window is read.
-            const QList<TManagedWindow> Windows = Display.Windows();
-            const TManagedWindow* Window = WindowTitled(Windows, NextRaceDetailsTitle);
-            const QRect Seen = Window != nullptr ? Window->Frame : QRect();
-            Still = Seen.isValid() && Seen == Frame ? Still + 1 : 0;
-            Frame = Seen;
-        }
-        ASSERT_EQ(Still, 12) << "the window never stood still; the program ended with "
-                             << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
+        const std::optional<TManagedWindow> Window = StillWindow(Display, Program, NextRaceDetailsTitle);
+        ASSERT_TRUE(Window) << "the window never stood still; the program ended with "
+                            << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         WriteFileBytes(QuitSignal, QByteArray());
         ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs));
         ASSERT_EQ(Program.exitCode(), 0) << ReadFileBytes(Program.property("ErrorFile").toString()).toStdString();
         Saved.append(SavedWindowCorner(Layout, QStringLiteral("NextRaceDetailsForm")));
-        Shown.append(Frame);
+        Shown.append(Window->Frame);
     }
     // The first start places the window by itself; every later one shows it where the last left it.
     for (int Round = 1; Round < Saved.size(); ++Round) {
         EXPECT_EQ(Saved.at(Round), Saved.at(0)) << "saved after start " << Round;
         EXPECT_EQ(Shown.at(Round).topLeft(), Saved.at(Round - 1)) << "shown at start " << Round;
         EXPECT_EQ(Shown.at(Round).size(), Shown.at(0).size()) << "shown at start " << Round;
+    }
+}
+
+// The next-race window the user left larger than its texts comes back at that size start after
+// start, a meeting loaded by the start-up wizard's Continue: it used to be sized to its texts again
+// at every start (600 x 140 came back 514 x 138), and its saved height then lost 10 pixels a start.
+TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsSizeStartAfterStart)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area and preference set 01 with its layout file
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString Layout = InArea(QStringLiteral("Preference Files/Components01.dat"));
+    const QRect Left(QPoint(300, 200), QSize(600, 140));
+    WriteFileBytes(Layout, ReadFileBytes(Layout) + "\r\n[FormsData]\r\nNextRaceDetailsForm.TopX=300\r\n"
+                                                  "NextRaceDetailsForm.TopY=200\r\nNextRaceDetailsForm.BottomX=899\r\n"
+                                                  "NextRaceDetailsForm.BottomY=339\r\n");
+    ASSERT_EQ(SavedWindowRect(Layout, QStringLiteral("NextRaceDetailsForm")), Left);
+    for (int Round = 0; Round < 3; ++Round) {
+        SCOPED_TRACE(Round);
+        const qsizetype Continued = AllLogs().count(QStringLiteral("Processing Startup Wizard"));
+        // The wizard continues the meeting that Meeting.ini names; the meeting's notices are read.
+        QProcess Program;
+        StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Information=Yes|Tarvex Startup Wizard=OK|"
+                                                        "Tarvex Exit=Yes"));
+        const auto Stop = EndedWithTheScope(Program);
+        ASSERT_TRUE(Program.waitForStarted(StartTimeoutMs));
+        // Looked at once the wizard's Continue has loaded the meeting and shown its next race.
+        const std::optional<TManagedWindow> Window = StillWindow(Display, Program, NextRaceDetailsTitle, [&] {
+            return AllLogs().count(QStringLiteral("Processing Startup Wizard")) > Continued;
+        });
+        ASSERT_TRUE(Window) << "the window never stood still; the program wrote " << ErrorsOf(Program);
+        EXPECT_EQ(Window->Size, Left.size()) << Window->Size.width() << "x" << Window->Size.height();
+        // Closed as the user closes the main window: a click on its title bar, the close key.
+        const QList<TManagedWindow> Windows = Display.Windows();
+        const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
+        ASSERT_NE(Main, nullptr);
+        Display.Click(QPoint(Main->Frame.center().x(), Main->Frame.top() + 8));
+        Display.PressKeys(QStringLiteral("alt+F4"));
+        ASSERT_TRUE(Program.waitForFinished(StartTimeoutMs)) << ErrorsOf(Program);
+        const QRect Saved = SavedWindowRect(Layout, QStringLiteral("NextRaceDetailsForm"));
+        EXPECT_EQ(Saved.size(), Left.size()) << "saved " << Saved.width() << "x" << Saved.height();
+        if (HasFailure())
+            break;
     }
 }
 

@@ -369,18 +369,65 @@ protected:
         ShowNextRaceDetails();
         ASSERT_TRUE(SettledFrameOf(MainForm).isValid());
     }
-    void ChooseFromBarMenu(const char* Name)
+    // The right-click the window system sends at At of Control, and a click on the item of the
+    // bar's menu it opens.
+    void ChooseFromMenuOf(QWidget* Control, const QPoint& At, const char* Name)
     {
-        // The right-click the window system sends, on the bar beyond its last button.
-        const QPoint At(Bar()->width() - 3, 3);
-        QContextMenuEvent Click(QContextMenuEvent::Mouse, At, Bar()->mapToGlobal(At));
-        QCoreApplication::sendEvent(Bar(), &Click);
+        QContextMenuEvent Click(QContextMenuEvent::Mouse, At, Control->mapToGlobal(At));
+        QCoreApplication::sendEvent(Control, &Click);
         QCoreApplication::processEvents();
         ASSERT_TRUE(ToolBarConfigMenu->isVisible());
         QAction* Item = MenuItem(Name);
         ASSERT_NE(Item, nullptr);
         QTest::mouseClick(ToolBarConfigMenu, Qt::LeftButton, {}, ToolBarConfigMenu->actionGeometry(Item).center());
         QCoreApplication::processEvents();
+    }
+    // On the bar beyond its last button.
+    void ChooseFromBarMenu(const char* Name) { ChooseFromMenuOf(Bar(), QPoint(Bar()->width() - 3, 3), Name); }
+    // An item of the bar's menu as the main window's Tools menu offers it: the Tools menu opened,
+    // its "Tool Bar" sub-menu opened by its key, the item clicked.
+    void ChooseFromToolsMenu(const char* Name)
+    {
+        QMenu* Tools = MainForm->Item(QStringLiteral("Tools"))->menu();
+        ASSERT_NE(Tools, nullptr);
+        QMenu* Offered = Tools->findChild<QMenu*>(QStringLiteral("ToolBarMenu"));
+        ASSERT_NE(Offered, nullptr) << "the Tools menu offers the bar's menu";
+        Tools->popup(MainForm->mapToGlobal(QPoint(20, 20)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Tools));
+        QTest::keyClick(Tools, Qt::Key_O);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Offered));
+        QAction* Item = MenuItem(Name);
+        ASSERT_TRUE(Item && Offered->actions().contains(Item)) << Name;
+        QTest::mouseClick(Offered, Qt::LeftButton, {}, Offered->actionGeometry(Item).center());
+        QCoreApplication::processEvents();
+    }
+    // An item of the bar's menu opened by a right click on the free space of the strip it docks in.
+    void ChooseFromStripMenu(const char* Name)
+    {
+        QWidget* Strip = MainForm->findChild<QWidget*>(QStringLiteral("MainTopControlBar"));
+        ASSERT_NE(Strip, nullptr);
+        const QPoint At(Strip->width() - 3, Strip->height() / 2);
+        ASSERT_EQ(Strip->childAt(At), nullptr) << "free space";
+        ChooseFromMenuOf(Strip, At, Name);
+    }
+    // Every button dragged off the bar being configured onto the main window's panels, and the
+    // configuration finished from the bar's own menu.
+    void EmptyTheBar()
+    {
+        ChooseFromBarMenu("ToolbarConfigureConfigure");
+        ASSERT_TRUE(Pool()->isVisible());
+        while (!Bar()->actions().isEmpty()) {
+            QToolButton* Widget = Bar()->ButtonWidget(Bar()->actions().first());
+            ASSERT_NE(Widget, nullptr);
+            QTest::mousePress(Widget, Qt::LeftButton, {}, QPoint(5, 5));
+            QWidget* Central = MainForm->centralWidget();
+            QTest::mouseRelease(Central, Qt::LeftButton, {}, Central->rect().center());
+        }
+        ChooseFromBarMenu("ToolbarConfigureConfigure");
+        ASSERT_FALSE(Pool()->isVisible()) << "the configuration is finished";
+        ASSERT_FALSE(Bar()->isVisible()) << "the empty bar hides";
+        EXPECT_EQ(Saved(MainButtonToolBarName + QStringLiteral(".Closed")), "1");
+        EXPECT_TRUE(SavedButtons().isEmpty()) << SavedButtons().join(u' ').toStdString();
     }
     // The bar made dragable and dockable through its menu, as a user does before dragging it.
     void MakeTheBarDragableAndDockable()
@@ -464,6 +511,53 @@ protected:
         }
     }
 };
+
+// Emptied by a configuration the bar hides itself and its own pop-up menu with it; the bar's menu
+// is still offered by the main window's Tools menu and by a right click on the strip it docks in,
+// at the next start too. Reset there brings the default buttons back; Configure shows the empty bar
+// to take buttons again. (Nothing brought an emptied bar back: it stayed hidden at every start.)
+TEST_F(ToolBarConfigUnderAWindowManagerTest, AnEmptiedBarComesBackThroughTheToolsMenuOrTheStrip)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    OpenBesideTheStrip(false);
+    ASSERT_NO_FATAL_FAILURE(EmptyTheBar());
+    // The next start: the window made again and enabled, as the boot leaves it.
+    Open();
+    MainForm->setEnabled(true);
+    ASSERT_FALSE(Bar()->isVisible()) << "an emptied bar stays hidden at the next start";
+    ASSERT_TRUE(Bar()->actions().isEmpty()) << "and empty, as it was left";
+
+    // A right click on the strip: Reset.
+    ASSERT_NO_FATAL_FAILURE(ChooseFromStripMenu("ToolbarConfigureReset"));
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->ButtonNames(), DefaultsWithoutHelp());
+    EXPECT_EQ(SavedButtons(), DefaultsWithoutHelp());
+    EXPECT_EQ(Saved(MainButtonToolBarName + QStringLiteral(".Closed")), "0");
+
+    // Emptied again, and after a start filled again by Tools > Tool Bar > Configure.
+    ASSERT_NO_FATAL_FAILURE(EmptyTheBar());
+    Open();
+    MainForm->setEnabled(true);
+    ASSERT_FALSE(Bar()->isVisible());
+    ASSERT_NO_FATAL_FAILURE(ChooseFromToolsMenu("ToolbarConfigureConfigure"));
+    ASSERT_TRUE(Pool()->isVisible());
+    ASSERT_TRUE(Bar()->isVisible()) << "shown to take buttons";
+    QToolButton* From = Pool()->ButtonWidget(Button("SetupRacesButton"));
+    ASSERT_NE(From, nullptr);
+    QTest::mousePress(From, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(Bar(), Qt::LeftButton, {}, QPoint(10, Bar()->height() / 2));
+    ASSERT_EQ(Bar()->ButtonNames(), QStringList{QStringLiteral("SetupRacesButton")});
+    ASSERT_NO_FATAL_FAILURE(ChooseFromToolsMenu("ToolbarConfigureConfigure"));
+    EXPECT_FALSE(Pool()->isVisible()) << "finished";
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(SavedButtons(), QStringList{QStringLiteral("SetupRacesButton")});
+    EXPECT_EQ(Saved(MainButtonToolBarName + QStringLiteral(".Closed")), "0");
+    Open();
+    MainForm->setEnabled(true);
+    EXPECT_TRUE(Bar()->isVisible());
+    EXPECT_EQ(Bar()->ButtonNames(), QStringList{QStringLiteral("SetupRacesButton")});
+}
 
 TEST_F(ToolBarConfigUnderAWindowManagerTest, TheBarWrapsInsideTheWindowAsTheConfigurationCloses)
 {

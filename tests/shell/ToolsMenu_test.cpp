@@ -7,6 +7,10 @@
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvUtilities.h"
+#include "output/OutputDestination.h"
+#include "model/PreferenceSets.h"
+#include "model/PreferenceFile.h"
+#include "kit/tvStatusBar.h"
 #include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -23,6 +27,9 @@
 #include "MainWindowTest.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -413,6 +420,107 @@ TEST_F(ToolsMenuTest, CallClassesQueuesEachRaceOfTheNextRound)
     EXPECT_TRUE(Spoken[1].contains(QStringLiteral("Truck")));
     MeetingDataLoaded = false;
     OverallRaceNumber = 0;
+}
+
+// Every file of the version data area but the logs, each with a digest of its bytes, sorted:
+// what a dialog left by Cancel must leave as it was.
+QStringList DataAreaFiles()
+{
+    QStringList Files;
+    QDirIterator Walk(VersionDataArea, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (Walk.hasNext()) {
+        const QString File = Walk.next();
+        if (!File.contains(QStringLiteral("/Log Files/")))
+            Files << QDir(VersionDataArea).relativeFilePath(File) + QLatin1Char(' ')
+                         + QString::fromLatin1(QCryptographicHash::hash(ReadFileBytes(File), QCryptographicHash::Md5).toHex());
+    }
+    Files.sort();
+    return Files;
+}
+
+// A tick of the destination box Caption in the dialog, where a hand clicks it.
+void TickDestination(TCustomDialogForm* Dialog, const QString& Caption)
+{
+    for (QCheckBox* Box : std::as_const(Dialog->tvCheck))
+        if (Box->text() == Caption) {
+            QTest::mouseClick(Box, Qt::LeftButton, {}, QPoint(Box->height() / 2, Box->height() / 2));
+            EXPECT_TRUE(Box->isChecked()) << qPrintable(Caption);
+            return;
+        }
+    ADD_FAILURE() << "no box " << qPrintable(Caption);
+}
+
+// A destination ticked in a print chooser (Bump Ups Overall's class chooser) or in "Printout
+// Destination" and then cancelled changes no setting, writes no file (no preference file, no
+// rollback copy, no backup) and puts nothing about saving on the status line; the tool button
+// keeps its picture. Ticked and taken with OK, the chooser's letters count at once, picture too.
+TEST_F(ToolsMenuTest, CancelledDestinationChoicesChangeNoSettingAndWriteNoFile)
+{
+    LoadOneClass();
+    LivePreferences->PrinterDestinationAll = QStringLiteral("P");
+    ASSERT_TRUE(SavePreferences());
+    MainForm->setEnabled(true);
+    MainForm->show();
+    RefreshOutputDestinationImage();
+    QAction* Button = Item("PrinterRedirectionToolButton");
+    ASSERT_EQ(Button->property("ImageIndex").toInt(), 11);
+    TtvStatusBar* Status = TMainFormTestAccess(MainForm.data()).StatusList();
+    const auto StatusLinesOn = [Status](const QString& Part) {
+        int Lines = 0;
+        for (int Line = 0; Line < Status->count(); ++Line)
+            Lines += Status->itemText(Line).contains(Part) ? 1 : 0;
+        return Lines;
+    };
+    const int SavedLines = StatusLinesOn(QStringLiteral("Saved Preferences."));
+    const int SavingLines = StatusLinesOn(QStringLiteral("Saving Preferences"));
+    ASSERT_GT(SavedLines, 0);
+    const QStringList Before = DataAreaFiles();
+    const QString SetFile = QDir(VersionDataArea).relativeFilePath(PreferenceFileName(uint16_t(CurrentPreferenceNumber)));
+    ASSERT_EQ(Before.filter(SetFile + QLatin1Char(' ')).size(), 1) << qPrintable(Before.join('\n'));
+
+    struct TCase {
+        const char* Item;
+        const char* Ticked;
+    };
+    for (const TCase& Case : {TCase{"MenuPrintBumpUpsOverall", "Output to JPG disk file"},
+                              TCase{"ToolsOutput", "Output to CSV disk file"},
+                              TCase{"ToolsOutput", "Output to JPG disk file"}}) {
+        SCOPED_TRACE(std::string(Case.Item) + " " + Case.Ticked);
+        bool Shown = false;
+        // The menu opens first, with events of its own.
+        RunOnShownDialog([&Shown, &Case](TCustomDialogForm* Dialog) {
+            Shown = true;
+            TickDestination(Dialog, QString::fromLatin1(Case.Ticked));
+            QTest::mouseClick(Dialog->CancelButton, Qt::LeftButton);
+        }, 100000);
+        ClickMenuItem(QString::fromLatin1(Case.Item));
+        ASSERT_TRUE(QTest::qWaitFor([&Shown] { return Shown; }, 60000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("P"));
+        EXPECT_EQ(Button->property("ImageIndex").toInt(), 11);
+        EXPECT_EQ(DataAreaFiles().join('\n').toStdString(), Before.join('\n').toStdString());
+        EXPECT_EQ(StatusLinesOn(QStringLiteral("Saved Preferences.")), SavedLines);
+        EXPECT_EQ(StatusLinesOn(QStringLiteral("Saving Preferences")), SavingLines);
+    }
+    // What else a print would read is no different either: the preference file read back.
+    TPreferences Read;
+    Read.LoadFromDisk(uint16_t(CurrentPreferenceNumber), false);
+    EXPECT_EQ(Read.PrinterDestinationAll, QStringLiteral("P"));
+
+    // The chooser's OK takes the tick, and the tool button shows it at once.
+    bool Taken = false;
+    RunOnShownDialog([&Taken](TCustomDialogForm* Dialog) {
+        Taken = true;
+        TickDestination(Dialog, QStringLiteral("Output to JPG disk file"));
+        QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+    }, 100000);
+    ClickMenuItem(QStringLiteral("MenuPrintBumpUpsOverall"));
+    ASSERT_TRUE(QTest::qWaitFor([&Taken] { return Taken; }, 60000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LivePreferences->PrinterDestinationAll, QStringLiteral("J"));
+    EXPECT_EQ(Button->property("ImageIndex").toInt(), 54);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("P");
+    MeetingDataLoaded = false;
 }
 
 TEST_F(ToolsMenuTest, PrintItemsRunTheirReportsBehindTheirGuards)

@@ -7,6 +7,7 @@
 #include "decoder/TransponderTestForm.h"
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvLabel.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvStringGrid.h"
 #include "meeting/MeetingEntries.h"
@@ -153,6 +154,16 @@ protected:
     {
         return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QPushButton*>(QLatin1String(Name)) : nullptr;
     }
+    // The mobile layout's "Close Mobile" clicked: the window comes back made anew.
+    static void CloseMobile()
+    {
+        QPushButton* Close = MobileButton("CloseMobileButton");
+        ASSERT_NE(Close, nullptr);
+        QTest::mouseClick(Close, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(MobileInterfaceActive);
+        ASSERT_TRUE(NextRaceDetailsForm);
+    }
     // The Current Qualifying strip opened as switching its setting on opens it; the setting goes
     // back as it was after the test.
     void OpenTheStrip()
@@ -246,17 +257,67 @@ TEST_F(WindowPlacesTest, TheMobileInterfaceOffPutsTheWindowsBackExactly)
         // was left at the size it was made with, the buttons' column off its middle).
         EXPECT_EQ(FrameText(SettledFrameOf(NextRaceDetailsForm)), FrameText(Mobile)) << "the mobile layout again";
         SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("mobile_round_%1").arg(Round));
-        QPushButton* Close = MobileButton("CloseMobileButton");
-        ASSERT_NE(Close, nullptr);
-        QTest::mouseClick(Close, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        ASSERT_FALSE(MobileInterfaceActive);
-        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_NO_FATAL_FAILURE(CloseMobile());
         const QRect DetailsAgain = SettledFrameOf(NextRaceDetailsForm);
         EXPECT_EQ(FrameText(DetailsAgain), FrameText(Details));
         const QRect MainAgain = SettledFrameOf(MainForm);
         EXPECT_EQ(FrameText(MainAgain), FrameText(Main));
     }
+}
+
+// The next race's quick links ("Change Colour", "Colour Settings", "Change Race") keep the quick
+// links' font however the window is made again: docked into the main window and floated again by
+// its own link, the Mobile Interface on from the Tools menu and off by "Close Mobile", every window
+// re-made as a setting applied re-makes them; their own font switched off, they take the main
+// window's. (Their row was 231 pixels wide, 272 after Dock then Float, 229 after the mobile layout.)
+TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMadeAgain)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> OwnFont(LabelQuickLinksOwnFont);
+    LabelQuickLinksOwnFont = true;
+    RecreateAllForms(false);
+    const QStringList Names = {QStringLiteral("ChangeTransponderColourLabel"), QStringLiteral("ColourSettingsLabel"),
+                               QStringLiteral("ChangeNextRaceLabel")};
+    // Each link's font and the width of the row the three take, wherever the panel stands.
+    const auto Links = [&Names] {
+        QString Seen;
+        int Row = 0;
+        for (const QString& Name : Names) {
+            const QLabel* Link = NextRaceDetailsForm->findChild<QLabel*>(Name);
+            if (Link == nullptr)
+                Link = MainForm->findChild<QLabel*>(Name);
+            if (Link == nullptr)
+                return QStringLiteral("no ") + Name;
+            Seen += Link->font().family() + QStringLiteral(" %1pt, ").arg(Link->font().pointSizeF());
+            Row += Link->sizeHint().width();
+        }
+        return Seen + QStringLiteral("row %1").arg(Row);
+    };
+    const QString QuickLinkSize = QString::number(std::max<qreal>(6, NextRaceDetailsForm->font().pointSizeF()));
+    const QString First = Links();
+    EXPECT_TRUE(First.startsWith(QStringLiteral("Arial Narrow ") + QuickLinkSize + QStringLiteral("pt, "))) << First.toStdString();
+
+    ClickLink(DockFloatLink());
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Links(), First) << "docked";
+    ClickLink(DockFloatLink());
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Links(), First) << "floating again";
+
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MobileInterfaceActive);
+    ASSERT_NO_FATAL_FAILURE(CloseMobile());
+    EXPECT_EQ(Links(), First) << "after the mobile layout";
+
+    RecreateAllForms(false);
+    EXPECT_EQ(Links(), First) << "the windows re-made";
+    LabelQuickLinksOwnFont = false;
+    RecreateAllForms(false);
+    const QString Main = MainForm->font().family() + QStringLiteral(" %1pt, ").arg(MainForm->font().pointSize());
+    EXPECT_TRUE(Links().startsWith(Main)) << Links().toStdString();
+    SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("next_race_links_main_window_font"));
 }
 
 // A window the operator left over the Current Qualifying strip's column comes back to the pixel

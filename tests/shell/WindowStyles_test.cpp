@@ -6,12 +6,15 @@
 #include "decoder/TransponderTest.h"
 #include "decoder/TransponderTestForm.h"
 #include "kit/MeasuredContrast.h"
+#include "kit/tvColours.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvLinkLabel.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QStyle>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -30,7 +33,14 @@ protected:
         ApplyWindowStyle(ProgramWindowStyle);
         FreeGlobalData();
     }
-    static QString QtStyle() { return QApplication::style()->name(); }
+    // Qt's own style under the program's look (which draws through a proxy of its own).
+    static QString QtStyle()
+    {
+        const QStyle* Style = QApplication::style();
+        if (const auto* Proxy = qobject_cast<const QProxyStyle*>(Style))
+            Style = Proxy->baseStyle();
+        return Style->name();
+    }
 };
 
 TEST_F(WindowStylesTest, TheProgramsOwnStyleAndThePlainLookAreKnown)
@@ -64,6 +74,24 @@ TEST_F(WindowStylesTest, AnUnknownOrEmptyNameKeepsTheStyleInUse)
         EXPECT_EQ(QtStyle(), QStringLiteral("windows"));
         EXPECT_EQ(QApplication::palette().color(QPalette::Window), Window);
     }
+}
+
+// In the program's look a button that cannot act is drawn flat: the frame shows through where a
+// button that acts has its raised face; its caption still reads there.
+TEST_F(WindowStylesTest, AButtonThatCannotActIsDrawnOff)
+{
+    QWidget Panel;
+    Panel.resize(260, 40);
+    auto* On = new QPushButton(QStringLiteral("Print"), &Panel);
+    auto* Off = new QPushButton(QStringLiteral("Print"), &Panel);
+    On->setGeometry(10, 5, 100, 28);
+    Off->setGeometry(130, 5, 100, 28);
+    Off->setEnabled(false);
+    Panel.show();
+    const auto Face = [](QPushButton* Button) { return Button->grab().toImage().pixelColor(6, 4); };
+    EXPECT_EQ(Face(Off), ProgramColour::Frame);
+    EXPECT_NE(Face(On), ProgramColour::Frame);
+    EXPECT_GE(MeasuredColours(Off->grab().toImage(), Off->rect().adjusted(4, 4, -4, -4)).Contrast, ReadableContrast);
 }
 
 // A link drawn in one style reads after the operator picks the other and back again: its colour is

@@ -1,0 +1,38 @@
+#pragma once
+// A race's result (or a practice session) that could not be written is not given up: the
+// operator is told why and chooses to try again (after freeing space on the disk, or making the
+// folder writable) or to save it into another folder, as often as it takes. Until it is written
+// the session stays in memory, the crash state goes on naming it as running (so a restart takes
+// it up again, as after a crash) and the meeting does not move on past it.
+
+#include "model/GlobalData.h"
+
+#include <QString>
+#include <functional>
+
+// How the operator is asked: a question with answer buttons (the result is minus the 1-based
+// position of the button pressed, anything else when none was) and the choice of a folder (true
+// with the folder chosen in Folder).
+struct TFailedSaveQuestions {
+    std::function<int(const QString& Caption, const QString& Text, const QString& Buttons)> AskButtons;
+    std::function<bool(const QString& Heading, QString& Folder)> AskFolder;
+};
+
+// The question's texts, as the operator reads them.
+inline const QString FailedSaveButtons = QStringLiteral("Try Again,Save in Another Folder");
+inline const QString FailedSaveFolderHeading = QStringLiteral("Select the folder to save into:");
+
+// What Write does: writes into Folder (empty: where the file belongs) and returns true, or false
+// with what the operator is told of the failure in Failure (the file and the system's reason).
+using TFailedSaveWrite = std::function<bool(const QString& Folder, QString& Failure)>;
+
+// Runs Write until it succeeds. After each failure the operator is told it under Caption, with
+// What (the words for what is kept: "the race results") and the two ways on; "Try Again" (and a
+// question ended without an answer) writes again where the file belongs, "Save in Another
+// Folder" asks for a folder and writes there (a folder not chosen asks again).
+void SaveUntilWritten(const QString& Caption, const QString& What, const TFailedSaveWrite& Write,
+                      const TFailedSaveQuestions& Ask);
+
+// The session whose file is being saved as it closes (RUNNING_NOTHING when none): until it is
+// written the crash state records this state instead of the one the program is in.
+extern TRaceRunningState SessionAwaitingSave;
