@@ -258,7 +258,7 @@ TEST_F(SafeWriteTest, ARestoredCopyTakesTheDamagedFilesPlaceOnlyOnceItIsWhole)
     }
     EXPECT_FALSE(Fifo.Released()) << "a restore waited on a FIFO";
     QStringList Left = Others();
-    for (const QString& Name : {"Entries Data.dat.BRS", "Entries Data (2).dat.BRS", "Entries Data (3).dat.BRS"})
+    for (const char* Name : {"Entries Data.dat.BRS", "Entries Data (2).dat.BRS", "Entries Data (3).dat.BRS"})
         Left.removeAll(Name);
     EXPECT_TRUE(Left.isEmpty()) << Left.join(',').toStdString();
 }

@@ -323,8 +323,9 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
             QFile::remove(Copy);
             ASSERT_TRUE(Fifo.emplace(Copy).Made());
         }
-        if (Case.Copy == TCopy::DevZero)
+        if (Case.Copy == TCopy::DevZero) {
             ASSERT_TRUE(QFile::remove(Copy) && QFile::link(QStringLiteral("/dev/zero"), Copy));
+        }
         TScriptedDialogs Told;
         Told.Answer(Case.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(), QStringLiteral("Load data from a backup copy?"));
 
@@ -343,8 +344,9 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         const bool Restored = Offered && Case.Restore;
         EXPECT_EQ(Asked.filter(QStringLiteral("The next race has been set from an older result")).size(), Restored ? 0 : 1)
             << Asked.join(u'|').toStdString();
-        if (*Case.Why != '\0')
+        if (*Case.Why != '\0') {
             EXPECT_EQ(Asked.filter(QLatin1String(Case.Why)).size(), 1) << Asked.join(u'|').toStdString();
+        }
         EXPECT_EQ(ReadFileBytes(SetAside), "set aside before");
         const QString Next = QDir(SaveDirectory).filePath(QStringLiteral("Race Result03 (2).BRS"));
         if (Restored) {

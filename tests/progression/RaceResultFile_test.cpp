@@ -798,8 +798,9 @@ TEST_F(RaceResultFileTest, AVersionLineThatOnlyBeginsWithDigitsIsDamage)
         TScriptedDialogs Told;
         EXPECT_EQ(LoadRaceResult(Race, FileName, false, false), Real) << Version;
         EXPECT_EQ(Told.Texts().size(), Real ? 0 : 1) << Version;
-        if (!Real)
+        if (!Real) {
             EXPECT_TRUE(Told.Texts().value(0).startsWith("Unable to read from race result file: " + FileName + "\r\n")) << Version;
+        }
     }
 }
 
