@@ -12,6 +12,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
+#include "model/DatabaseTables.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RunRaceTables.h"
@@ -20,6 +21,8 @@
 #include "output/OutputServices.h"
 #include "progression/RaceResultFile.h"
 #include "results/ResultsServices.h"
+#include "setup/DriverDatabaseFile.h"
+#include "setup/DriverDatabaseRecords.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -137,3 +140,30 @@ private:
         SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
     }
 };
+
+// A club's driver database of BigDatabaseDrivers drivers, each with a transponder in one class,
+// written as database 1 of the data area; false when it was not written.
+inline constexpr int BigDatabaseDrivers = 5000;
+inline bool WriteBigDatabase()
+{
+    LivePreferences->SelectedDataBase = 1;
+    DBNewDatabase();
+    TResizeDatabaseDriver& Drivers = DriverDatabase->DriverData;
+    TResizeDataBaseDriverSub& Subs = DriverDatabase->DriverSubRecords;
+    for (int d = 1; d <= BigDatabaseDrivers; ++d) {
+        if (d > 1)
+            DbInsertRecord(d);
+        Drivers.Name.SetValue(d, QStringLiteral("Driver %1").arg(d, 4, 10, QLatin1Char('0')));
+        Drivers.Club.SetValue(d, QStringLiteral("Club %1").arg(d % 40));
+        Drivers.Address1.SetValue(d, QStringLiteral("%1 High Street").arg(d));
+        Drivers.Phone1.SetValue(d, QStringLiteral("0123 %1").arg(100000 + d));
+        Drivers.EmailAddress.SetValue(d, QStringLiteral("driver%1@example.org").arg(d));
+        Drivers.ID1.SetValue(d, d);
+        if (d > 1)
+            DbInsertSubRecord(d);
+        Subs.ClassPtr.SetValue(DbSubRecordCount, 1);
+        Subs.AMBrc.SetValue(DbSubRecordCount, 4000000 + d);
+    }
+    return SaveDatabase();
+}
+

@@ -516,8 +516,8 @@ bool AgreePlainFTP(const QString& Host, int Port)
         return false;
     QDir().mkpath(QFileInfo(FileName).absolutePath());
     if (!Existed) {
-        QFile Empty(FileName);
-        if (!Empty.open(QIODevice::WriteOnly) || !Empty.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const TOpenedFile Empty = OpenFileForWriting(FileName, TWriteOpening::Anew);
+        if (!Empty.File || ::fchmod(Empty.File->handle(), S_IRUSR | S_IWUSR) != 0) {
             CommonLog(ProfileName, QStringLiteral("cannot write ") + FileName);
             return false;
         }

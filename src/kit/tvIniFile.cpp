@@ -333,19 +333,18 @@ bool RestoreIniTextBeforeDamage(const QString& Damaged, const QString& FileName,
     return true;
 }
 
-QString SetAsideDamagedFile(const QString& FileName)
+QString SetAsideDamagedFile(const QString& FileName, QString* ErrorText)
 {
-    // A folder kept before under the name is left alone: the next free name is taken.
-    constexpr int MostKeptNames = 10;
-    for (int Number = 1; Number <= MostKeptNames; ++Number) {
-        const QString Kept = FileName + QStringLiteral(".damaged") + (Number > 1 ? QString::number(Number) : QString());
-        const QFileInfo Old(Kept);
-        if (Old.isDir() && !Old.isSymLink())
-            continue;
-        QFile::remove(Kept);
-        // The name itself is moved, whatever stands there (a folder, a FIFO, a link).
-        if (::rename(QFile::encodeName(FileName).constData(), QFile::encodeName(Kept).constData()) == 0)
-            return Kept;
-    }
-    return QString();
+    // Every copy kept before stays: the next damage takes the next free name.
+    return SetAsideUnderFreeName(
+        FileName,
+        [&FileName](int Number) { return FileName + QStringLiteral(".damaged") + (Number > 1 ? QString::number(Number) : QString()); },
+        ErrorText);
+}
+
+QString SetAsideText(const QString& Kept, const QString& NotKept, bool OneLine)
+{
+    if (Kept.isEmpty())
+        return QStringLiteral("It could not be set aside (") + NotKept + QLatin1Char(')');
+    return QStringLiteral("It is kept as:") + (OneLine ? QStringLiteral(" ") : QStringLiteral("\r\n")) + Kept;
 }

@@ -90,10 +90,14 @@ enum class TIniWriteTelling { LogOnly, LogAndBox };
 // and gives false. Nothing is thrown.
 bool WriteIniChanges(TIniFile& Ini, const QString& Who, TIniWriteTelling Telling = TIniWriteTelling::LogAndBox);
 
-// Sets a file that exists but cannot be read aside beside itself, as FileName + ".damaged" (an
-// older one kept so is replaced), so the next write under the name succeeds and nothing of it is
-// lost. The name kept; empty when it could not be moved.
-QString SetAsideDamagedFile(const QString& FileName);
+// Sets a file that exists but cannot be read aside beside itself, as FileName + ".damaged", or,
+// when that name is taken by a copy kept before, the first free of ".damaged2", ".damaged3" ...
+// (never over a copy kept before), so the next write under the name succeeds and nothing of it
+// is lost. The name kept; empty when it could not be moved (ErrorText, when given, says why).
+QString SetAsideDamagedFile(const QString& FileName, QString* ErrorText = nullptr);
+// What SetAsideDamagedFile did, in words for a box ("It is kept as:" and a line with the name, or
+// "It could not be set aside (" the reason ")"), or on one line for the log.
+QString SetAsideText(const QString& Kept, const QString& NotKept, bool OneLine = false);
 
 // What can still be read of an INI file that a write cut off by a power failure damaged: the
 // whole lines before the first NUL byte of Damaged are written to FileName (in the place of what

@@ -63,12 +63,12 @@ TIniFile ReadLayoutFileOf(const QString& FileName)
     TIniFile Ini(FileName, TFileKind::LayoutFile);
     if (!Ini.ReadFailed())
         return Ini;
-    const QString Kept = SetAsideDamagedFile(FileName);
+    QString NotKept;
+    const QString Kept = SetAsideDamagedFile(FileName, &NotKept);
     const QString Why = FileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
-    FormLog(QStringLiteral("ReadLayoutFile"), Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
+    FormLog(QStringLiteral("ReadLayoutFile"), Why + QStringLiteral("; ") + SetAsideText(Kept, NotKept, true)
                                                  + QStringLiteral("; windows take their default places"));
-    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
-                 + QStringLiteral("The windows take their default places and sizes."));
+    PopupWarning(Why + QStringLiteral(".\r\n") + SetAsideText(Kept, NotKept) + QStringLiteral("\r\nThe windows take their default places and sizes."));
     return Kept.isEmpty() ? std::move(Ini) : TIniFile(FileName, TFileKind::LayoutFile);
 }
 

@@ -638,15 +638,16 @@ void LoggingInitialise(const QString& FileName)
         return;
     }
 
-    // Unbuffered: the records are gathered here and written out in one piece.
-    Log.Device = std::make_unique<QFile>(Log.FileName);
-    if (!Log.Device->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+    // Through the door: a FIFO, a device or a folder under the name is refused at once, never
+    // waited on. Unbuffered: the records are gathered here and written out in one piece.
+    TOpenedFile Opened = OpenFileForWriting(Log.FileName, TWriteOpening::Append, QIODevice::Unbuffered);
+    if (!Opened.File) {
         QueueError((Existed ? QStringLiteral("Logging System: error setting up log file\n")
                             : QStringLiteral("Logging System: error writing log file\n")) +
-                   Log.FileName + QLatin1Char(' ') + Log.Device->errorString());
-        Log.Device.reset();
+                   Log.FileName + QLatin1Char(' ') + Opened.Refused);
         return;
     }
+    Log.Device = std::move(Opened.File);
 
     Log.RecordCount = 0;
     bool Written = Existed || WriteLine(Log.Header);

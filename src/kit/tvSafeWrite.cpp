@@ -166,9 +166,9 @@ void SyncFolder(const QString& Folder)
 }
 
 void WriteReplacing(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace,
-                    const QDateTime& ModificationTime)
+                    const QDateTime& ModificationTime, TFolderInPlace Folder = TFolderInPlace::Refused)
 {
-    TSafeWriteSession Session(FileName);
+    TSafeWriteSession Session(FileName, Folder);
     Body(Session.Device());
     Session.Commit(BeforeReplace, ModificationTime);
 }
@@ -182,8 +182,30 @@ struct TSafeWriteSession::TParts {
     SafeWriteParts::TDescriptorDevice Device;
 };
 
-TSafeWriteSession::TSafeWriteSession(const QString& FileName)
-    : F(std::make_unique<TParts>(QFileInfo(FileName).absoluteFilePath()))
+namespace {
+
+// The file a write under FileName replaces. A link that leads to a regular file keeps leading to
+// it: the file is written anew beside itself. A link that leads nowhere, or to anything else (a
+// device), is itself replaced by the file, never followed. A folder can never be replaced by a
+// file: refused before a byte is written, unless the caller moves it aside first (a restore, which
+// replaces the name itself once what stood under it is kept aside, link or not).
+QString WriteTarget(const QString& FileName, TFolderInPlace Folder)
+{
+    QString Target = QFileInfo(FileName).absoluteFilePath();
+    if (Folder == TFolderInPlace::MovedAsideBeforeReplace)
+        return Target;
+    struct stat Standing {};
+    if (QFileInfo(Target).isSymLink() && ::stat(QFile::encodeName(Target).constData(), &Standing) == 0 && S_ISREG(Standing.st_mode))
+        Target = QFileInfo(Target).canonicalFilePath();
+    if (::lstat(QFile::encodeName(Target).constData(), &Standing) == 0 && S_ISDIR(Standing.st_mode))
+        Fail(QStringLiteral("cannot replace the folder"), Target, EISDIR, IO_ACCESS_DENIED);
+    return Target;
+}
+
+}  // namespace
+
+TSafeWriteSession::TSafeWriteSession(const QString& FileName, TFolderInPlace Folder)
+    : F(std::make_unique<TParts>(WriteTarget(FileName, Folder)))
 {
 }
 
@@ -243,9 +265,12 @@ void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const
         BeforeReplace);
 }
 
-void SafeCopyFile(const QString& Source, const QString& Destination, const TBeforeReplace& BeforeReplace)
+namespace {
+
+void CopyReplacing(const QString& Source, TFileKind Kind, const QString& Destination, const TBeforeReplace& BeforeReplace,
+                   TFolderInPlace Folder)
 {
-    TOpenedFile Opened = OpenFileOfKind(Source, TFileKind::DataFile);
+    TOpenedFile Opened = OpenFileOfKind(Source, Kind);
     if (!Opened.File)
         Fail(QStringLiteral("cannot read") + (Opened.Present ? QStringLiteral(" (") + Opened.Refused + QLatin1Char(')') : QString()),
              Source, Opened.Present ? EACCES : ENOENT, IO_FILE_NOT_FOUND);
@@ -262,7 +287,111 @@ void SafeCopyFile(const QString& Source, const QString& Destination, const TBefo
                     Fail(QStringLiteral("cannot write"), Destination, errno ? errno : EIO, IO_DISK_WRITE_ERROR);
             }
         },
-        BeforeReplace, Modified);
+        BeforeReplace, Modified, Folder);
+}
+
+}  // namespace
+
+void SafeCopyFile(const QString& Source, TFileKind Kind, const QString& Destination, const TBeforeReplace& BeforeReplace)
+{
+    CopyReplacing(Source, Kind, Destination, BeforeReplace, TFolderInPlace::Refused);
+}
+
+namespace {
+
+// Moves From to To unless something stands under To: 0, or the failure's errno (EEXIST when To
+// is taken).
+int MoveUnlessTaken(const QString& From, const QString& To)
+{
+    const QByteArray FromName = QFile::encodeName(From);
+    const QByteArray ToName = QFile::encodeName(To);
+    if (::renameat2(AT_FDCWD, FromName.constData(), AT_FDCWD, ToName.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+    // A file system that cannot refuse a taken name as it moves: the name is looked at first.
+    if (struct stat Standing {}; ::lstat(ToName.constData(), &Standing) == 0)
+        return EEXIST;
+    return ::rename(FromName.constData(), ToName.constData()) == 0 ? 0 : errno;
+}
+
+bool NameStandsFor(const QString& FileName, struct stat& Info)
+{
+    return ::lstat(QFile::encodeName(FileName).constData(), &Info) == 0;
+}
+
+}  // namespace
+
+QString NumberedFileName(const QString& First, int Number)
+{
+    if (Number <= 1)
+        return First;
+    const QFileInfo Info(First);
+    const QString Suffix = Info.completeSuffix();
+    const QString Name = Info.baseName() + QStringLiteral(" (%1)").arg(Number) + (Suffix.isEmpty() ? QString() : QLatin1Char('.') + Suffix);
+    return Info.dir().filePath(Name);
+}
+
+QString SetAsideUnderFreeName(const QString& FileName, const TKeptNames& Kept, QString* ErrorText)
+{
+    const auto Refused = [ErrorText](const QString& Why) {
+        if (ErrorText)
+            *ErrorText = Why;
+        return QString();
+    };
+    if (struct stat Info {}; !NameStandsFor(FileName, Info))
+        return Refused(SystemErrorText(errno));
+    for (int Number = 1; Number <= MostKeptNames; ++Number) {
+        const QString Name = Kept(Number);
+        const int Error = MoveUnlessTaken(FileName, Name);
+        if (Error == 0) {
+            SyncFolder(QFileInfo(Name).absolutePath());
+            return Name;
+        }
+        if (Error != EEXIST && Error != ENOTEMPTY)
+            return Refused(SystemErrorText(Error));
+    }
+    return Refused(QStringLiteral("every name up to %1 is taken").arg(Kept(MostKeptNames)));
+}
+
+QString RestoreCopyInPlaceOf(const QString& Source, TFileKind Kind, const QString& FileName, const TKeptNames& Kept)
+{
+    QString KeptName;
+    bool Moved = false;
+    const auto KeepOld = [&] {
+        struct stat Info {};
+        if (!NameStandsFor(FileName, Info))
+            return;
+        // A second name for the old file: it stays under its own until the copy takes its place.
+        int Error = S_ISDIR(Info.st_mode) ? EPERM : 0;
+        for (int Number = 1; Error == 0 && Number <= MostKeptNames; ++Number) {
+            const QString Name = Kept(Number);
+            if (::link(QFile::encodeName(FileName).constData(), QFile::encodeName(Name).constData()) == 0) {
+                KeptName = Name;
+                return;
+            }
+            Error = errno == EEXIST ? 0 : errno;
+        }
+        // A folder, or a file system without second names: the old file is moved aside.
+        QString Why;
+        KeptName = SetAsideUnderFreeName(FileName, Kept, &Why);
+        if (KeptName.isEmpty())
+            throw EInOutError(QStringLiteral("I/O error: cannot keep \"%1\" aside (%2)").arg(FileName, Why), IO_ACCESS_DENIED);
+        Moved = true;
+    };
+    try {
+        CopyReplacing(Source, Kind, FileName, KeepOld, TFolderInPlace::MovedAsideBeforeReplace);
+    } catch (const EInOutError&) {
+        // The old file back under its name alone.
+        if (!KeptName.isEmpty()) {
+            if (Moved)
+                MoveUnlessTaken(KeptName, FileName);
+            else
+                ::unlink(QFile::encodeName(KeptName).constData());
+        }
+        throw;
+    }
+    return KeptName;
 }
 
 bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText)

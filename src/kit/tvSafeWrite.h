@@ -22,8 +22,10 @@ using TSafeTextBody = std::function<void(TTextFile& File)>;
 using TBeforeReplace = std::function<void()>;
 
 // Writes FileName anew through Body. The new file keeps the permissions of the file it replaces.
-// Raises EInOutError (with the result code of the failure) when the temporary file cannot be
-// made, written, flushed or renamed; Body's own exceptions pass through unchanged.
+// A folder under the name is refused before anything is written; a link that leads to a regular
+// file keeps leading to it (that file is written anew), any other link is replaced. Raises
+// EInOutError (with the result code of the failure) when the temporary file cannot be made,
+// written, flushed or renamed; Body's own exceptions pass through unchanged.
 void SafeWriteFile(const QString& FileName, const TSafeWriteBody& Body, const TBeforeReplace& BeforeReplace = {});
 // The same for a text file written line by line.
 void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const TBeforeReplace& BeforeReplace = {},
@@ -34,10 +36,12 @@ void SafeWriteTextFile(const QString& FileName, const TSafeTextBody& Body, const
 // without Commit, or whose Commit failed, leaves the old file as it was (no file at all when there
 // was none) and removes the temporary file. The constructor and Commit raise EInOutError; a write
 // to Device that fails makes Device's writes fail from then on, with the system's reason as its
-// errorString().
+// errorString(). A folder under the name is refused by the constructor, unless the caller moves
+// it aside before the replace (its BeforeReplace).
+enum class TFolderInPlace { Refused, MovedAsideBeforeReplace };
 class TSafeWriteSession {
 public:
-    explicit TSafeWriteSession(const QString& FileName);
+    explicit TSafeWriteSession(const QString& FileName, TFolderInPlace Folder = TFolderInPlace::Refused);
     ~TSafeWriteSession();
     TSafeWriteSession(const TSafeWriteSession&) = delete;
     TSafeWriteSession& operator=(const TSafeWriteSession&) = delete;
@@ -86,8 +90,30 @@ private:
 };
 
 // Copies Source onto Destination the same way; the copy keeps Source's modification time.
-// Raises EInOutError when Source cannot be read or Destination not written.
-void SafeCopyFile(const QString& Source, const QString& Destination, const TBeforeReplace& BeforeReplace = {});
+// Source is read through the door as a file of Kind (a FIFO, a device, a folder or a file larger
+// than its kind can hold is refused at once, with the reason). Raises EInOutError when Source
+// cannot be read or Destination not written.
+void SafeCopyFile(const QString& Source, TFileKind Kind, const QString& Destination, const TBeforeReplace& BeforeReplace = {});
+
+// The names a file is set aside under, the first choice first: Number counts from 1.
+using TKeptNames = std::function<QString(int Number)>;
+// Name Number of a family of names that begins with First: First itself, then First with
+// " (2)", " (3)" ... before its extensions ("Race Result01 (2).BRS", "Race Result03 (2).int.BRS").
+QString NumberedFileName(const QString& First, int Number);
+// The most names tried before a file is not set aside (far more than a folder ever keeps).
+inline constexpr int MostKeptNames = 1000;
+// Moves what stands under FileName (a file, a FIFO, a folder, a link) aside under the first of
+// Kept(1), Kept(2), ... under which nothing stands. A name is taken in one step that fails when
+// it is taken, so nothing kept before is ever written over. The name kept; empty when nothing
+// stands under FileName, or when it could not be moved (ErrorText, when given, says why).
+QString SetAsideUnderFreeName(const QString& FileName, const TKeptNames& Kept, QString* ErrorText = nullptr);
+// Puts a copy of Source (read as a file of Kind) in the place of FileName, which could not be
+// read: the copy is written whole and flushed beside FileName first; only then is what stands
+// under FileName kept under the first free name of Kept (SetAsideUnderFreeName) and the copy
+// takes its place, so the name never stands empty and nothing kept before is written over. The
+// name the old file is kept under (empty when there was none). Raises EInOutError, FileName as
+// it was, when Source cannot be read, the copy not written or the old file not kept.
+QString RestoreCopyInPlaceOf(const QString& Source, TFileKind Kind, const QString& FileName, const TKeptNames& Kept);
 // Gives From the name To in one step, replacing a file To; From stays as it was when that fails,
 // and the system's text of the failure goes to ErrorText.
 bool RenameOverFile(const QString& From, const QString& To, QString* ErrorText = nullptr);

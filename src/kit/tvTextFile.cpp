@@ -31,21 +31,20 @@ TTextFile::~TTextFile()
     }
 }
 
-void TTextFile::Open(const QString& FileName, QIODevice::OpenMode Mode)
+void TTextFile::OpenForWriting(const QString& FileName, TWriteOpening How)
 {
     Close();
-    auto File = std::make_unique<QFile>(FileName);
     FFileName = FileName;
-    errno = 0;
-    if (!File->open(Mode)) {
-        // The result code lets a caller tolerate a missing file.
-        const int Errno = errno;
-        const QString Reason = Errno != 0 ? SystemErrorText(Errno) : File->errorString();
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Reason),
-                          IOErrorCodeFromErrno(Errno, IO_ACCESS_DENIED, FileName), Reason);
+    TOpenedFile Opened = OpenFileForWriting(FileName, How);
+    if (!Opened.File) {
+        // The result code lets a caller tolerate a missing folder; the reason is the system's own
+        // when the system refused, or what the name stands for.
+        const int Code = Opened.Errno != 0 ? IOErrorCodeFromErrno(Opened.Errno, IO_ACCESS_DENIED, FileName) : IO_ACCESS_DENIED;
+        const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Opened.Refused;
+        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Opened.Refused), Code, Reason);
     }
-    FDevice = File.get();
-    FOwned = std::move(File);
+    FDevice = Opened.File.get();
+    FOwned = std::move(Opened.File);
 }
 
 void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
@@ -73,9 +72,9 @@ void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
 
 void TTextFile::OpenWrite(const QString& FileName)
 {
-    struct stat Existing {};
-    if (::stat(QFile::encodeName(FileName).constData(), &Existing) == 0 && !S_ISREG(Existing.st_mode)) {
-        Open(FileName, QIODevice::WriteOnly | QIODevice::Truncate);
+    // What is no regular file (a FIFO, a device, a folder) is refused by the door with its reason.
+    if (struct stat Existing {}; ::stat(QFile::encodeName(FileName).constData(), &Existing) == 0 && !S_ISREG(Existing.st_mode)) {
+        OpenForWriting(FileName, TWriteOpening::Anew);
         return;
     }
     Close();
@@ -85,10 +84,7 @@ void TTextFile::OpenWrite(const QString& FileName)
     FDevice = &FSession->Device();
 }
 
-void TTextFile::OpenAppend(const QString& FileName)
-{
-    Open(FileName, QIODevice::WriteOnly | QIODevice::Append);
-}
+void TTextFile::OpenAppend(const QString& FileName) { OpenForWriting(FileName, TWriteOpening::Append); }
 
 void TTextFile::Attach(QIODevice* Device)
 {
@@ -211,34 +207,45 @@ constexpr qint64 KiB = 1024;
 constexpr qint64 MiB = 1024 * KiB;
 constexpr qint64 GiB = 1024 * MiB;
 
-// Each bound is far above any real file of its kind: only a damaged file, or something that is
-// not the kind's file at all, comes near it.
+// Each bound is far above any real file of its kind, and a size the program's reader of the kind
+// takes in about a second on a track-side laptop (bench/FileKindBounds_bench times them): only a
+// damaged file, or something that is not the kind's file at all, comes near it, and none holds a
+// start up for long. The files read piece by piece (a log, a file copied or sent) keep bounds of
+// their own.
 constexpr TFileKindRow FileKindRows[] = {
     {TFileKind::BootIni, "a Tarvex.ini", 1 * MiB},
-    {TFileKind::SettingsIni, "a Settings.ini", 16 * MiB},
+    // Some 6 kilobytes; read, written back whole and copied into the log at every start.
+    {TFileKind::SettingsIni, "a Settings.ini", 1 * MiB},
     {TFileKind::MeetingIni, "a Meeting.ini", 1 * MiB},
-    {TFileKind::LayoutFile, "a layout file", 64 * MiB},
+    // A few kilobytes; read again by every window, grid and tool bar as it is placed.
+    {TFileKind::LayoutFile, "a layout file", 512 * KiB},
     // Four short keys (Next Race Chosen.ini).
     {TFileKind::KeptChoice, "a kept choice", 64 * KiB},
     // A few short lines; a random grid of every place a race can have is some hundred kilobytes.
     {TFileKind::CrashState, "a crash state", 1 * MiB},
     {TFileKind::FtpProfile, "an FTP profile file", 1 * MiB},
-    {TFileKind::PreferenceSet, "a preference set", 16 * MiB},
-    {TFileKind::Entries, "an entries file", 256 * MiB},
-    {TFileKind::RaceResults, "a race result file", 64 * MiB},
-    {TFileKind::Database, "a driver database", 1 * GiB},
-    {TFileKind::PointScores, "a point score file", 256 * MiB},
-    {TFileKind::Records, "a records file", 256 * MiB},
-    {TFileKind::Summary, "a summary file", 256 * MiB},
-    {TFileKind::Treasurer, "a treasurer's file", 64 * MiB},
-    {TFileKind::Practice, "a practice session file", 256 * MiB},
-    // 20,000,000 records of a few hundred bytes each, and room above.
+    // Some 45 kilobytes.
+    {TFileKind::PreferenceSet, "a preference set", 4 * MiB},
+    // A club day of 200 entries is some 40 kilobytes.
+    {TFileKind::Entries, "an entries file", 1 * MiB},
+    // An endurance race of 20 karts and 300 laps each is some 55 kilobytes.
+    {TFileKind::RaceResults, "a race result file", 4 * MiB},
+    // 5,000 drivers are some 860 kilobytes.
+    {TFileKind::Database, "a driver database", 4 * MiB},
+    {TFileKind::PointScores, "a point score file", 4 * MiB},
+    {TFileKind::Records, "a records file", 4 * MiB},
+    {TFileKind::Summary, "a summary file", 8 * MiB},
+    // 5,000 records are some 270 kilobytes.
+    {TFileKind::Treasurer, "a treasurer's file", 4 * MiB},
+    {TFileKind::Practice, "a practice session file", 4 * MiB},
+    // 20,000,000 records of a few hundred bytes each, and room above; read line by line.
     {TFileKind::Log, "a log", 64 * GiB},
+    // Copied piece by piece; a copy restored is read as its own kind.
     {TFileKind::DataFile, "a data file", 1 * GiB},
     {TFileKind::Credentials, "a credential store", 1 * MiB},
-    {TFileKind::TextList, "a list of lines", 64 * MiB},
-    {TFileKind::Passings, "a passings file", 1 * GiB},
-    {TFileKind::Import, "an online-entry import", 256 * MiB},
+    {TFileKind::TextList, "a list of lines", 4 * MiB},
+    {TFileKind::Passings, "a passings file", 8 * MiB},
+    {TFileKind::Import, "an online-entry import", 8 * MiB},
     {TFileKind::SoundClip, "a sound clip", 64 * MiB},
     {TFileKind::HelpPage, "a help page", 64 * MiB},
     {TFileKind::EmailMessage, "an e-mail message", 256 * MiB},
@@ -255,8 +262,6 @@ const TFileKindRow& FileKindRow(TFileKind Kind)
             return Row;
     return FileKindRows[0];
 }
-
-QString BoundedFileErrorText(int Errno) { return QString::fromLocal8Bit(std::strerror(Errno)); }
 
 // What a name that is no regular file stands for, in words for the log.
 QString NotRegularFileText(mode_t Mode)
@@ -311,7 +316,7 @@ int OpenWithinBound(const QString& FileName, const TReadBound& Bound, bool& Pres
         // at is one that cannot be read.
         if (errno != ENOENT && errno != ENOTDIR) {
             Present = true;
-            Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            Refused = QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')');
         }
         return -1;
     }
@@ -323,11 +328,11 @@ int OpenWithinBound(const QString& FileName, const TReadBound& Bound, bool& Pres
     // device cannot hold the opening up, then what was opened is looked at again.
     const int Handle = ::open(Name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (Handle < 0) {
-        Refused = QStringLiteral("cannot be opened (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        Refused = QStringLiteral("cannot be opened (") + SystemErrorText(errno) + QLatin1Char(')');
         return -1;
     }
     if (::fstat(Handle, &Info) != 0)
-        Refused = QStringLiteral("cannot be looked at (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+        Refused = QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')');
     else
         Refused = BoundedFileRefusal(Info, Bound);
     if (!Refused.isEmpty()) {
@@ -356,7 +361,7 @@ TBoundedFile ReadWithinBound(const QString& FileName, const TReadBound& Bound)
             continue;
         }
         if (Got < 0) {
-            File.Refused = QStringLiteral("cannot be read (") + BoundedFileErrorText(errno) + QLatin1Char(')');
+            File.Refused = QStringLiteral("cannot be read (") + SystemErrorText(errno) + QLatin1Char(')');
             break;
         }
         Bytes.resize(Had + qsizetype(Got));
@@ -404,6 +409,58 @@ TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind)
     ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
     auto File = std::make_unique<QFile>();
     if (!File->open(Handle, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(Handle);
+        Opened.Refused = QStringLiteral("cannot be opened (") + File->errorString() + QLatin1Char(')');
+        return Opened;
+    }
+    Opened.File = std::move(File);
+    return Opened;
+}
+
+TOpenedFile OpenFileForWriting(const QString& FileName, TWriteOpening How, QIODevice::OpenMode Extra)
+{
+    TOpenedFile Opened;
+    const auto Fail = [&Opened](const char* What, int Errno) {
+        Opened.Errno = Errno;
+        Opened.Refused = QLatin1String(What) + QStringLiteral(" (") + SystemErrorText(Errno) + QLatin1Char(')');
+        return std::move(Opened);
+    };
+    if (FileName.isEmpty())
+        return Fail("cannot be opened", ENOENT);
+    const QByteArray Name = QFile::encodeName(FileName);
+    struct stat Info {};
+    if (::stat(Name.constData(), &Info) == 0) {
+        Opened.Present = true;
+        if (!S_ISREG(Info.st_mode)) {
+            Opened.Refused = QStringLiteral("not a regular file but ") + NotRegularFileText(Info.st_mode);
+            return Opened;
+        }
+    } else if (errno != ENOENT) {
+        return Fail("cannot be looked at", errno);
+    }
+    // Never emptied on opening: the name may stand for something else by now.
+    const int Flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (How == TWriteOpening::Append ? O_APPEND : 0);
+    const int Handle = ::open(Name.constData(), Flags, 0666);
+    if (Handle < 0)
+        return Fail("cannot be opened", errno);
+    const auto Refuse = [&](const QString& Why, int Errno) {
+        ::close(Handle);
+        Opened.Present = true;
+        Opened.Errno = Errno;
+        Opened.Refused = Why;
+        return std::move(Opened);
+    };
+    if (::fstat(Handle, &Info) != 0)
+        return Refuse(QStringLiteral("cannot be looked at (") + SystemErrorText(errno) + QLatin1Char(')'), errno);
+    if (!S_ISREG(Info.st_mode))
+        return Refuse(QStringLiteral("not a regular file but ") + NotRegularFileText(Info.st_mode), 0);
+    if (How == TWriteOpening::Anew && ::ftruncate(Handle, 0) != 0)
+        return Refuse(QStringLiteral("cannot be emptied (") + SystemErrorText(errno) + QLatin1Char(')'), errno);
+    // A regular file: its writes may wait as any file's do.
+    ::fcntl(Handle, F_SETFL, ::fcntl(Handle, F_GETFL) & ~O_NONBLOCK);
+    auto File = std::make_unique<QFile>(FileName);
+    const QIODevice::OpenMode Mode = QIODevice::WriteOnly | Extra | (How == TWriteOpening::Append ? QIODevice::Append : QIODevice::OpenMode());
+    if (!File->open(Handle, Mode, QFileDevice::AutoCloseHandle)) {
         ::close(Handle);
         Opened.Refused = QStringLiteral("cannot be opened (") + File->errorString() + QLatin1Char(')');
         return Opened;

@@ -55,6 +55,12 @@ qint64 FileKindBytes(TFileKind Kind);
 // The kind in words, with its article ("a Settings.ini", "an entries file").
 QString FileKindName(TFileKind Kind);
 
+// How a file is opened for writing through the door.
+enum class TWriteOpening {
+    Anew,    // made, or emptied when it is there
+    Append,  // made, or written on after its end
+};
+
 class TTextFile {
 public:
     enum class TTextEncoding { Ansi, Utf8 };
@@ -65,7 +71,8 @@ public:
     TTextFile& operator=(const TTextFile&) = delete;
 
     // Opening a file on disk; each raises EInOutError when the file cannot be opened. A file is
-    // read only through OpenFileOfKind: within its kind's bound, never a FIFO, device or folder.
+    // read only through OpenFileOfKind (within its kind's bound) and written only through
+    // OpenFileForWriting: never a FIFO, device or folder.
     void OpenRead(const QString& FileName, TFileKind Kind);
     // Writes the file anew: the lines go to a temporary file beside it, which takes the file's
     // place at Close (kit/tvSafeWrite.h). A failure, or an exception that unwinds past this file
@@ -94,7 +101,7 @@ public:
 private:
     QString Decode(const QByteArray& Bytes) const;
     QByteArray Encode(const QString& Text) const;
-    void Open(const QString& FileName, QIODevice::OpenMode Mode);
+    void OpenForWriting(const QString& FileName, TWriteOpening How);
     [[noreturn]] void RaiseError(const QString& What) const;
 
     TTextEncoding FEncoding;
@@ -137,14 +144,24 @@ TBoundedFile ReadFileOfKind(const QString& FileName, TFileKind Kind);
 // open for blocking reads once it is known to be a regular file within its bound.
 struct TOpenedFile {
     bool Present = false;         // something stands under the name
-    std::unique_ptr<QFile> File;  // open when it may be read
+    std::unique_ptr<QFile> File;  // open when it may be read (or written)
     QString Refused;              // why a file Present was not opened, in words for the log
+    int Errno = 0;                // the system's number of the failure, when the system failed
     TOpenedFile();
     TOpenedFile(TOpenedFile&&) noexcept;
     TOpenedFile& operator=(TOpenedFile&&) noexcept;
     ~TOpenedFile();
 };
 TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind);
+
+// The door a file is opened through for writing in place (a log, a marker, a page written line
+// by line; a data file is written safely, tvSafeWrite.h): the name is looked at first, and what is
+// no regular file (or link to one) is refused before it is opened, as a read refuses it ("not a
+// regular file but a FIFO"): a FIFO, whose opening would wait for a reader without end, a device,
+// a folder. The opening cannot wait, and what was opened is looked at again. When File is not
+// open, Refused says why in words for the log (the system's reason when the system refused, its
+// number in Errno). Extra adds to the file's open mode (QIODevice::Unbuffered).
+TOpenedFile OpenFileForWriting(const QString& FileName, TWriteOpening How, QIODevice::OpenMode Extra = {});
 
 // The routines of the data files take the caller's open text file by this name.
 using PTextFile = TTextFile*;

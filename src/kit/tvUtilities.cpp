@@ -1,4 +1,5 @@
 #include "kit/tvUtilities.h"
+#include "kit/tvTextFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,39 +186,9 @@ int IOErrorCodeFromErrno(int Errno, int Fallback, const QString& Path)
     }
 }
 
-namespace {
-
-// Closes a descriptor on every way out of the copy.
-class TFileDescriptor {
-public:
-    explicit TFileDescriptor(int Handle) : FHandle(Handle) {}
-    ~TFileDescriptor()
-    {
-        if (FHandle >= 0)
-            ::close(FHandle);
-    }
-    TFileDescriptor(const TFileDescriptor&) = delete;
-    TFileDescriptor& operator=(const TFileDescriptor&) = delete;
-    int Get() const { return FHandle; }
-    bool Valid() const { return FHandle >= 0; }
-    int Release() { return std::exchange(FHandle, -1); }
-
-private:
-    int FHandle;
-};
-
-} // namespace
-
 int CopyFileWithProgress(const QString& Source, const QString& Destination, QByteArray& Buffer,
                          uint16_t BlockSize, const TCopyProgress& Progress)
 {
-    const QByteArray SourceName = QFile::encodeName(Source);
-    const QByteArray DestinationName = QFile::encodeName(Destination);
-    struct stat SourceStat {};
-    if (::stat(SourceName.constData(), &SourceStat) != 0 || S_ISDIR(SourceStat.st_mode))
-        return 1;
-    const QDateTime Modified = GetFileDate(Source);
-
     auto Report = [&](const QString& Text, char Kind) {
         if (Progress)
             Progress(Text, QLatin1Char(Kind));
@@ -226,14 +197,24 @@ int CopyFileWithProgress(const QString& Source, const QString& Destination, QByt
         Report(QLatin1String(What) + Path + QStringLiteral(": ") + IOErrorText(Code), 'E');
         return 1;
     };
+    const auto OpeningCode = [](const TOpenedFile& Opened, const QString& Path) {
+        return Opened.Errno != 0 ? IOErrorCodeFromErrno(Opened.Errno, IO_ACCESS_DENIED, Path) : IO_ACCESS_DENIED;
+    };
 
-    TFileDescriptor In(::open(SourceName.constData(), O_RDONLY | O_CLOEXEC));
-    if (!In.Valid())
-        return Fail("Error opening source file:", Source, IOErrorCodeFromErrno(errno, IO_ACCESS_DENIED, Source));
-    TFileDescriptor Out(::open(DestinationName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!Out.Valid())
-        return Fail("Error opening destination file:", Destination,
-                    IOErrorCodeFromErrno(errno, IO_ACCESS_DENIED, Destination));
+    // Both ends through the door: a FIFO or a device is refused at once, never waited on.
+    const TOpenedFile In = OpenFileOfKind(Source, TFileKind::DataFile);
+    if (!In.File) {
+        // Nothing, or a folder, under the name: nothing to copy.
+        if (!In.Present || QFileInfo(Source).isDir())
+            return 1;
+        return Fail("Error opening source file:", Source, OpeningCode(In, Source));
+    }
+    struct stat SourceStat {};
+    ::fstat(In.File->handle(), &SourceStat);
+    const QDateTime Modified = GetFileDate(Source);
+    const TOpenedFile Out = OpenFileForWriting(Destination, TWriteOpening::Anew);
+    if (!Out.File)
+        return Fail("Error opening destination file:", Destination, OpeningCode(Out, Destination));
 
     Report(QStringLiteral("Copying ") + Source + QStringLiteral(" to ") + Destination, '1');
     Report(QString::number(qint64(SourceStat.st_size)), '2');
@@ -243,17 +224,19 @@ int CopyFileWithProgress(const QString& Source, const QString& Destination, QByt
     if (Buffer.size() < Block)
         Buffer.resize(Block);
     qint64 Position = 0;
+    const int InHandle = In.File->handle();
+    const int OutHandle = Out.File->handle();
     for (;;) {
         ssize_t Read;
         do
-            Read = ::read(In.Get(), Buffer.data(), size_t(Block));
+            Read = ::read(InHandle, Buffer.data(), size_t(Block));
         while (Read < 0 && errno == EINTR);
         if (Read < 0)
             return Fail("Error reading source file:", Source, IOErrorCodeFromErrno(errno, IO_DISK_READ_ERROR));
         Position += Read;
         Report(QString::number(Position), 'R');
         for (ssize_t Written = 0; Written < Read;) {
-            const ssize_t Done = ::write(Out.Get(), Buffer.constData() + Written, size_t(Read - Written));
+            const ssize_t Done = ::write(OutHandle, Buffer.constData() + Written, size_t(Read - Written));
             if (Done < 0 && errno == EINTR)
                 continue;
             if (Done <= 0)
@@ -264,9 +247,10 @@ int CopyFileWithProgress(const QString& Source, const QString& Destination, QByt
         if (Read == 0)
             break;
     }
-    if (::close(Out.Release()) != 0)
+    // What a network disk reports only as the file is closed is asked for before.
+    if (::fsync(OutHandle) != 0 && errno != EINVAL && errno != EROFS)
         return Fail("Error writing destination file:", Destination, IOErrorCodeFromErrno(errno, IO_DISK_WRITE_ERROR));
-    ::chmod(DestinationName.constData(), SourceStat.st_mode & 07777);
+    ::fchmod(OutHandle, SourceStat.st_mode & 07777);
     SetFileDate(Destination, Modified);
     return 0;
 }
@@ -281,11 +265,10 @@ QDateTime GetFileDate(const QString& Path)
 
 bool SetFileDate(const QString& Path, const QDateTime& DateTime)
 {
-    QFile File(Path);
-    // Append, so that opening for writing never empties the file, and never creates one.
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-        return false;
-    return File.setFileTime(DateTime, QFileDevice::FileModificationTime);
+    // Set on the name, never by opening it: nothing is made, emptied or waited on (a FIFO).
+    const qint64 Ms = DateTime.toMSecsSinceEpoch();
+    const timespec Times[2] = {{0, UTIME_OMIT}, {time_t(Ms / 1000), long(Ms % 1000) * 1000000L}};
+    return !Path.isEmpty() && ::utimensat(AT_FDCWD, QFile::encodeName(Path).constData(), Times, 0) == 0;
 }
 
 namespace {

@@ -26,14 +26,15 @@ QString GetExePath();
 // (bytes read so far) or 'E' (failure; the copy ends).
 using TCopyProgress = std::function<void(const QString& Text, QChar Kind)>;
 // Copies Source to Destination block by block through the caller's Buffer (grown to one block
-// when smaller); the destination gets the source's permissions and modification time.
+// when smaller); the destination gets the source's permissions and modification time. Both are
+// opened through the file door: a FIFO or a device at either end is refused at once ('E').
 // 0 when the copy is complete, 1 otherwise; never raises.
 int CopyFileWithProgress(const QString& Source, const QString& Destination, QByteArray& Buffer,
                          uint16_t BlockSize, const TCopyProgress& Progress = {});
 
 // The last-modified time; 1 January 1900 when the file cannot be read.
 QDateTime GetFileDate(const QString& Path);
-// Sets the last-modified time; false when the file cannot be opened for writing or the time set.
+// Sets the last-modified time on the name (never opening it); false when it cannot be set.
 bool SetFileDate(const QString& Path, const QDateTime& DateTime);
 
 // The result codes of file operations that IOErrorText names, as the program has always

@@ -5,7 +5,10 @@
 #include "kit/tvCommaText.h"
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
+#include "kit/tvTextFile.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvWaitBox.h"
 #include "meeting/MeetingEntries.h"
@@ -45,6 +48,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QPair>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,17 +64,18 @@ constexpr int MessageMeetingReloaded = 78;
 
 int SecondsOfDay(const QTime& Time) { return Time.hour() * 3600 + Time.minute() * 60 + Time.second(); }
 
-// The meeting folder's race result files, in name order (case ignored in the pattern too).
+// The meeting folder's race result files, in name order (case ignored in the pattern too): what
+// stands under a result's name that is no file (a FIFO, a folder) too, so that it is told as a
+// result that cannot be read rather than taken for a race never run.
 QStringList ResultFileNames()
 {
-    const QDir Folder(SaveDirectory);
     QStringList Names;
-    for (const QString& Name : Folder.entryList({RaceResultsMain + QStringLiteral("??") + RaceResultsExt}, QDir::Files,
-                                                QDir::Name | QDir::IgnoreCase)) {
-        if (Name.compare(NotAResultFile, Qt::CaseInsensitive) == 0 || Name.endsWith(SetAsideResultExt, Qt::CaseInsensitive) ||
-            FileCodeToNumber(Name) == NoFileCode)
+    for (const QString& FileName : RaceResultFilesIn(SaveDirectory)) {
+        const QString Name = QFileInfo(FileName).fileName();
+        if (Name.size() != RaceResultsMain.size() + 2 + RaceResultsExt.size() || Name.compare(NotAResultFile, Qt::CaseInsensitive) == 0
+            || FileCodeToNumber(Name) == NoFileCode)
             continue;
-        Names << Folder.filePath(Name);
+        Names << FileName;
     }
     return Names;
 }
@@ -146,27 +152,56 @@ bool TakeUpNextRaceChoice()
 }
 
 // The newest result file of the meeting could not be read: a backup copy of it, where the
-// backup data area holds one, is offered; true when it was put in its place. Otherwise the
-// operator is told which file it is, since the next race was set from an older result.
-bool OfferBackupOfNewestResult(const QString& FileName, bool Restored)
+// backup data area holds one that reads as a whole race, is offered (unless Quiet); true when it
+// was put in its place. Otherwise the operator is told which file it is and why, and why its
+// copy cannot serve, since the next race was set from an older result.
+bool OfferBackupOfNewestResult(const QString& FileName, const QString& Why, bool Restored, bool Quiet)
 {
     const QString Name = QFileInfo(FileName).fileName();
     // A copy just restored (Restored) and still unreadable is not offered again.
     const QString Backup = UseBackupDataArea && !Restored ? BackupDataAreaPath(FileName) : QString();
-    if (!Backup.isEmpty() && QFile::exists(Backup)
-        && PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n"
-                                              "Load data from a backup copy?"))) {
-        // The damaged file is set aside, never lost.
-        const QString SetAside = ChangeExtension(FileName, SetAsideResultExt);
-        QFile::remove(SetAside);
-        if (QFile::rename(FileName, SetAside) && QFile::copy(Backup, FileName)) {
-            LogText(ReloadLog, QStringLiteral("Restored from the backup copy: ") + FileName);
-            return true;
-        }
-        LogText(ReloadLog, QStringLiteral("Backup copy not restored: ") + Backup);
+    // Only a copy that reads as a whole race is offered: a worse one (empty, cut short, a device,
+    // a FIFO) would only take the damaged file's place.
+    const bool HasBackup = !Backup.isEmpty() && QFileInfo::exists(Backup);
+    QString BackupRefused;
+    if (HasBackup) {
+        std::unique_ptr<TResizeRunRace> Copy;
+        if (!ReadRaceResultFile(Copy, Backup, false, false, &BackupRefused))
+            LogText(ReloadLog, QStringLiteral("Backup copy unreadable: ") + Backup + QStringLiteral(" (") + BackupRefused + QLatin1Char(')'));
     }
-    PopupError(QStringLiteral("The newest race result file could not be read: ") + Name
-               + QStringLiteral("\r\nThe next race has been set from an older result: check it before the next start."));
+    // The question tells why the file could not be read: it is told no other way. A quiet load
+    // asks nothing: it tells, and the next load that may ask offers the copy.
+    const bool Offered = HasBackup && BackupRefused.isEmpty() && !Quiet;
+    if (Offered)
+        TellUnreadableResult(FileName, Why, QString());
+    if (Offered
+        && PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n") + FileName
+                                   + QStringLiteral("\r\n") + Why + QStringLiteral("\r\nLoad data from a backup copy?"))) {
+        // The copy is put in place whole before the damaged file is set aside (under the next free
+        // set-aside name, never over one kept before): no step leaves the name without a file.
+        try {
+            const QString Kept = RestoreCopyInPlaceOf(Backup, TFileKind::RaceResults, FileName,
+                                                      [&FileName](int Number) { return SetAsideResultName(FileName, Number); });
+            LogText(ReloadLog, QStringLiteral("Restored from the backup copy: ") + FileName
+                                   + (Kept.isEmpty() ? QString() : QStringLiteral(", the damaged file kept as ") + Kept));
+            return true;
+        } catch (const EInOutError& Error) {
+            LogText(ReloadLog, QStringLiteral("Backup copy not restored: ") + Backup + QStringLiteral(" (") + Error.Message() + QLatin1Char(')'));
+            PopupError(QStringLiteral("The backup copy could not be put in the place of ") + Name + QStringLiteral(":\r\n")
+                       + Error.Message());
+        }
+    }
+    const QString NextRace = QStringLiteral("The next race has been set from an older result: check it before the next start.");
+    if (Offered) {
+        PopupError(QStringLiteral("The newest race result file could not be read: ") + Name + QStringLiteral("\r\n") + NextRace);
+        return false;
+    }
+    QString Copy;
+    if (HasBackup && !BackupRefused.isEmpty())
+        Copy = QStringLiteral("; its backup copy cannot be read either: ") + Backup + QStringLiteral("\r\n") + BackupRefused;
+    else if (HasBackup)
+        Copy = QStringLiteral("; its backup copy is offered when the meeting is loaded again");
+    TellUnreadableResult(FileName, Why, QStringLiteral("It is the newest race result file") + Copy + QStringLiteral(".\r\n") + NextRace);
     return false;
 }
 
@@ -251,15 +286,16 @@ std::unique_ptr<TResizeRunRace> TakeKeptRace(const QString& FileName)
 }
 
 // Reads FileName, or takes the race kept from an earlier read of it; keeps what it reads for
-// the next load.
-bool ReadMeetingRace(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName)
+// the next load. False, with the reason in Why, when the file cannot be read (nothing told: the
+// load tells it).
+bool ReadMeetingRace(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, QString& Why)
 {
     Race = TakeKeptRace(FileName);
     if (Race)
         return true;
     if (const TMeetingRaceFileRead Told = MeetingRaceFileRead.Get())
         Told(FileName);
-    if (!LoadRaceResult(Race, FileName, false, false))
+    if (!ReadRaceResultFile(Race, FileName, false, false, &Why))
         return false;
     if (KeptRaces)
         KeptRaces->Races[FileName] = {MeetingLoadReadInputs(FileName), MeetingLoadDuplicate(*Race)};
@@ -324,6 +360,9 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
     std::unique_ptr<TResizeRunRace> NewestRace;
     uint16_t NewestUnreadable = 0;
     QString NewestUnreadableFile;
+    QString NewestUnreadableWhy;
+    // Each file that could not be read, and why.
+    QList<QPair<QString, QString>> Unreadable;
     QDateTime EarliestToday;
     const QDate Today = NowDateTime().date();
     if (!Files.isEmpty()) {
@@ -339,13 +378,15 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
             }
             std::unique_ptr<TResizeRunRace> Race;
             // A damaged file is no race run: it neither counts nor feeds the records.
-            if (!ReadMeetingRace(Race, FileName)) {
-                LogText(ReloadLog, QStringLiteral("Unreadable: ") + FileName);
+            if (QString Why; !ReadMeetingRace(Race, FileName, Why)) {
+                LogText(ReloadLog, QStringLiteral("Unreadable: ") + FileName + QStringLiteral(" (") + Why + QLatin1Char(')'));
                 AddStatusBarMessage(QStringLiteral("Race result file could not be read, left out: ") + QFileInfo(FileName).fileName(),
                                     QStringLiteral("H"));
+                Unreadable.append({FileName, Why});
                 if (Number > NewestUnreadable) {
                     NewestUnreadable = Number;
                     NewestUnreadableFile = FileName;
+                    NewestUnreadableWhy = Why;
                 }
                 continue;
             }
@@ -391,8 +432,13 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
         }
         Tell(QStringLiteral("Storing last race run data..."));
     }
-    // A damaged newest file would set the next race from an older one without a word.
-    if (Full && !Quiet && NewestUnreadable > Newest && OfferBackupOfNewestResult(NewestUnreadableFile, Restored)) {
+    // A damaged newest file would set the next race from an older one without a word: it is told
+    // with the backup copy's offer; every other file that could not be read is told on its own.
+    const bool NewestLost = Full && NewestUnreadable > Newest;
+    for (const auto& [FileName, Why] : Unreadable)
+        if (!NewestLost || FileName != NewestUnreadableFile)
+            TellUnreadableResult(FileName, Why, UnreadableResultLeftOutText);
+    if (NewestLost && OfferBackupOfNewestResult(NewestUnreadableFile, NewestUnreadableWhy, Restored, Quiet)) {
         LogExit(ReloadLog);
         MeetingLoadResults(Parts, Newest, SecondNewest, Quiet, true);
         return;

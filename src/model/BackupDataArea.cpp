@@ -46,28 +46,19 @@ QString TimeText(const QDateTime& Time) { return QLocale().toString(Time, QLocal
 
 // Copies Source to Target, making Target's folder first; a failure switches the backup off and
 // is told.
-void CopyIntoBackupDataArea(const QString& Source, const QString& Target)
+void CopyIntoBackupDataArea(const QString& Source, TFileKind Kind, const QString& Target)
 {
     try {
         const QString Folder = QFileInfo(Target).absolutePath();
         if (!QDir().mkpath(Folder))
             throw EInOutError(QStringLiteral("I/O error: cannot create the folder \"%1\"").arg(Folder));
-        SafeCopyFile(Source, Target);
+        SafeCopyFile(Source, Kind, Target);
     } catch (const EInOutError& Error) {
         UseBackupDataArea = false;
         PopupError(QStringLiteral("Error copying file to Data Area Backup\r\n") + Source + QStringLiteral(" to \r\n") + Target +
                    QStringLiteral("\r\n") + Error.Message() + QStringLiteral("\r\nData Area backup is switched off."));
     }
     LogText(BackupDataAreaCopyName, Source + QStringLiteral(" to ") + Target);
-}
-
-// The name of the copy number Number of Target: "Race Result01 (2).BRS".
-QString NumberedBackupName(const QString& Target, int Number)
-{
-    const QFileInfo Info(Target);
-    const QString Suffix = Info.completeSuffix();
-    const QString Name = Info.baseName() + QStringLiteral(" (%1)").arg(Number) + (Suffix.isEmpty() ? QString() : QLatin1Char('.') + Suffix);
-    return Info.dir().filePath(Name);
 }
 
 // Copies every file of Folder whose name matches Main*Ext, showing each on the lock dialog.
@@ -197,7 +188,7 @@ void CopyFileToBackupDataArea(QChar Kind, const QString& Code)
         }
     }
 
-    CopyIntoBackupDataArea(Source, Target);
+    CopyIntoBackupDataArea(Source, RollbackFileKind(Kind), Target);
     LogExit(BackupDataAreaCopyName);
 }
 
@@ -212,8 +203,8 @@ void KeepCopyInBackupDataArea(const QString& File)
     // The copies kept before stay: this one takes the first name still free.
     QString Target = First;
     for (int Number = 2; QFileInfo::exists(Target); ++Number)
-        Target = NumberedBackupName(First, Number);
-    CopyIntoBackupDataArea(File, Target);
+        Target = NumberedFileName(First, Number);
+    CopyIntoBackupDataArea(File, TFileKind::DataFile, Target);
     LogExit(BackupDataAreaCopyName);
 }
 
@@ -258,20 +249,22 @@ void BackupSettingsFiles()
     const QString Folder = MakeFullPath(SaveDirectory, Backup);
     QDir().mkpath(Folder);
     // A failed copy does not stop the others.
-    const auto CopyOne = [&](const QString& Source, const QString& Failure) {
+    const auto CopyOne = [&](const QString& Source, TFileKind Kind, const QString& Failure) {
         try {
-            SafeCopyFile(Source, JoinPath(Folder, QFileInfo(Source).fileName()));
+            SafeCopyFile(Source, Kind, JoinPath(Folder, QFileInfo(Source).fileName()));
         } catch (const EInOutError& Error) {
             LogText(Name, Error.Message());
             PopupError(Failure);
         }
     };
-    CopyOne(JoinPath(VersionDataArea, SettingsIniName), QStringLiteral("Unable to copy INI file to Backup"));
-    CopyOne(BackupSourceFile(QChar(ROLLBACK_PREFERENCES), QString()), QStringLiteral("Unable to copy Preferences to Backup"));
+    CopyOne(JoinPath(VersionDataArea, SettingsIniName), TFileKind::SettingsIni, QStringLiteral("Unable to copy INI file to Backup"));
+    CopyOne(BackupSourceFile(QChar(ROLLBACK_PREFERENCES), QString()), TFileKind::PreferenceSet,
+            QStringLiteral("Unable to copy Preferences to Backup"));
     if (LivePreferences && LivePreferences->SelectedDataBase != 0)
-        CopyOne(BackupSourceFile(QChar(ROLLBACK_DATABASE), QString()), QStringLiteral("Unable to copy Database to Backup"));
+        CopyOne(BackupSourceFile(QChar(ROLLBACK_DATABASE), QString()), TFileKind::Database,
+                QStringLiteral("Unable to copy Database to Backup"));
     if (LivePreferences && LivePreferences->SelectedTrackRecordsPBs != 0)
-        CopyOne(BackupSourceFile(QChar(ROLLBACK_FASTEST_TIMES), QString()),
+        CopyOne(BackupSourceFile(QChar(ROLLBACK_FASTEST_TIMES), QString()), TFileKind::Records,
                 QStringLiteral("Unable to copy Fastest Times to Backup"));
     LogExit(Name);
 }

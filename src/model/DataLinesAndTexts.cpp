@@ -299,7 +299,9 @@ QStringList RaceResultFilesIn(const QString& Folder)
     QStringList Files;
     if (Folder.isEmpty())
         return Files;
-    for (const QString& Name : Dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase))
+    // Whatever stands under a result's name, a FIFO or a folder too: its reader tells why it
+    // cannot be read, rather than the race passing for one never run.
+    for (const QString& Name : Dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase))
         if (Name.size() >= RaceResultsMain.size() + RaceResultsExt.size()
             && Name.startsWith(RaceResultsMain, Qt::CaseInsensitive) && Name.endsWith(RaceResultsExt, Qt::CaseInsensitive))
             Files << Dir.filePath(Name);

@@ -72,7 +72,8 @@ QString TrimUpper(const QString& Text);
 bool MatchesTrimUpper(const QString& Text, const QString& Upper);
 
 // The race result files of Folder, full paths in name order; stem and extension are matched
-// without regard to case, so that folders copied from Windows read.
+// without regard to case, so that folders copied from Windows read. Whatever stands under such a
+// name is listed (a FIFO, a folder, a link to nothing too), for its reader to refuse and tell.
 QStringList RaceResultFilesIn(const QString& Folder);
 // The race result file of Number in Folder.
 QString RaceResultFileName(const QString& Folder, uint16_t Number);

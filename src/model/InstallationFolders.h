@@ -43,8 +43,8 @@ extern QString DataBase;        // the driver databases, "Databases"
 extern QString FastTimes;       // the fastest-times lists, "Fastest Times"
 // The folder made inside a meeting folder for a copy of the settings files, "Backup".
 extern QString Backup;
-// The root of the backup data area: a full path (blank: no backup area). Settings.ini gives the
-// Backup folder of the version data area when it names none.
+// The root of the backup data area: a full path (blank: no backup area). Blank until the user
+// sets one (Tools - Set Backup Data Area).
 extern QString BackupDataRoot;
 // The log files (BlackBox, "Log Files"), the manual and upgrade pages (HelpFiles, "Help Files",
 // below the program's folder), the parent of the meeting folders (SaveResultsRoot, "Meeting
@@ -105,6 +105,6 @@ extern QString IndexFile;                 // "index"
 extern QString WebCSVFile;                // "AllDriverResults.csv"
 extern QString PracticeSessionsMain;      // "Practice Session"
 extern QString PracticeSessionsExt;       // ".dat"
-// Every saved data file is also copied below BackupDataRoot; switched off for the rest of the
-// run when the backup drive is missing or a copy fails.
+// Every saved data file is also copied below BackupDataRoot; off until the user sets the backup
+// area, and switched off for the rest of the run when the backup drive is missing or a copy fails.
 extern bool UseBackupDataArea;

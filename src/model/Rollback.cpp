@@ -160,6 +160,28 @@ uint16_t GetNextRollbackFile(TRollbackKind Kind, uint16_t Number)
     return Result;
 }
 
+TFileKind RollbackFileKind(TRollbackKind Kind)
+{
+    switch (Kind.unicode()) {
+    case ROLLBACK_DATABASE:
+        return TFileKind::Database;
+    case ROLLBACK_POINT_SCORE:
+        return TFileKind::PointScores;
+    case ROLLBACK_ENTRIES:
+        return TFileKind::Entries;
+    case ROLLBACK_FASTEST_TIMES:
+        return TFileKind::Records;
+    case ROLLBACK_PREFERENCES:
+        return TFileKind::PreferenceSet;
+    case ROLLBACK_LANGUAGE:
+        return TFileKind::TextList;
+    case ROLLBACK_TREASURER:
+        return TFileKind::Treasurer;
+    default:
+        return TFileKind::DataFile;
+    }
+}
+
 QString SaveRollbackFile(TRollbackKind Kind, uint16_t Number)
 {
     LogEnter(QStringLiteral("SaveRollbackFile,") + Kind + QLatin1Char(',') + QString::number(Number));
@@ -173,7 +195,7 @@ QString SaveRollbackFile(TRollbackKind Kind, uint16_t Number)
     // it stays. An old copy under the number is replaced only once the new one is complete.
     if (QFileInfo::exists(DataFile)) {
         try {
-            SafeCopyFile(DataFile, CopyPath);
+            SafeCopyFile(DataFile, RollbackFileKind(Kind), CopyPath);
         } catch (const EInOutError& Error) {
             LogText(QStringLiteral("SaveRollbackFile"), Error.Message());
             PopupError(QStringLiteral("Unable to rename Rollback file: ") + DataFile + QStringLiteral(" to ") + CopyPath);
@@ -220,7 +242,7 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
 
     // The chosen copy is read whole before the current file is kept as a copy: when all copies
     // are taken, keeping it may reuse the chosen copy's very number.
-    const TBoundedFile Source = ReadFileOfKind(Copy.Path, TFileKind::DataFile);
+    const TBoundedFile Source = ReadFileOfKind(Copy.Path, RollbackFileKind(Kind));
     const QByteArray& Restored = Source.Bytes;
     try {
         if (!Source.Read)

@@ -6,6 +6,7 @@
 // RollBackData, which first keeps the current file as a copy of its own.
 
 #include "kit/tvSeam.h"
+#include "kit/tvTextFile.h"
 
 #include <QChar>
 #include <QString>
@@ -26,6 +27,9 @@ inline constexpr char16_t ROLLBACK_TREASURER = u'T';      // the meeting's treas
 // Copies kept of one data file.
 inline constexpr uint16_t RollbackCopyLimit = 100;
 
+// The kind of file the kind's data file and its copies are read as (TFileKind::DataFile for a
+// letter that is no kind).
+TFileKind RollbackFileKind(TRollbackKind Kind);
 // The copies a kind keeps: RollbackCopyLimit, 0 for a letter that is no kind.
 uint16_t RollbackLimit(TRollbackKind Kind);
 // The data file of a kind and its copy Copy. The driver database is the one SelectedDataBase of

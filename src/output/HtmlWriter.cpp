@@ -1,8 +1,8 @@
 #include "output/HtmlWriter.h"
-#include "kit/tvExceptions.h"
-#include "kit/tvSafeWrite.h"
 #include "kit/tvTextFile.h"
 
+#include "kit/tvExceptions.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "kit/tvVersion.h"
 #include "model/GlobalData.h"
@@ -178,17 +178,12 @@ void WriteHTMLIndexFooter(PTextFile File)
 
 bool CopyFileToHTMLviaLAN(const QString& FileName)
 {
-    const TBoundedFile Source = ReadFileOfKind(FileName, TFileKind::HelpPage);
-    if (!Source.Read)
-        return false;
-    const QByteArray& Text = Source.Bytes;
-    const QString Target = QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName());
-    // The page a browser reads is always whole: the old one until the new one is complete; a
-    // folder that cannot take it keeps the old one.
+    // The page is read as a page and takes the old one's place only once it is whole there: a
+    // browser on the network never reads half a page, nor an empty one.
     try {
-        SafeWriteFile(Target, [&Text](QIODevice& Device) { Device.write(Text); });
+        SafeCopyFile(FileName, TFileKind::HelpPage, QDir(HTMLviaLANFolder).filePath(QFileInfo(FileName).fileName()));
+        return true;
     } catch (const EInOutError&) {
         return false;
     }
-    return true;
 }

@@ -26,6 +26,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <typeinfo>
 #include <unistd.h>
@@ -281,10 +282,23 @@ const char* RestartRefusal()
     return RestartsLeft ? nullptr : LimitRefusalText.c_str();
 }
 
+// A file opened for writing as the program's file door opens one, with calls a signal handler
+// may make: a FIFO, a device or a folder under the name is refused (-1), never waited on.
+int OpenRegularFileFromSignal(const char* Path, int Flags)
+{
+    const int Fd = ::open(Path, Flags | O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    struct stat Info {};
+    if (Fd >= 0 && (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode))) {
+        ::close(Fd);
+        return -1;
+    }
+    return Fd;
+}
+
 // The next start finds the mark and tells the user.
 void MarkRestartRefused()
 {
-    const int Fd = ::open(RestartHistoryPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int Fd = OpenRegularFileFromSignal(RestartHistoryPath.c_str(), O_APPEND);
     if (Fd < 0)
         return;
     RawWrite(Fd, CrashRestartRefusedMark);
@@ -319,7 +333,7 @@ void FatalSignalHandler(int Signal, siginfo_t* Info, void*)
             bool Prefixed = true;
             bool OwnFile = false;
             if (Fd < 0 && LateCrashPath[0] != '\0') {
-                Fd = ::open(LateCrashPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                Fd = OpenRegularFileFromSignal(LateCrashPath, O_TRUNC);
                 OwnFile = Fd >= 0;
                 Prefixed = false;
             }

@@ -197,9 +197,14 @@ bool SaveWaveFile(const QString& FileName, const TPcmClip& Clip, QString& Error)
     const auto* S = reinterpret_cast<const int16_t*>(Clip.Samples.constData());
     for (uint32_t I = 0; I < DataBytes / sizeof(int16_t); ++I)
         AppendLe16(Out, uint16_t(S[I]));
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate) || File.write(Out) != Out.size()) {
-        Error = QStringLiteral("Cannot write sound file %1: %2").arg(FileName, File.errorString());
+    // Through the door: a FIFO or a device under the name is refused, never waited on.
+    const TOpenedFile Opened = OpenFileForWriting(FileName, TWriteOpening::Anew);
+    if (!Opened.File) {
+        Error = QStringLiteral("Cannot write sound file %1: %2").arg(FileName, Opened.Refused);
+        return false;
+    }
+    if (Opened.File->write(Out) != Out.size() || !Opened.File->flush()) {
+        Error = QStringLiteral("Cannot write sound file %1: %2").arg(FileName, Opened.File->errorString());
         return false;
     }
     return true;

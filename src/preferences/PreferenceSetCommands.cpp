@@ -5,7 +5,9 @@
 #include "kit/tvDateTime.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvExceptions.h"
 #include "kit/tvLog.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceFile.h"
@@ -107,8 +109,15 @@ bool CreatePreferences(QChar Kind, const QString& Description)
     // open window would be placed afresh (centred) and jump under the user's hand.
     const QString Kept = GetIniFileName();
     const QString Layout = PreferenceLayoutFileName(Number);
-    if (!Kept.isEmpty() && QFileInfo::exists(Kept) && !QFileInfo::exists(Layout))
-        QFile::copy(Kept, Layout);
+    if (!Kept.isEmpty() && QFileInfo::exists(Kept) && !QFileInfo::exists(Layout)) {
+        // Read through the door as a layout file: one that cannot be read (a FIFO, a device) is
+        // refused at once, and the new set's windows take their default places.
+        try {
+            SafeCopyFile(Kept, TFileKind::LayoutFile, Layout);
+        } catch (const EInOutError& Error) {
+            LogText(Name, QStringLiteral("The layout file was not copied for the new set: ") + Error.Message());
+        }
+    }
     SetIniFileName(Layout);
     LoadAllFormSizes();
     if (Kind == QLatin1Char('N')) {

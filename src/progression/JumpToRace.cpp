@@ -68,17 +68,11 @@ bool SetStoredFileAside(const TJumpRaceItem& Item)
     if (!PopupAskYesNo(QStringLiteral("Deleting file"), QStringLiteral("This race/practice has already been run!\r\n")
                                                             + QStringLiteral("Delete previous results - ") + FileName))
         return false;
-    // An older set-aside copy of this name is kept in the backup area before the rename
-    // replaces it; the rename is one step, so a failure leaves both files as they were.
-    const QString SetAside = ChangeExtension(FullName, SetAsideResultExt);
-    const bool Older = QFileInfo::exists(SetAside);
-    if (Older && QFileInfo(SetAside).isFile())
-        KeepCopyInBackupDataArea(SetAside);
+    // An older set-aside copy of this name stays: the file takes the next free name. The move
+    // is one step, so a failure leaves the file as it was.
     QString Error;
-    if (!RenameOverFile(FullName, SetAside, &Error)) {
-        PopupError((Older ? QStringLiteral("Error deleting backup results file: ")
-                          : QStringLiteral("Error renaming results file to backup: "))
-                   + Error);
+    if (SetResultFileAside(FullName, &Error).isEmpty()) {
+        PopupError(QStringLiteral("Error renaming results file to backup: ") + Error);
         return false;
     }
     // The race's marks drop out: with its results cleared, the lists it held are offered for a

@@ -38,7 +38,7 @@ int JumpToRacePreselect(const QList<TJumpRaceItem>& Items, int Next);
 // The stored file of a run item, full path.
 QString JumpItemFile(const TJumpRaceItem& Item);
 // Makes item Position (1-based) the next race. A run item asks first whether to set its stored
-// result aside ("<name>.BRS", an older one of that name kept in the backup area first); false,
+// result aside ("<name>.BRS", or the next free set-aside name: SetResultFileAside); false,
 // with OverallRaceNumber unchanged, when the answer is No or the move fails.
 bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position);
 

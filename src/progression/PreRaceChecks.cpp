@@ -169,7 +169,11 @@ void GatherCheckDuplicate(std::vector<TDupRaceData>& List)
         List.emplace_back();
     for (const QString& File : Files) {
         std::unique_ptr<TResizeRunRace> Race;
-        LoadRaceResult(Race, File, true, true);
+        // A file whose header cannot be read is no race: two of them are no pair of duplicates.
+        if (QString Why; !ReadRaceResultFile(Race, File, true, true, &Why) && !Why.isEmpty()) {
+            TellUnreadableResult(File, Why, UnreadableResultLeftOutText);
+            continue;
+        }
         List.push_back({Race->Name, Race->Group, Race->RndNo, Race->LegNo, FileCodeToNumber(File), Race->Method});
     }
 }

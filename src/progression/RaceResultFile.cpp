@@ -31,7 +31,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+#include <sys/stat.h>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -854,13 +856,16 @@ void TRaceFileReader::Recompute()
 
 } // namespace
 
-bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace)
+bool ReadRaceResultFile(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace,
+                        QString* Why)
 {
     const QString LogName = QStringLiteral("LoadRaceResult");
     Race = std::make_unique<TResizeRunRace>();
     Race->Clear();
     Race->RaceRnd = 1;
     Race->RndNo = 1;
+    if (Why)
+        Why->clear();
     if (Trace) {
         // One line a file: a command that reads many races would otherwise copy all of them.
         LogEnter(LogName);
@@ -869,13 +874,7 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
     TTextFile File;
     try {
         File.OpenRead(FileName, TFileKind::RaceResults);
-        CheckIOError(QStringLiteral("Opening results file: ") + FileName, 0);
-    } catch (const EInOutError& Error) {
-        CheckIOError(QStringLiteral("Opening results file: ") + FileName, 0, &Error);
-        return false;
-    }
-    TRaceFileReader Reader(*Race, File, FileName);
-    try {
+        TRaceFileReader Reader(*Race, File, FileName);
         Reader.ReadHeader();
         if (HeaderOnly) {
             File.Close();
@@ -883,18 +882,70 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
         }
         Reader.ReadCars();
         Reader.ReadHistory();
-    } catch (const ETarvexError& Error) {
-        // A file cut short or spoilt: what was read stays, but it must not pass for a whole race.
-        LogText(LogName, Error.Message());
+        Reader.Recompute();
         File.Close();
-        PopupError(QStringLiteral("Unable to read from race result file: ") + FileName);
+    } catch (const ETarvexError& Error) {
+        // Not there, no regular file, too large, cut short or spoilt: what was read stays, but it
+        // must not pass for a whole race.
+        if (Why)
+            *Why = Error.Message();
         return false;
     }
-    Reader.Recompute();
-    File.Close();
     if (Trace)
         LogExit(LogName);
     return true;
+}
+
+namespace {
+
+// The race result files told unreadable at this start, each with what stood under its name and
+// why: a file told once is not told again at every read of it, but one that changed (restored,
+// written anew) and still cannot be read is.
+QSet<QString>& ToldUnreadableResults()
+{
+    static QSet<QString> Told;
+    return Told;
+}
+
+QString UnreadableResultTold(const QString& FileName, const QString& Why)
+{
+    QString Identity = QFileInfo(FileName).absoluteFilePath() + QLatin1Char('\n') + Why;
+    if (struct stat Info {}; ::stat(QFile::encodeName(FileName).constData(), &Info) == 0)
+        Identity += QStringLiteral("\n%1 %2 %3 %4.%5")
+                        .arg(Info.st_dev)
+                        .arg(Info.st_ino)
+                        .arg(qint64(Info.st_size))
+                        .arg(qint64(Info.st_mtim.tv_sec))
+                        .arg(qint64(Info.st_mtim.tv_nsec));
+    return Identity;
+}
+
+} // namespace
+
+bool TellUnreadableResult(const QString& FileName, const QString& Why, const QString& Consequence)
+{
+    const QString Text = QStringLiteral("Unable to read from race result file: ") + FileName;
+    LogText(QStringLiteral("LoadRaceResult"), Text + QStringLiteral(" (") + Why + QLatin1Char(')'));
+    IOState = QChar(IO_STATE_FAILED);
+    // Told once a start: every command that gathers results reads the meeting's files again.
+    const QString Told = UnreadableResultTold(FileName, Why);
+    if (ToldUnreadableResults().contains(Told))
+        return false;
+    ToldUnreadableResults().insert(Told);
+    if (!Consequence.isEmpty())
+        PopupError(Text + QStringLiteral("\r\n") + Why + QStringLiteral("\r\n") + Consequence);
+    return true;
+}
+
+bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace)
+{
+    QString Why;
+    if (ReadRaceResultFile(Race, FileName, HeaderOnly, Trace, &Why))
+        return true;
+    // A header read alone.
+    if (!Why.isEmpty())
+        TellUnreadableResult(FileName, Why, UnreadableResultLeftOutText);
+    return false;
 }
 
 namespace {
@@ -922,6 +973,17 @@ TInterimKeptValues InterimKeptValues(const QString& FileName)
     return Kept;
 }
 
+QString SetAsideResultName(const QString& FileName, int Number)
+{
+    const bool Result = FileName.endsWith(RaceResultsExt, Qt::CaseInsensitive) || !FileName.endsWith(InterimResultExt, Qt::CaseInsensitive);
+    return NumberedFileName(Result ? ChangeExtension(FileName, SetAsideResultExt) : FileName + SetAsideResultExt, Number);
+}
+
+QString SetResultFileAside(const QString& FileName, QString* ErrorText)
+{
+    return SetAsideUnderFreeName(FileName, [&FileName](int Number) { return SetAsideResultName(FileName, Number); }, ErrorText);
+}
+
 QStringList SetResultFilesAside(const QString& Folder)
 {
     LogText(QStringLiteral("SetResultFilesAside"), Folder);
@@ -936,15 +998,12 @@ QStringList SetResultFilesAside(const QString& Folder)
         const bool Interim = Name.endsWith(InterimResultExt, Qt::CaseInsensitive);
         if (!Result && !Interim)
             continue;
-        const QString From = Dir.filePath(Name);
-        const QString To = Result ? ChangeExtension(From, SetAsideResultExt) : From + SetAsideResultExt;
-        if (QFileInfo(To).isFile())
-            KeepCopyInBackupDataArea(To);
         QString Error;
-        if (!RenameOverFile(From, To, &Error))
+        const QString Kept = SetResultFileAside(Dir.filePath(Name), &Error);
+        if (Kept.isEmpty())
             NotSetAside << Name + QStringLiteral(": ") + Error;
         else
-            LogText(QStringLiteral("SetResultFilesAside"), Name + QStringLiteral(" set aside"));
+            LogText(QStringLiteral("SetResultFilesAside"), Name + QStringLiteral(" set aside as ") + QFileInfo(Kept).fileName());
     }
     ForgetNextRaceChoice(Folder);
     return NotSetAside;

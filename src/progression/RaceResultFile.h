@@ -65,7 +65,20 @@ public:
 // With Trace the read is logged, one line for the file. True after a whole file was read and each
 // car's laps, final time and best lap worked out; false when the file cannot be opened or a line
 // or value is missing or wrong (what was read before stays in the race).
+// A file that cannot be read (nothing, or no regular file under the name, one larger than a race
+// result can be, cut short or spoilt) is told in a box with the reason, once a start (each read
+// logs it), and the caller goes on without it.
 bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace);
+// Tells that FileName cannot be read and Why in an error box, followed by Consequence, once a
+// start for the file as it stands (a file that changed is told anew); every call logs it. An
+// empty Consequence tells no box but counts as told (the caller has said it in its own words).
+// False when it was told before.
+bool TellUnreadableResult(const QString& FileName, const QString& Why, const QString& Consequence);
+inline const QString UnreadableResultLeftOutText = QStringLiteral("Its race is left out of the results.");
+// LoadRaceResult that tells nothing: when the file cannot be read, Why (when given) says why; it
+// is empty after a read that went well (HeaderOnly's too).
+bool ReadRaceResultFile(std::unique_ptr<TResizeRunRace>& Race, const QString& FileName, bool HeaderOnly, bool Trace,
+                        QString* Why);
 // What an interim copy keeps after its last line, read in one pass.
 struct TInterimKeptValues {
     // The decoders' zero (none in a copy of a race timed without a network decoder, or written by
@@ -77,11 +90,19 @@ struct TInterimKeptValues {
 };
 TInterimKeptValues InterimKeptValues(const QString& FileName);
 
-// Sets every race result file and interim copy of meeting folder Folder aside: a result under
-// its name with ".BRS", an interim copy under its whole name followed by ".BRS" (its number may be
-// that of a result). An older set-aside file of the same name goes to the backup data area
-// first. The next race kept for the folder is dropped. Gives the files not set aside, each with
-// the reason.
+// The names a race result file (or an interim copy, or a practice session) is set aside under in
+// its folder, the first choice first (Number from 1): a result under its name with ".BRS" ("Race
+// Result01.BRS"), an interim copy under its whole name followed by ".BRS" (its number may be that
+// of a result), then the same with " (2)", " (3)" ... ("Race Result01 (2).BRS").
+QString SetAsideResultName(const QString& FileName, int Number);
+// Sets FileName aside under the first of its set-aside names under which nothing stands, so no
+// file set aside before is ever written over. The name it is kept under; empty, with the reason
+// in ErrorText, when it could not be moved (it then stays a result as it was).
+QString SetResultFileAside(const QString& FileName, QString* ErrorText = nullptr);
+
+// Sets every race result file and interim copy of meeting folder Folder aside
+// (SetResultFileAside). The next race kept for the folder is dropped. Gives the files not set
+// aside, each with the reason.
 QStringList SetResultFilesAside(const QString& Folder);
 
 // The first free result file name (RaceResults) or practice session name of the meeting folder,

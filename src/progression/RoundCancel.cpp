@@ -121,7 +121,7 @@ QString CarryOutRoundCancel(const TRoundCancelPlan& Plan)
     QString Report = QStringLiteral("The following races were deleted:") + RoundCancelCrLf;
     for (const QString& FullName : Plan.ResultFiles) {
         QString Error;
-        if (RenameOverFile(FullName, ChangeExtension(FullName, SetAsideResultExt), &Error))
+        if (!SetResultFileAside(FullName, &Error).isEmpty())
             Report += QStringLiteral("  ") + QFileInfo(FullName).fileName() + RoundCancelCrLf;
         else
             PopupError(QStringLiteral("Error renaming results file to backup: ") + FullName + QStringLiteral(" - ") + Error);

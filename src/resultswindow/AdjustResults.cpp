@@ -109,10 +109,10 @@ bool DeleteRaceResults(const QString& Folder, const QString& FileName)
         LoadRaceResult(Race, FileName, false, true);
         UpdateResListsInit(*Race);
     }
-    // The rename replaces an older set-aside file in one step; when it fails the race stays a
-    // result as it was.
+    // An older set-aside file stays: the race takes the next free set-aside name, in one step;
+    // when it fails the race stays a result as it was.
     QString Error;
-    if (!RenameOverFile(FileName, ChangeExtension(FileName, SetAsideResultExt), &Error)) {
+    if (SetResultFileAside(FileName, &Error).isEmpty()) {
         PopupError(QStringLiteral("Error renaming results file to backup: ") + Error);
         return false;
     }

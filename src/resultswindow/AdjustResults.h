@@ -36,7 +36,7 @@ QList<TAdjustRaceItem> AdjustRaceItems(const QString& Folder);
 QList<TAdjustDriverItem> AdjustDriverItems();
 
 // Asks, then takes race result file FileName of Folder out of the results: the file is set aside
-// under its ".BRS" name (replacing an older one), and for the meeting's own folder the lists the
+// under its ".BRS" name, or the next free one (SetResultFileAside), and for the meeting's own folder the lists the
 // race held are checked against its cleared result. False, with the file kept, when the answer is
 // No or the move fails (after saying why).
 bool DeleteRaceResults(const QString& Folder, const QString& FileName);

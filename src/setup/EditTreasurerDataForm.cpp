@@ -1,10 +1,16 @@
 #include "setup/EditTreasurerDataForm.h"
 
+#include "kit/tvColours.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvEdit.h"
+#include "kit/tvIniFile.h"
+#include "kit/tvLog.h"
 #include "kit/tvModalResult.h"
 #include "kit/tvStringGrid.h"
 #include "model/Rollback.h"
 
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -13,6 +19,8 @@ constexpr int EditMargin = 10;
 constexpr int FeeColumn = 2;
 // Room for the three columns and the scroll bar.
 constexpr int EditorWidth = 320;
+// "Start anew" of the question about an unreadable file.
+constexpr int StartAnewAnswer = -2;
 // A fee as the grid shows it: two decimals, digits enough for any fee a club takes.
 constexpr uint8_t FeePrecision = 15;
 constexpr uint8_t FeeDecimals = 2;
@@ -72,6 +80,13 @@ TEditTreasurerDataForm::TEditTreasurerDataForm(QObject* AOwner) : TCustomDialogF
     DeleteButton->resize(CancelButton->width(), CancelButton->height());
     DeleteButton->move(RollbackButton->x(),
                        TreasurerDataStringGrid->y() + TreasurerDataStringGrid->height() + EditMargin);
+    // Beside the Delete button, shown while the file could not be read.
+    UnreadableLabel = new QLabel(QStringLiteral("The file could not be read: it is left as it is."), this);
+    UnreadableLabel->setObjectName(QStringLiteral("UnreadableLabel"));
+    UnreadableLabel->setWordWrap(true);
+    UnreadableLabel->setStyleSheet(ColourStyleSheet(ProgramColour::AlertText, Qt::white) + QStringLiteral(" padding: 0 4px;"));
+    UnreadableLabel->setGeometry(EditMargin, DeleteButton->y(), DeleteButton->x() - 2 * EditMargin, DeleteButton->height() + EditMargin);
+    UnreadableLabel->hide();
     connect(DeleteButton, &QPushButton::clicked, this, [this] { DeleteButtonClick(); });
     connect(RollbackButton, &QPushButton::clicked, this, [this] { RollbackButtonClick(); });
     OKButton->show();
@@ -84,6 +99,9 @@ void TEditTreasurerDataForm::ReadRecords()
 {
     const std::unique_ptr<QStringList> Lines = ReadTreasurerData();
     FLines = Lines ? *Lines : QStringList();
+    // No list from a file that is there: it could not be read (the reader has said why).
+    FUnreadable = !Lines && QFileInfo::exists(TreasurerFileName());
+    UnreadableLabel->setVisible(FUnreadable);
     FillGrid();
 }
 
@@ -121,10 +139,33 @@ void TEditTreasurerDataForm::RollbackButtonClick()
         ReadRecords();
 }
 
-void TEditTreasurerDataForm::SaveRecords()
+bool TEditTreasurerDataForm::SaveRecords()
 {
     TreasurerEdit->Close();
+    if (FUnreadable) {
+        const QString FileName = TreasurerFileName();
+        // Its records were never shown: writing the list would lose every one of them.
+        if (PopupAskButtons(QStringLiteral("Treasurer's Data"),
+                            QStringLiteral("The Treasurer's Data file could not be read:\r\n") + FileName
+                                + QStringLiteral("\r\nIt has been left as it is. Start it anew, with no records? The unreadable "
+                                                 "file is then kept beside it."),
+                            QStringLiteral("Leave it,Start anew"))
+            != StartAnewAnswer) {
+            LogText(QStringLiteral("EditTreasurerData"), QStringLiteral("Unreadable, left as it is: ") + FileName);
+            return false;
+        }
+        QString NotKept;
+        const QString Kept = SetAsideDamagedFile(FileName, &NotKept);
+        LogText(QStringLiteral("EditTreasurerData"), QStringLiteral("Started anew: ") + FileName + QStringLiteral("; ")
+                                                         + SetAsideText(Kept, NotKept, true));
+        if (Kept.isEmpty()) {
+            PopupError(QStringLiteral("The Treasurer's Data file is left as it is:\r\n") + FileName + QStringLiteral("\r\n")
+                       + SetAsideText(Kept, NotKept));
+            return false;
+        }
+    }
     WriteEditedTreasurerData(FLines, QList<double>(FFees.cbegin(), FFees.cend()));
+    return true;
 }
 
 void EditTreasurerData()

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <deque>
 
+class QLabel;
 class QPushButton;
 class TtvEdit;
 class TtvStringGrid;
@@ -23,8 +24,12 @@ public:
     void FillGrid();
     void DeleteButtonClick();
     void RollbackButtonClick();
-    // Writes the records with the fees as they stand.
-    void SaveRecords();
+    // Writes the records with the fees as they stand. A file that could not be read is never
+    // written over: the user is asked whether to start it anew (the unreadable file then kept
+    // beside it), else it is left as it was; true when the file was written.
+    bool SaveRecords();
+    // The treasurer's file is there but could not be read.
+    bool Unreadable() const { return FUnreadable; }
 
     const QStringList& Records() const { return FLines; }
     // The fee of record Line as the editor holds it.
@@ -38,11 +43,13 @@ private:
     // One per record; a deque, so the editor's binding to a fee stays put.
     std::deque<double> FFees;
     QList<TTreasurerEditRow> FRows;
+    bool FUnreadable = false;
 
     QPushButton* RollbackButton = nullptr;
     QPushButton* DeleteButton = nullptr;
+    QLabel* UnreadableLabel = nullptr;
     TtvEdit* TreasurerEdit = nullptr;
 };
 
-// Shows the editor modally; its OK writes the records.
+// Shows the editor modally; its OK writes the records (see SaveRecords).
 void EditTreasurerData();

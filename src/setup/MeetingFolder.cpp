@@ -18,6 +18,7 @@
 #include "setup/MeetingSetupServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 const QString Meeting = QStringLiteral("Meeting");
@@ -63,19 +64,35 @@ QString FolderNamedByDamagedMeetingIni(const QString& FileName)
     return QString();
 }
 
+// What was done with a Meeting.ini whose meeting cannot be found.
+struct TMeetingIniSetAside {
+    bool Tried = false;  // it was to be set aside
+    QString Kept;
+    QString NotKept;
+};
+
+// A Meeting.ini whose meeting cannot be found: told in the log and a box naming the file, what
+// is wrong with it (Why), what was done with it and the folder it named; the meeting results
+// root is used.
+void TellMeetingNotFound(const QString& Why, const TMeetingIniSetAside& Done, const QString& Named)
+{
+    LogText(QStringLiteral("ReadMeetingIni"), Why + (Done.Tried ? QStringLiteral("; ") + SetAsideText(Done.Kept, Done.NotKept, true) : QString())
+                                                 + QStringLiteral("; the meeting results root is used: ") + SaveResultsRoot
+                                                 + (Named.isEmpty() ? QString() : QStringLiteral("; it named ") + Named));
+    PopupWarning(Why + QStringLiteral(".\r\n") + (Done.Tried ? SetAsideText(Done.Kept, Done.NotKept) + QStringLiteral("\r\n") : QString())
+                 + (Named.isEmpty() ? QString() : QStringLiteral("It named the meeting folder:\r\n") + Named + QStringLiteral("\r\n"))
+                 + QStringLiteral("The meeting results root is used:\r\n") + SaveResultsRoot
+                 + QStringLiteral("\r\nTo open your meeting, use Load in the meeting setup (or the start-up wizard's old meeting choice)."));
+}
+
 // A Meeting.ini that cannot be read: kept aside, so that the next write succeeds, and told.
 void TellDamagedMeetingIni(const TIniFile& Ini, const QString& Named)
 {
     const QString FileName = MeetingIniFile();
-    const QString Kept = SetAsideDamagedFile(FileName);
-    const QString Why = FileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
-    LogText(QStringLiteral("ReadMeetingIni"), Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
-                                                 + QStringLiteral("; the meeting results root is used: ") + SaveResultsRoot
-                                                 + (Named.isEmpty() ? QString() : QStringLiteral("; it named ") + Named));
-    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
-                 + (Named.isEmpty() ? QString() : QStringLiteral("It named the meeting folder:\r\n") + Named + QStringLiteral("\r\n"))
-                 + QStringLiteral("The meeting results root is used:\r\n") + SaveResultsRoot
-                 + QStringLiteral("\r\nTo open your meeting, use Load in the meeting setup (or the start-up wizard's old meeting choice)."));
+    TMeetingIniSetAside Done;
+    Done.Tried = true;
+    Done.Kept = SetAsideDamagedFile(FileName, &Done.NotKept);
+    TellMeetingNotFound(FileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')'), Done, Named);
 }
 
 } // namespace
@@ -96,10 +113,24 @@ bool ReadMeetingIni(QString* Named)
     Value.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // A value of delimiters alone names no folder, as a blank one does: taken whole it would keep
     // the meeting's files at the top of the file system.
-    if (Value.count(QLatin1Char('/')) == Value.size())
+    const QString Folder = Value.count(QLatin1Char('/')) == Value.size()
+                               ? QString()
+                               : WithoutTrailingDelimiter(Value.startsWith(QLatin1Char('/')) ? Value : JoinPath(VersionDataArea, Value));
+    // A Meeting.ini that names no meeting folder there is (cut short, or its folder gone) is told
+    // as a damaged one is: the meeting would be dropped without a word, and a folder made under a
+    // name cut short. It is left as it is: its folder may come back (a drive put in again), and
+    // the next meeting opened writes it anew.
+    if (QFileInfo::exists(MeetingIniFile()) && (Folder.isEmpty() || !QFileInfo(Folder).isDir())) {
+        if (Named != nullptr)
+            *Named = Folder;
         SaveDirectory = SaveResultsRoot;
-    else
-        SaveDirectory = WithoutTrailingDelimiter(Value.startsWith(QLatin1Char('/')) ? Value : JoinPath(VersionDataArea, Value));
+        SetReportsDirectory();
+        TellMeetingNotFound(MeetingIniFile() + (Folder.isEmpty() ? QStringLiteral(" names no meeting folder")
+                                                                 : QStringLiteral(" names a meeting folder that does not exist")),
+                            TMeetingIniSetAside{}, Folder);
+        return false;
+    }
+    SaveDirectory = Folder.isEmpty() ? SaveResultsRoot : Folder;
     SetReportsDirectory();
     LogText(QStringLiteral("ReadMeetingIni"), SaveDirectory);
     return true;

@@ -17,9 +17,12 @@ inline const QString LastImportDataName = QStringLiteral("LastImportData.dat");
 // key is missing or blank), and MeetingReportsDirectory with it. A value beginning with "/" is
 // the whole path; any other is relative to the version data area. "\" is read as "/", so a
 // folder written on Windows still reads. A Meeting.ini that cannot be read (damaged, or no file)
-// is set aside as "Meeting.ini.damaged", the meeting results root is used, and a log line and a
-// box name the file and that folder and tell the user to use Load; false then, with the folder
-// the damaged file still seems to name in Named (empty when none can be made out).
+// is set aside as "Meeting.ini.damaged" (or the next free name), the meeting results root is
+// used, and a log line and a box name the file and that folder and tell the user to use Load;
+// false then, with the folder the damaged file still seems to name in Named (empty when none can
+// be made out). A Meeting.ini that names no folder that exists (no key, a blank value, a value cut
+// short, a folder gone) is told the same way and left as it is; false, with the folder it names.
+// With no Meeting.ini the meeting results root is used without a word.
 bool ReadMeetingIni(QString* Named = nullptr);
 // Writes SaveDirectory to Meeting.ini: relative when it begins with the version data area and a
 // delimiter (letter case counts), else whole. The file is replaced only by a complete new one;

@@ -5,6 +5,7 @@
 
 #include "kit/tvDialogs.h"
 #include "kit/tvIniFile.h"
+#include "kit/tvSafeWrite.h"
 #include "kit/tvLog.h"
 #include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
@@ -28,6 +29,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <memory>
+#include <sys/stat.h>
 
 TBootIniSettings BootIni;
 TSeam<TBootMenuResponder> BootMenuResponder;
@@ -57,17 +59,43 @@ QString DefaultBootFolder()
     return JoinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), QStringLiteral("Tarvex"));
 }
 
+namespace {
+
+// Why the older release's boot ini file was not copied; no log is open when it is tried.
+QString OlderBootIniRefusal;
+
+bool NameStandsForAnything(const QString& FileName)
+{
+    struct stat Info {};
+    return ::lstat(QFile::encodeName(FileName).constData(), &Info) == 0;
+}
+
+} // namespace
+
 bool SetUpBootFolder()
 {
     BootFolder = DefaultBootFolder();
     BootIniFileName = JoinPath(BootFolder, BootIniName);
+    OlderBootIniRefusal.clear();
     if (!QDir().mkpath(BootFolder))
         return false;
     const QString Older = JoinPath(BootFolder, OlderBootIniName);
-    if (!QFile::exists(BootIniFileName) && QFile::exists(Older))
-        QFile::copy(Older, BootIniFileName);
+    if (NameStandsForAnything(BootIniFileName) || !NameStandsForAnything(Older))
+        return true;
+    // Read through the door as a boot ini file: a FIFO or a device under the older name is
+    // refused at once, and the copy takes the name only when nothing has taken it meanwhile.
+    try {
+        SafeCopyFile(Older, TFileKind::BootIni, BootIniFileName, [] {
+            if (NameStandsForAnything(BootIniFileName))
+                throw EInOutError(QStringLiteral("I/O error: \"%1\" is there already").arg(BootIniFileName));
+        });
+    } catch (const EInOutError& Error) {
+        OlderBootIniRefusal = Error.Message();
+    }
     return true;
 }
+
+QString OlderBootIniNotCopied() { return OlderBootIniRefusal; }
 
 QString BootLogFile() { return JoinPath(BootFolder, BootLogName); }
 QString BootFailedMarkerFile() { return JoinPath(BootFolder, BootFailedMarkerName); }
@@ -96,11 +124,12 @@ bool BootIniSetAside = false;
 void SetAsideDamagedBootIni(const TIniFile& Ini)
 {
     BootIniSetAside = true;
-    const QString Kept = SetAsideDamagedFile(BootIniFileName);
+    QString NotKept;
+    const QString Kept = SetAsideDamagedFile(BootIniFileName, &NotKept);
     const QString Why = BootIniFileName + QStringLiteral(" could not be read (") + Ini.ReadRefused() + QLatin1Char(')');
-    LogText(BootName, Why + (Kept.isEmpty() ? QString() : QStringLiteral(", kept as ") + Kept)
+    LogText(BootName, Why + QStringLiteral("; ") + SetAsideText(Kept, NotKept, true)
                           + QStringLiteral("; the default data area is used: ") + DefaultDataArea());
-    PopupWarning(Why + QStringLiteral(".\r\n") + (Kept.isEmpty() ? QString() : QStringLiteral("It is kept as:\r\n") + Kept + QStringLiteral("\r\n"))
+    PopupWarning(Why + QStringLiteral(".\r\n") + SetAsideText(Kept, NotKept) + QStringLiteral("\r\n")
                  + QStringLiteral("The built-in settings are used, with the default data area:\r\n") + DefaultDataArea()
                  + QStringLiteral("\r\nTo use another data area, start Tarvex with Shift held down (the boot menu), or use "
                                   "Tools - Change Data Area."));
@@ -163,10 +192,11 @@ void CompleteBootIni()
 
 bool WriteMarkerFile(const QString& FileName)
 {
-    QFile File(FileName);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Through the door: a FIFO or a device under the marker's name is refused, never waited on.
+    const TOpenedFile Opened = OpenFileForWriting(FileName, TWriteOpening::Anew);
+    if (!Opened.File)
         return false;
-    return File.write("Tarvex dummy file\r\ncontains no data\r\n") > 0 && File.flush();
+    return Opened.File->write("Tarvex dummy file\r\ncontains no data\r\n") > 0 && Opened.File->flush();
 }
 
 bool AcquireSingleInstance(bool WaitForOld)

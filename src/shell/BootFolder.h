@@ -26,9 +26,13 @@ inline const QString BypassBootChecksName = QStringLiteral("BypassBootChecks");
 // The boot folder below the user's data folder; follows XDG_DATA_HOME and HOME.
 QString DefaultBootFolder();
 // Makes the boot folder, sets BootFolder and BootIniFileName and copies the older release's
-// boot ini file when Tarvex.ini is missing (never over an existing file; a failed copy is not
-// reported). False when the folder cannot be made.
+// boot ini file when Tarvex.ini is missing (never over an existing file; read through the door,
+// so a FIFO or a device under the older name is refused at once; a failed copy is not reported
+// to the user, the start goes on with the defaults). False when the folder cannot be made.
 bool SetUpBootFolder();
+// Why SetUpBootFolder did not copy the older release's boot ini file; empty when it did or had
+// nothing to copy. For the log, which is not open while the copy is tried.
+QString OlderBootIniNotCopied();
 
 QString BootLogFile();
 QString BootFailedMarkerFile();

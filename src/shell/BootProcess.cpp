@@ -149,13 +149,27 @@ void LogScreen()
     BootProcessLog(QStringLiteral("CPU: %1").arg(QThread::idealThreadCount()));
 }
 
+// The session log under the name Tarvex.ini forces, when it names one; a name the log cannot be
+// opened under (a FIFO, a folder; the log has said so in a box) gives way to the default name, so
+// that the session keeps its log.
+void OpenSessionLog()
+{
+    const QString Forced = BootIni.ForceLogFile.trimmed();
+    LoggingInitialise(Forced);
+    if (LoggingActive || Forced.isEmpty())
+        return;
+    LoggingInitialise(QString());
+    BootProcessLog(QStringLiteral("The log file named by ForceLogFile in Tarvex.ini could not be opened: ") + Forced
+                   + QStringLiteral("; this session is logged under the default name"));
+}
+
 void StartSessionLog()
 {
     SetLogFileHeader(CorvaneModeOnly ? QStringLiteral("Corvane Log File") : QStringLiteral("Tarvex Log File"));
     LoggingClose(QStringLiteral("Closing Boot.log"));
     LogFolder = BlackBox;
     SetBugReportFolder(LogFolder);
-    LoggingInitialise(BootIni.ForceLogFile.trimmed());
+    OpenSessionLog();
     BootProcessLog(QStringLiteral("Tarvex: booting ") + ExeVersion + QLatin1Char('.') + ExeRelease);
     LoggingCopyToLogFile(BootLogFile());
     BootProcessLog(QStringLiteral("Tarvex: booting ") + ExeVersion + QStringLiteral(" build: ") + ExeRelease);
@@ -202,7 +216,7 @@ void CopyLeftReportIntoTheLog(const QString& File, const QString& Reason,
     LoggingCopyToLogFile(File);
     LoggingClose(Reason);
     const QString Closed = GetLogFileName();
-    LoggingInitialise(BootIni.ForceLogFile.trimmed());
+    OpenSessionLog();
     PopupOk(Message(Closed));
     QFile::remove(File);
 }
@@ -263,11 +277,10 @@ void ResumeAfterCrash(const TCrashState& State)
     // The meeting that was open is not known: nothing is resumed into the meeting results root.
     if (!MeetingIniRead && (State.Letters.contains(QLatin1Char('E')) || State.Letters.contains(QLatin1Char('R')))) {
         const QString Meeting = MeetingIniNamed.isEmpty() ? QStringLiteral("the meeting that was open") : MeetingIniNamed;
-        BootProcessLog(QStringLiteral("Not resumed: Meeting.ini could not be read, so ") + Meeting
-                       + QStringLiteral(" could not be found"));
+        BootProcessLog(QStringLiteral("Not resumed: through Meeting.ini, ") + Meeting + QStringLiteral(" could not be found"));
         if (Wait != nullptr)
             Wait->CloseLock();
-        PopupError(QStringLiteral("Tarvex restarted after a fault, but Meeting.ini could not be read, so ") + Meeting
+        PopupError(QStringLiteral("Tarvex restarted after a fault, but through Meeting.ini ") + Meeting
                    + QStringLiteral(" could not be found") + (State.Letters.contains(QLatin1Char('R')) ? QStringLiteral(" and the race that was running is not resumed") : QString())
                    + QStringLiteral(".\r\nUse Load in the meeting setup to open the meeting."));
         if (MainForm != nullptr)
@@ -436,21 +449,24 @@ void StartupLoadPreferences(bool LoadDatabase)
     ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
-bool SetAsideDamagedSettings(const QString& FileName)
+bool SetAsideDamagedSettings(const QString& FileName, const QString& Why)
 {
-    const QString Kept = SetAsideDamagedFile(FileName);
+    QString NotKept;
+    const QString Kept = SetAsideDamagedFile(FileName, &NotKept);
     const bool Moved = !Kept.isEmpty();
     // A power cut leaves the file whole up to NUL bytes: what it held before them is used again.
     const bool Restored = Moved && RestoreIniTextBeforeDamage(Kept, FileName, TFileKind::SettingsIni)
                           && ReadInstallationSettings(FileName);
-    BootProcessLog(QStringLiteral("Settings.ini could not be read") + (Moved ? QStringLiteral(", kept as ") + Kept : QString())
+    const QString Reason = Why.isEmpty() ? QString() : QStringLiteral(" (") + Why + QLatin1Char(')');
+    BootProcessLog(QStringLiteral("Settings.ini could not be read") + Reason + (Moved ? QStringLiteral(", kept as ") + Kept : QString())
                    + (Restored ? QStringLiteral("; the settings it held before the damage are used") : QString()));
-    QString Text = QStringLiteral("Settings.ini could not be read:\r\n") + FileName;
+    QString Text = QStringLiteral("Settings.ini could not be read") + Reason + QStringLiteral(":\r\n") + FileName;
     if (Restored)
         Text += QStringLiteral("\r\nThe settings it held before the damage are used; the damaged file is kept as:\r\n") + Kept;
     else
         Text += QStringLiteral("\r\nThe built-in settings are used")
-                + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept : QStringLiteral("."));
+                + (Moved ? QStringLiteral(" and the unreadable file is kept as:\r\n") + Kept
+                         : QStringLiteral("; the unreadable file could not be set aside (") + NotKept + QStringLiteral(")."));
     PopupWarning(Text);
     return Moved;
 }
@@ -513,6 +529,8 @@ void BootProcess()
             + (CrashState.Damaged ? QStringLiteral(" (the file was damaged and is ignored in part)") : QString()));
     // Read before the log was open: what it refused is told now.
     LogCrashStateRefusals(CrashState);
+    if (const QString Refused = OlderBootIniNotCopied(); !Refused.isEmpty())
+        BootProcessLog(QStringLiteral("The older release's boot ini file was not copied: ") + Refused);
     BootProcessLog(QStringLiteral("loading DataArea from INI: ") + BootIniFileName);
     ReadBootIni();
     CompleteBootIni();
@@ -558,8 +576,8 @@ void BootProcess()
     if (!Choices.DoNotLoadIni) {
         Label(Booting.get(), QStringLiteral("Loading from Settings.ini..."));
         BootProcessLog(QStringLiteral("Loading from Settings.ini..."));
-        if (!ReadInstallationSettings(SettingsFile)) {
-            SetAsideDamagedSettings(SettingsFile);
+        if (QString Why; !ReadInstallationSettings(SettingsFile, &Why)) {
+            SetAsideDamagedSettings(SettingsFile, Why);
             // A file that was there is no first run: its loss is told, the meeting still loads.
             if (LastProgramVersion == QStringLiteral("0.0"))
                 LastProgramVersion = ExeVersion + QLatin1Char('.') + ExeRelease;

@@ -78,5 +78,5 @@ void SetupPrintSystem();
 
 // Sets a Settings.ini that exists but cannot be read aside (as "Settings.ini.damaged"), so that
 // the boot can write a fresh one without losing it, and tells the user. False when it could not
-// be moved.
-bool SetAsideDamagedSettings(const QString& FileName);
+// be moved. Why is the reason it could not be read, for the box.
+bool SetAsideDamagedSettings(const QString& FileName, const QString& Why = QString());

@@ -1,6 +1,7 @@
 #include "shell/EndOfMeeting.h"
 
 #include "kit/tvLog.h"
+#include "kit/tvTextFile.h"
 #include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
@@ -49,9 +50,9 @@ void ProcessEndOfMeeting()
         // Once a meeting: the reports may run early from the menu and again at the end.
         if (!QFile::exists(CountsMarker())) {
             UpdateDatabaseForRacedDrivers(true);
-            QFile Marker(CountsMarker());
-            if (Marker.open(QIODevice::WriteOnly))
-                Marker.write("Meeting counts raised\r\n");
+            // Through the door: a FIFO under the marker's name is refused, never waited on.
+            if (const TOpenedFile Marker = OpenFileForWriting(CountsMarker(), TWriteOpening::Anew); Marker.File)
+                Marker.File->write("Meeting counts raised\r\n");
         }
         SaveDatabase();
     }

@@ -197,7 +197,8 @@ const QList<TKey>& Keys()
         {Files, QStringLiteral("PracticeSessionsExt"), &PracticeSessionsExt, QStringLiteral(".dat")},
         {Files, QStringLiteral("TreasurersDataMain"), &TreasurersDataMain, QStringLiteral("Treasurers Data")},
         {Files, QStringLiteral("TreasurersDataExt"), &TreasurersDataExt, QStringLiteral(".dat")},
-        {Files, QStringLiteral("UseBackupDataArea"), &UseBackupDataArea, true},
+        // Off until the user sets the backup area (Tools - Set Backup Data Area).
+        {Files, QStringLiteral("UseBackupDataArea"), &UseBackupDataArea, false},
 
         {Grids, QStringLiteral("MinimumVariation"), &MinimumVariation, 1},
 
@@ -352,8 +353,9 @@ void ReadKey(const TIniFile& Ini, const TKey& Key)
                     *Target = LastPathElement(Ini.ReadString(Key.Section, Key.Key, Default), Default);
                     break;
                 case TKeyKind::BackupRoot: {
-                    const QString Value =
-                        Ini.ReadString(Key.Section, Key.Key, JoinPath(VersionDataArea, Backup)).trimmed();
+                    // Blank until the user sets a backup area (on another drive, by choice): a
+                    // copy on the same disk, unasked, would only double every save.
+                    const QString Value = Ini.ReadString(Key.Section, Key.Key, QString()).trimmed();
                     // A blank value names no backup area, never the data area itself.
                     *Target = Value.isEmpty() ? QString() : MakeFullPath(VersionDataArea, Value);
                     break;
@@ -453,11 +455,13 @@ void InstallationSettingsDefaults()
         SetDefault(Key);
 }
 
-bool ReadInstallationSettings(const QString& FileName)
+bool ReadInstallationSettings(const QString& FileName, QString* Refused)
 {
     const TIniFile Ini(FileName, TFileKind::SettingsIni);
     for (const TKey& Key : Keys())
         ReadKey(Ini, Key);
+    if (Refused != nullptr)
+        *Refused = Ini.ReadRefused();
     return !Ini.ReadFailed();
 }
 

@@ -93,8 +93,8 @@ void InstallationSettingsDefaults();
 // reduced to their last element, except BackupDataRoot, which is made a full path under the
 // version data area when it is relative. The three end-of-section texts are unescaped.
 // [Boot] ProgramVersion goes to LastProgramVersion ("0.0" when absent). False when the file
-// exists but could not be read (the defaults then apply).
-bool ReadInstallationSettings(const QString& FileName);
+// exists but could not be read (the defaults then apply), with the reason in Refused when given.
+bool ReadInstallationSettings(const QString& FileName, QString* Refused = nullptr);
 
 // Writes FileName whole, every section and key in their fixed order (but [BufferSizes], which is
 // read only: a size set there by hand counts for the one start that reads it), with DefaultPreferenceCode

@@ -71,7 +71,7 @@ bool TargetWithinSource(const QString& Source, const QString& Target)
 bool CopyOneFile(const QString& Source, const QString& Target)
 {
     try {
-        SafeCopyFile(Source, Target);
+        SafeCopyFile(Source, TFileKind::DataFile, Target);
         return true;
     } catch (const EInOutError&) {
         return false;

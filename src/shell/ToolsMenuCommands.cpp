@@ -191,30 +191,45 @@ void ChangeDataAreaClick()
     QuitProg(QStringLiteral("R"));
 }
 
+namespace {
+
+// The backup switch as it stands, into Settings.ini.
+void StoreBackupSwitch(TIniFile& Ini) { Ini.WriteBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), UseBackupDataArea); }
+
+} // namespace
+
 bool AutoBackupDataAreaClick()
 {
+    // Switched on with no area set: the area is the user's choice, asked for now.
+    if (!UseBackupDataArea && BackupDataRoot.trimmed().isEmpty())
+        return SetBackupDataAreaClick();
     UseBackupDataArea = !UseBackupDataArea;
     const uint16_t Message = UseBackupDataArea ? BackupSwitchedOnMessage : BackupSwitchedOffMessage;
     DisplayDialog(Message, DialogMessages[Message]);
     TIniFile Ini(SettingsIniFile(), TFileKind::SettingsIni);
-    Ini.WriteBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), UseBackupDataArea);
+    StoreBackupSwitch(Ini);
     WriteIniChanges(Ini, QStringLiteral("AutoBackupDataAreaClick"));
     return UseBackupDataArea;
 }
 
-void SetBackupDataAreaClick()
+bool SetBackupDataAreaClick()
 {
-    QString Folder = BackupDataRoot;
+    // None set yet: the chooser starts in the user's home, from which another drive is reached.
+    QString Folder = BackupDataRoot.trimmed().isEmpty() ? QDir::homePath() : BackupDataRoot;
     if (!GetDirectory(QStringLiteral("Select folder to be used as the Tarvex Data Area {bBackup}b\r\n"
                                      "(Copies of all Tarvex data will stored under this folder)"),
                       Folder, QString(), QStringLiteral("NR")))
-        return;
+        return false;
     BackupDataRoot = Folder;
+    // The area chosen is the area used.
+    UseBackupDataArea = true;
     TIniFile Ini(SettingsIniFile(), TFileKind::SettingsIni);
     Ini.WriteString(ToolsMenuCommandsDirectories, QStringLiteral("BackupDataRoot"), Folder);
+    StoreBackupSwitch(Ini);
     WriteIniChanges(Ini, QStringLiteral("SetBackupDataAreaClick"));
     DisplayDialog(BackupFolderChangedMessage, DialogMessages[BackupFolderChangedMessage] + Folder);
     QDir().mkpath(Folder);
+    return true;
 }
 
 namespace {

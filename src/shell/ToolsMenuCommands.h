@@ -38,10 +38,12 @@ void ToolsRestartClick();
 // "Change Data Area": warned, a folder chosen, written to the boot ini, then a restart.
 void ChangeDataAreaClick();
 inline const QString ChangeDataAreaCaption = QStringLiteral("Change Tarvex Data Area");
-// "Auto Backup Data Area": switches the backup and stores it; the new state.
+// "Auto Backup Data Area": switches the backup and stores it; the new state. Switched on while no
+// backup area is set, it asks for the folder first (Set Backup Data Area) and stays off without one.
 bool AutoBackupDataAreaClick();
-// "Set Backup Data Area...": a folder chosen, stored and made.
-void SetBackupDataAreaClick();
+// "Set Backup Data Area...": a folder chosen, stored and made; the backup is switched on with it
+// (it is off until the user sets an area). False when no folder was chosen.
+bool SetBackupDataAreaClick();
 
 // "Pause on/off": pauses the spoken calls, or resumes them when the operator paused them; true
 // while paused. PauseLinkText gives what the sound link then reads.

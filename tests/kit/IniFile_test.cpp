@@ -303,14 +303,30 @@ TEST_F(IniFileTest, AWriteFailureIsToldAndADamagedFileIsSetAside)
     EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged");
     EXPECT_FALSE(QFileInfo::exists(Damaged));
     EXPECT_EQ(ReadFileBytes(Damaged + ".damaged").size(), 35);
-    // A folder under the name is moved as it stands; a folder already kept is left alone.
-    QDir().mkpath(Damaged);
-    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged");
-    EXPECT_TRUE(QFileInfo(Damaged + ".damaged").isDir());
-    ASSERT_EQ(::mkfifo(QFile::encodeName(Damaged).constData(), 0600), 0);
+    // Every copy kept before stays: a second damage (four NULs) takes the next free name; a
+    // folder or a FIFO under the name is moved as it stands.
+    WriteFileBytes(Damaged, QByteArray(4, '\0'));
     EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged2");
-    EXPECT_TRUE(QFileInfo(Damaged + ".damaged").isDir());
-    EXPECT_EQ(SetAsideDamagedFile(Path("missing.ini")), QString());
+    EXPECT_EQ(ReadFileBytes(Damaged + ".damaged").size(), 35);
+    EXPECT_EQ(ReadFileBytes(Damaged + ".damaged2"), QByteArray(4, '\0'));
+    QDir().mkpath(Damaged);
+    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged3");
+    EXPECT_TRUE(QFileInfo(Damaged + ".damaged3").isDir());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Damaged).constData(), 0600), 0);
+    EXPECT_EQ(SetAsideDamagedFile(Damaged), Damaged + ".damaged4");
+    EXPECT_TRUE(QFileInfo(Damaged + ".damaged3").isDir());
+    EXPECT_EQ(ReadFileBytes(Damaged + ".damaged").size(), 35);
+    QString Why;
+    EXPECT_EQ(SetAsideDamagedFile(Path("missing.ini"), &Why), QString());
+    EXPECT_EQ(Why, QStringLiteral("No such file or directory"));
+    // Eleven damages in a row: eleven copies, none written over.
+    const QString Layout = Path("Components01.dat");
+    for (int Damage = 1; Damage <= 11; ++Damage) {
+        WriteFileBytes(Layout, QByteArray(Damage, '\0'));
+        EXPECT_EQ(SetAsideDamagedFile(Layout), Layout + ".damaged" + (Damage > 1 ? QString::number(Damage) : QString()));
+    }
+    for (int Damage = 1; Damage <= 11; ++Damage)
+        EXPECT_EQ(ReadFileBytes(Layout + ".damaged" + (Damage > 1 ? QString::number(Damage) : QString())).size(), Damage);
     TIniFile Fresh(Damaged, TFileKind::MeetingIni);
     EXPECT_FALSE(Fresh.ReadFailed());
     Fresh.WriteString("Meeting", "SaveDirectory", "Other");

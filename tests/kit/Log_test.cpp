@@ -1,5 +1,6 @@
 #include "kit/tvClock.h"
 #include "kit/tvLog.h"
+#include "support/FifoRelease.h"
 #include "support/FailingFolder.h"
 #include "support/TestSupport.h"
 
@@ -445,6 +446,33 @@ TEST_F(LogTest, OpeningFailuresLeaveLoggingOff)
         << qPrintable(ShownErrors[0]);
     EXPECT_TRUE(ShownErrors[1].startsWith("Logging System: error")) << qPrintable(ShownErrors[1]);
     EXPECT_TRUE(ShownOnMainThread);
+}
+
+// A log named by hand (the boot ini's forced name) that is a FIFO, a device or a folder is
+// refused at once with the reason, never waited on or written into, and logging stays off.
+TEST_F(LogTest, ALogNameThatIsNoFileIsRefusedAtOnce)
+{
+    TFifoRelease Fifo(Path("fifo.log"));
+    ASSERT_TRUE(Fifo.Made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.log")));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.log")));
+    const std::pair<const char*, const char*> Cases[] = {
+        {"fifo.log", "not a regular file but a FIFO"},
+        {"zero.log", "not a regular file but a character device"},
+        {"folder.log", "not a regular file but a folder"},
+    };
+    for (const auto& [Name, Why] : Cases) {
+        SCOPED_TRACE(Name);
+        ShownErrors.clear();
+        LoggingInitialise(Path(Name));
+        EXPECT_FALSE(LoggingActive);
+        LogText("Nowhere", "to go");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(ShownErrors.size(), 1);
+        EXPECT_TRUE(ShownErrors[0].contains(Path(Name) + QLatin1Char(' ') + QLatin1String(Why))) << qPrintable(ShownErrors[0]);
+    }
+    EXPECT_FALSE(Fifo.Released()) << "the log waited on a FIFO";
+    EXPECT_TRUE(QFileInfo(Path("folder.log")).isDir());
 }
 
 TEST_F(LogTest, CopyingAFileIntoTheLog)

@@ -1,6 +1,7 @@
 #include "kit/tvExceptions.h"
 #include "kit/tvSafeWrite.h"
 #include "kit/tvUtilities.h"
+#include "support/FifoRelease.h"
 #include "support/FailingFolder.h"
 #include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
@@ -133,12 +134,12 @@ TEST_F(SafeWriteTest, CopiesKeepTheSourcesTimeAndNeverHalfReplaceTheDestination)
     ASSERT_TRUE(SetFileDate(Source, Written));
     WriteFileBytes(FileName, OldText);
 
-    SafeCopyFile(Source, FileName);
+    SafeCopyFile(Source, TFileKind::DataFile, FileName);
     EXPECT_EQ(ReadFileBytes(FileName), ReadFileBytes(Source));
     EXPECT_EQ(QFileInfo(FileName).lastModified(), Written);
 
     WriteFileBytes(FileName, OldText);
-    EXPECT_THROW(SafeCopyFile(Path("Data/absent.dat"), FileName), EInOutError);
+    EXPECT_THROW(SafeCopyFile(Path("Data/absent.dat"), TFileKind::DataFile, FileName), EInOutError);
     EXPECT_EQ(ReadFileBytes(FileName), OldText);
     QStringList Left = Others();
     Left.removeAll("source.dat");
@@ -149,6 +150,119 @@ TEST_F(SafeWriteTest, CopiesKeepTheSourcesTimeAndNeverHalfReplaceTheDestination)
 
 // A save of a process that ended before its rename (killed while it wrote) leaves its temporary
 // file; the next start removes those of processes that no longer run and nothing else.
+// A copy reads its source as the kind the caller names: a file larger than the kind can hold,
+// and what is no regular file, are refused at once with the reason, the destination as it was.
+TEST_F(SafeWriteTest, ACopyReadsItsSourceAsItsKind)
+{
+    const QString Source = Path("Data/Tarvex.ini");
+    WriteFileBytes(Source, "[Directories]\r\n");
+    {
+        QFile File(Source);
+        ASSERT_TRUE(File.resize(FileKindBytes(TFileKind::BootIni) + 1));
+    }
+    TFifoRelease Fifo(Path("Data/fifo.ini"));
+    ASSERT_TRUE(Fifo.Made());
+    WriteFileBytes(FileName, OldText);
+    const std::pair<QString, const char*> Refusals[] = {
+        {Source, "1,048,577 bytes, more than the 1,048,576 a Tarvex.ini can hold"},
+        {Path("Data/fifo.ini"), "not a regular file but a FIFO"},
+    };
+    for (const auto& [From, Why] : Refusals) {
+        try {
+            SafeCopyFile(From, TFileKind::BootIni, FileName);
+            ADD_FAILURE() << "copied " << From.toStdString();
+        } catch (const EInOutError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QLatin1String(Why))) << Error.Message().toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    }
+    EXPECT_FALSE(Fifo.Released());
+    // The same file is no more than a data file can hold.
+    SafeCopyFile(Source, TFileKind::DataFile, FileName);
+    EXPECT_EQ(QFileInfo(FileName).size(), FileKindBytes(TFileKind::BootIni) + 1);
+}
+
+// A file set aside takes the first of its names under which nothing stands: a copy set aside
+// before (a file, a folder, a FIFO, a link, even one to nothing) is never written over.
+TEST_F(SafeWriteTest, ASetAsideFileTakesTheNextFreeNameAndNeverAKeptOne)
+{
+    const auto Kept = [this](int Number) { return NumberedFileName(Path("Data/Race Result01.BRS"), Number); };
+    EXPECT_EQ(Kept(1), Path("Data/Race Result01.BRS"));
+    EXPECT_EQ(Kept(2), Path("Data/Race Result01 (2).BRS"));
+    EXPECT_EQ(NumberedFileName(Path("Data/Race Result03.int.BRS"), 3), Path("Data/Race Result03 (3).int.BRS"));
+
+    WriteFileBytes(Kept(1), "first");
+    ASSERT_TRUE(QDir().mkpath(Kept(2)));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Kept(3)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(Path("Data/nothing"), Kept(4)));
+    WriteFileBytes(FileName, "second");
+    EXPECT_EQ(SetAsideUnderFreeName(FileName, Kept), Kept(5));
+    EXPECT_FALSE(QFileInfo::exists(FileName));
+    EXPECT_EQ(ReadFileBytes(Kept(1)), "first");
+    EXPECT_TRUE(QFileInfo(Kept(2)).isDir());
+    EXPECT_TRUE(QFileInfo(Kept(4)).isSymLink());
+    EXPECT_EQ(ReadFileBytes(Kept(5)), "second");
+
+    // What stands under the name is moved as it stands.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(FileName).constData(), 0600), 0);
+    EXPECT_EQ(SetAsideUnderFreeName(FileName, Kept), Kept(6));
+    EXPECT_FALSE(QFileInfo(Kept(6)).isFile());
+
+    // Nothing to move; no name free: told why, the file where it was.
+    QString Why;
+    EXPECT_EQ(SetAsideUnderFreeName(FileName, Kept, &Why), QString());
+    EXPECT_EQ(Why, QStringLiteral("No such file or directory"));
+    WriteFileBytes(FileName, "third");
+    for (int Number = 7; Number <= MostKeptNames; ++Number)
+        WriteFileBytes(Kept(Number), QByteArray());
+    EXPECT_EQ(SetAsideUnderFreeName(FileName, Kept, &Why), QString());
+    EXPECT_EQ(Why, QStringLiteral("every name up to ") + Kept(MostKeptNames) + QStringLiteral(" is taken"));
+    EXPECT_EQ(ReadFileBytes(FileName), "third");
+}
+
+// A copy put in the place of a file that cannot be read: written whole first, then the old file
+// kept under a free name and the copy in its place; a copy that cannot be read changes nothing.
+TEST_F(SafeWriteTest, ARestoredCopyTakesTheDamagedFilesPlaceOnlyOnceItIsWhole)
+{
+    const auto Kept = [this](int Number) { return NumberedFileName(FileName + QStringLiteral(".BRS"), Number); };
+    const QString Backup = Path("Backup/Entries Data.dat");
+    QDir().mkpath(Path("Backup"));
+    WriteFileBytes(Backup, OldText);
+    const QByteArray Damaged("2018.2.1\r\nthe old fi", 19);
+    WriteFileBytes(FileName, Damaged);
+    WriteFileBytes(Kept(1), "kept before");
+
+    EXPECT_EQ(RestoreCopyInPlaceOf(Backup, TFileKind::Entries, FileName, Kept), Kept(2));
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    EXPECT_EQ(ReadFileBytes(Kept(1)), "kept before");
+    EXPECT_EQ(ReadFileBytes(Kept(2)), Damaged);
+    EXPECT_EQ(ReadFileBytes(Backup), OldText);
+
+    // A folder under the name is moved aside for the copy.
+    QFile::remove(FileName);
+    ASSERT_TRUE(QDir().mkpath(FileName + QStringLiteral("/inside")));
+    EXPECT_EQ(RestoreCopyInPlaceOf(Backup, TFileKind::Entries, FileName, Kept), Kept(3));
+    EXPECT_EQ(ReadFileBytes(FileName), OldText);
+    EXPECT_TRUE(QFileInfo(Kept(3) + QStringLiteral("/inside")).isDir());
+
+    // A copy that is no regular file, or too large for its kind: refused at once, nothing moved.
+    WriteFileBytes(FileName, Damaged);
+    TFifoRelease Fifo(Path("Backup/fifo.dat"));
+    ASSERT_TRUE(Fifo.Made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("Backup/zero.dat")));
+    for (const QString& Copy : {Path("Backup/fifo.dat"), Path("Backup/zero.dat")}) {
+        SCOPED_TRACE(Copy.toStdString());
+        EXPECT_THROW(RestoreCopyInPlaceOf(Copy, TFileKind::Entries, FileName, Kept), EInOutError);
+        EXPECT_EQ(ReadFileBytes(FileName), Damaged);
+        EXPECT_FALSE(QFileInfo::exists(Kept(4)));
+    }
+    EXPECT_FALSE(Fifo.Released()) << "a restore waited on a FIFO";
+    QStringList Left = Others();
+    for (const char* Name : {"Entries Data.dat.BRS", "Entries Data (2).dat.BRS", "Entries Data (3).dat.BRS"})
+        Left.removeAll(Name);
+    EXPECT_TRUE(Left.isEmpty()) << Left.join(',').toStdString();
+}
+
 TEST_F(SafeWriteTest, TemporaryFilesOfEndedProcessesAreRemoved)
 {
     QProcess Writer;
@@ -293,20 +407,16 @@ TEST_F(SafeWriteTest, ATextFileWrittenAnewTakesItsPlaceOnlyWhenClosed)
     }
     EXPECT_EQ(ReadFileBytes(New), "whole\r\n");
 
-    const QString Fifo = Path("Data/pipe");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
-    QByteArray Read;
-    std::thread Reader([&] {
-        QFile Pipe(Fifo);
-        if (Pipe.open(QIODevice::ReadOnly))
-            Read = Pipe.readAll();
-    });
-    {
-        TTextFile File;
-        File.OpenWrite(Fifo);
-        File.WriteLine("through");
+    // A FIFO under the name is refused at once, with the reason; nothing waits for a reader.
+    const TFifoRelease Fifo(Path("Data/pipe"));
+    ASSERT_TRUE(Fifo.Made());
+    TTextFile Pipe;
+    try {
+        Pipe.OpenWrite(Path("Data/pipe"));
+        ADD_FAILURE() << "a FIFO opened for writing";
+    } catch (const EInOutError& Error) {
+        EXPECT_EQ(Error.Reason(), QStringLiteral("not a regular file but a FIFO"));
     }
-    Reader.join();
-    EXPECT_EQ(Read, "through\r\n");
-    EXPECT_FALSE(QFileInfo(Fifo).isFile());
+    EXPECT_FALSE(Fifo.Released()) << "the write open waited on the FIFO";
+    EXPECT_FALSE(QFileInfo(Path("Data/pipe")).isFile());
 }

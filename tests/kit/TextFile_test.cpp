@@ -1,6 +1,8 @@
 #include "kit/tvCodePage.h"
 #include "kit/tvExceptions.h"
 #include "kit/tvTextFile.h"
+#include "kit/tvUtilities.h"
+#include "support/FifoRelease.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -175,7 +177,7 @@ TEST_F(TextFileTest, ABoundedReadTakesOnlyARegularFileWithinItsBound)
 // a file opened to be read piece by piece is refused as a file read whole is, never waited for.
 TEST_F(TextFileTest, TheDoorReadsEachKindWithinItsBound)
 {
-    EXPECT_EQ(FileKindBytes(TFileKind::SettingsIni), 16 * 1024 * 1024);
+    EXPECT_EQ(FileKindBytes(TFileKind::SettingsIni), 1024 * 1024);
     const QString Settings = Path("Settings.ini");
     WriteFileBytes(Settings, "[Boot]\r\n");
     {
@@ -185,7 +187,7 @@ TEST_F(TextFileTest, TheDoorReadsEachKindWithinItsBound)
     const TBoundedFile Large = ReadFileOfKind(Settings, TFileKind::SettingsIni);
     EXPECT_TRUE(Large.Present);
     EXPECT_FALSE(Large.Read);
-    EXPECT_EQ(Large.Refused, QStringLiteral("1,073,741,824 bytes, more than the 16,777,216 a Settings.ini can hold"));
+    EXPECT_EQ(Large.Refused, QStringLiteral("1,073,741,824 bytes, more than the 1,048,576 a Settings.ini can hold"));
     // The same file is no more than a data file can hold.
     EXPECT_TRUE(OpenFileOfKind(Settings, TFileKind::DataFile).File != nullptr);
 
@@ -211,6 +213,102 @@ TEST_F(TextFileTest, TheDoorReadsEachKindWithinItsBound)
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero")));
     EXPECT_TRUE(ReadTextFileLines(Path("zero"), TFileKind::TextList, &Ok).isEmpty());
     EXPECT_FALSE(Ok);
+}
+
+// Every kind read whole at a start is bounded to what its reader takes in about a second (the
+// bench FileKindBounds_bench times them), far above any real file of the kind: a start is never
+// held up for long by a file padded to its bound. The kinds read piece by piece keep theirs.
+TEST(FileKindBounds, EachKindReadWholeIsBoundedToWhatItsReaderTakesInASecond)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    const std::pair<TFileKind, qint64> MostBytes[] = {
+        {TFileKind::BootIni, MiB},        {TFileKind::SettingsIni, MiB},  {TFileKind::MeetingIni, MiB},
+        {TFileKind::LayoutFile, MiB / 2}, {TFileKind::KeptChoice, MiB / 16}, {TFileKind::CrashState, MiB},
+        {TFileKind::FtpProfile, MiB},     {TFileKind::PreferenceSet, 4 * MiB}, {TFileKind::Entries, MiB},
+        {TFileKind::RaceResults, 4 * MiB}, {TFileKind::Database, 4 * MiB}, {TFileKind::PointScores, 4 * MiB},
+        {TFileKind::Records, 4 * MiB},    {TFileKind::Summary, 8 * MiB},   {TFileKind::Treasurer, 4 * MiB},
+        {TFileKind::Practice, 4 * MiB},   {TFileKind::Credentials, MiB},   {TFileKind::TextList, 4 * MiB},
+        {TFileKind::Passings, 8 * MiB},   {TFileKind::Import, 8 * MiB},
+    };
+    for (const auto& [Kind, Most] : MostBytes)
+        EXPECT_LE(FileKindBytes(Kind), Most) << FileKindName(Kind).toStdString();
+}
+
+// A file opened for writing in place goes through the door too: what is no regular file is
+// refused before it is opened (a FIFO's opening would wait for a reader without end, a device
+// would swallow the lines), with the reason; a file is made, emptied or written on at its end.
+TEST_F(TextFileTest, AWriteOpensOnlyARegularFile)
+{
+    TFifoRelease Fifo(Path("fifo.txt"));
+    ASSERT_TRUE(Fifo.Made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("zero.txt")));
+    ASSERT_TRUE(QFile::link(Path("fifo.txt"), Path("link to fifo.txt")));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.txt")));
+    const std::pair<const char*, const char*> Refusals[] = {
+        {"fifo.txt", "not a regular file but a FIFO"},
+        {"link to fifo.txt", "not a regular file but a FIFO"},
+        {"zero.txt", "not a regular file but a character device"},
+        {"folder.txt", "not a regular file but a folder"},
+    };
+    for (const auto& [Name, Why] : Refusals) {
+        SCOPED_TRACE(Name);
+        for (const TWriteOpening How : {TWriteOpening::Anew, TWriteOpening::Append}) {
+            const TOpenedFile Opened = OpenFileForWriting(Path(Name), How);
+            EXPECT_FALSE(Opened.File);
+            EXPECT_TRUE(Opened.Present);
+            EXPECT_EQ(Opened.Refused, QLatin1String(Why));
+        }
+        TTextFile File;
+        try {
+            File.OpenWrite(Path(Name));
+            ADD_FAILURE() << "opened for writing";
+        } catch (const EInOutError& Error) {
+            EXPECT_TRUE(Error.Message().contains(QLatin1String(Why))) << Error.Message().toStdString();
+            EXPECT_EQ(Error.Code(), IO_ACCESS_DENIED);
+        }
+        EXPECT_THROW(File.OpenAppend(Path(Name)), EInOutError);
+    }
+    EXPECT_FALSE(Fifo.Released()) << "a write open waited on a FIFO";
+    EXPECT_TRUE(QFileInfo(Path("folder.txt")).isDir());
+
+    // A missing folder: the system's reason and number.
+    const TOpenedFile Nowhere = OpenFileForWriting(Path("none/x.txt"), TWriteOpening::Anew);
+    EXPECT_FALSE(Nowhere.File);
+    EXPECT_EQ(Nowhere.Errno, ENOENT);
+    EXPECT_EQ(Nowhere.Refused, QStringLiteral("cannot be opened (No such file or directory)"));
+    try {
+        TTextFile File;
+        File.OpenWrite(Path("none/x.txt"));
+        ADD_FAILURE() << "opened in a missing folder";
+    } catch (const EInOutError& Error) {
+        EXPECT_EQ(Error.Code(), IO_PATH_NOT_FOUND);
+    }
+
+    // A regular file, and a link to one: emptied, added to; the link keeps leading to the file.
+    const QString Name = Path("lines.txt");
+    WriteFileBytes(Name, "old\r\n");
+    ASSERT_TRUE(QFile::link(Name, Path("link.txt")));
+    {
+        TTextFile File;
+        File.OpenWrite(Path("link.txt"));
+        File.WriteLine("one");
+        File.Close();
+    }
+    {
+        TTextFile File;
+        File.OpenAppend(Name);
+        File.WriteLine("two");
+        File.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(Name), QByteArray("one\r\ntwo\r\n"));
+    {
+        TTextFile File;
+        File.OpenWrite(Name);
+        File.WriteLine("three");
+        File.Close();
+    }
+    EXPECT_EQ(ReadFileBytes(Name), QByteArray("three\r\n"));
+    EXPECT_TRUE(QFileInfo(Path("link.txt")).isSymLink());
 }
 
 // A power cut during a write leaves NUL bytes at the end of a file, or over its last lines: such

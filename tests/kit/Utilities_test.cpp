@@ -1,4 +1,6 @@
 #include "kit/tvUtilities.h"
+#include "support/FifoRelease.h"
+#include "support/FileSizeLimit.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -192,10 +194,16 @@ TEST_F(FileCopyTest, FailuresReportTheirKindAndCode)
     } Cases[] = {
         {Source, Path("folder"), "Error opening destination file:" + Path("folder") + ": DOS error-(5) File access denied"},
         {Source, Path("none/x.dat"), "Error opening destination file:" + Path("none/x.dat") + ": DOS error-(3) Path not found"},
-        // The kernel refuses to read this one; a full device refuses every write.
+        // The kernel refuses to read this one.
         {"/proc/self/mem", Path("mem.dat"), "Error reading source file:/proc/self/mem: I/O error-(100) Disk read error"},
-        {Source, "/dev/full", "Error writing destination file:/dev/full: I/O error-(101) Disk write error"},
+        // Devices and FIFOs are refused at either end before a byte is read or written: a FIFO
+        // would hold the copy up without end.
+        {Source, "/dev/full", "Error opening destination file:/dev/full: DOS error-(5) File access denied"},
+        {Path("fifo"), Path("from fifo.dat"), "Error opening source file:" + Path("fifo") + ": DOS error-(5) File access denied"},
+        {Source, Path("fifo"), "Error opening destination file:" + Path("fifo") + ": DOS error-(5) File access denied"},
     };
+    TFifoRelease Fifo(Path("fifo"));
+    ASSERT_TRUE(Fifo.Made());
     for (const auto& Case : Cases) {
         Reports.clear();
         EXPECT_EQ(CopyFileWithProgress(Case.From, Case.To, Buffer, 400, Recorder()), 1) << qPrintable(Case.To);
@@ -203,6 +211,17 @@ TEST_F(FileCopyTest, FailuresReportTheirKindAndCode)
         EXPECT_EQ(Reports.last().Kind, QChar('E'));
         EXPECT_EQ(Reports.last().Text, Case.Report);
     }
+    EXPECT_FALSE(Fifo.Released()) << "the copy waited on a FIFO";
+
+    // A disk that fills up refuses the write.
+    WriteFileBytes(Source, QByteArray(5000, 'a'));
+    Reports.clear();
+    {
+        const TFileSizeLimit Full(1000);
+        EXPECT_EQ(CopyFileWithProgress(Source, Path("full.dat"), Buffer, 400, Recorder()), 1);
+    }
+    ASSERT_FALSE(Reports.isEmpty());
+    EXPECT_EQ(Reports.last().Text, "Error writing destination file:" + Path("full.dat") + ": I/O error-(101) Disk write error");
 }
 
 TEST_F(FileCopyTest, WriteProtectedDestinationIsRefused)

@@ -25,12 +25,14 @@
 #include "support/ScopedMeetingRoutines.h"
 #include "model/RaceClassTable.h"
 #include "progression/RaceResultFile.h"
+#include "race/CurrentStandings.h"
 #include "race/MasterSlave.h"
 #include "race/MeetingEstimate.h"
 #include "setup/RunningOrder.h"
 #include "results/FastestTimesFile.h"
 #include "results/ResultsServices.h"
 #include "results/TrackRecords.h"
+#include "support/FifoRelease.h"
 #include "support/TestSupport.h"
 
 #include <QPushButton>
@@ -40,6 +42,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -269,43 +272,63 @@ TEST_F(TMeetingLoadTest, ADamagedResultFileIsLeftOutAndNamed)
     EXPECT_EQ(TrackRecordLaps->GetLength(), 0);
 }
 
+// A damaged newest result is offered its backup copy only when the copy reads as a whole race;
+// restored, the copy is put in place whole before the damaged file is set aside, under the next
+// free set-aside name, so that neither the result nor any file set aside before is lost. A copy
+// that is worse (cut short, empty, a device, a FIFO) is never offered, and the operator is told
+// why neither could be read.
 TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedInAMessage)
 {
+    enum class TCopy { None, Good, CutShort, Empty, Fifo, DevZero };
     struct TCase {
         const char* Name;
-        bool BackupThere;
-        bool Restore;
-        bool BackupDamaged;   // the copy does not read either
+        TCopy Copy;
+        bool Restore;         // the answer to the offer
         uint16_t Next;        // the race the load leaves as the last run
-        bool Told;            // the operator is told which file it was
+        const char* Why;      // what the message says of the copy; empty: nothing
     };
     const TCase Cases[] = {
-        {"backup restored", true, true, false, 3, false},
-        {"backup declined", true, false, false, 2, true},
-        {"no backup", false, false, false, 2, true},
-        // The copy put in place is not offered again: the operator is told once.
-        {"backup damaged too", true, true, true, 2, true},
+        {"backup restored", TCopy::Good, true, 3, ""},
+        {"backup declined", TCopy::Good, false, 2, ""},
+        {"no backup", TCopy::None, false, 2, ""},
+        {"backup cut short too", TCopy::CutShort, true, 2, "its backup copy cannot be read either"},
+        {"backup empty", TCopy::Empty, true, 2, "its backup copy cannot be read either"},
+        {"backup a FIFO", TCopy::Fifo, true, 2, "not a regular file but a FIFO"},
+        {"backup a link to /dev/zero", TCopy::DevZero, true, 2, "not a regular file but a character device"},
     };
     const QString OldRoot = BackupDataRoot;
     const bool OldUse = UseBackupDataArea;
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        for (const QString& Name : QDir(SaveDirectory).entryList(QDir::Files))
+        for (const QString& Name : QDir(SaveDirectory).entryList(QDir::Files | QDir::System))
             QFile::remove(QDir(SaveDirectory).filePath(Name));
         BackupDataRoot = Path(QStringLiteral("backup %1").arg(Case.Name));
-        UseBackupDataArea = Case.BackupThere;
+        UseBackupDataArea = Case.Copy != TCopy::None;
         SetUpMeeting();
         SaveRace(1, Today(9, 15));
         SaveRace(2, Today(9, 30));
         SaveRace(3, Today(9, 45));
         const QStringList Good = ReadCrLfLines(ResultFile(3));
-        ASSERT_EQ(QFile::exists(BackupDataAreaPath(ResultFile(3))), Case.BackupThere);
+        const QString Copy = BackupDataAreaPath(ResultFile(3));
+        ASSERT_EQ(QFile::exists(Copy), Case.Copy != TCopy::None);
         WriteCrLfLines(ResultFile(3), Good.mid(0, 5));
-        if (Case.BackupDamaged)
-            WriteCrLfLines(BackupDataAreaPath(ResultFile(3)), Good.mid(0, 5));
+        // A file set aside before under the first set-aside name stays as it is.
+        const QString SetAside = QDir(SaveDirectory).filePath(QStringLiteral("Race Result03.BRS"));
+        WriteFileBytes(SetAside, "set aside before");
+        std::optional<TFifoRelease> Fifo;
+        if (Case.Copy == TCopy::CutShort)
+            WriteCrLfLines(Copy, Good.mid(0, 5));
+        if (Case.Copy == TCopy::Empty)
+            WriteFileBytes(Copy, QByteArray());
+        if (Case.Copy == TCopy::Fifo) {
+            QFile::remove(Copy);
+            ASSERT_TRUE(Fifo.emplace(Copy).Made());
+        }
+        if (Case.Copy == TCopy::DevZero) {
+            ASSERT_TRUE(QFile::remove(Copy) && QFile::link(QStringLiteral("/dev/zero"), Copy));
+        }
         TScriptedDialogs Told;
-        Told.Answer(Case.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(),
-                    QStringLiteral("Load data from a backup copy?"));
+        Told.Answer(Case.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(), QStringLiteral("Load data from a backup copy?"));
 
         uint16_t Newest = 0, Second = 0;
         GetRD(ReloadMeetingState, Newest, Second, false);
@@ -315,19 +338,74 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         QStringList Asked;
         for (const TDialogRequest& Request : Told.Requests())
             Asked << Request.Caption + QLatin1Char(':') + Request.Text;
-        EXPECT_EQ(Asked.filter(QStringLiteral("Load data from a backup copy?")).size(), Case.BackupThere ? 1 : 0);
-        const QStringList Message = Asked.filter(QStringLiteral("The newest race result file could not be read: Race Result03.dat"));
-        EXPECT_EQ(Message.size(), Case.Told ? 1 : 0) << Asked.join(u'|').toStdString();
-        // The damaged file is never lost: set aside when the copy took its place.
-        if (Case.Restore) {
-            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Case.BackupDamaged ? Good.mid(0, 5) : Good);
-            EXPECT_EQ(ReadCrLfLines(QDir(SaveDirectory).filePath(QStringLiteral("Race Result03.BRS"))), Good.mid(0, 5));
+        const bool Offered = Case.Copy == TCopy::Good;
+        EXPECT_EQ(Asked.filter(QStringLiteral("Load data from a backup copy?")).size(), Offered ? 1 : 0) << Asked.join(u'|').toStdString();
+        // The reason the file could not be read is told once, with the offer or in the message.
+        EXPECT_EQ(Asked.filter(QStringLiteral("missing ")).size(), 1) << Asked.join(u'|').toStdString();
+        const bool Restored = Offered && Case.Restore;
+        EXPECT_EQ(Asked.filter(QStringLiteral("The next race has been set from an older result")).size(), Restored ? 0 : 1)
+            << Asked.join(u'|').toStdString();
+        if (*Case.Why != '\0') {
+            EXPECT_EQ(Asked.filter(QLatin1String(Case.Why)).size(), 1) << Asked.join(u'|').toStdString();
+        }
+        EXPECT_EQ(ReadFileBytes(SetAside), "set aside before");
+        const QString Next = QDir(SaveDirectory).filePath(QStringLiteral("Race Result03 (2).BRS"));
+        if (Restored) {
+            EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good);
+            EXPECT_EQ(ReadCrLfLines(Next), Good.mid(0, 5));
         } else {
             EXPECT_EQ(ReadCrLfLines(ResultFile(3)), Good.mid(0, 5));
+            EXPECT_FALSE(QFileInfo::exists(Next));
         }
+        EXPECT_FALSE(Fifo && Fifo->Released()) << "the load waited on a FIFO";
     }
     BackupDataRoot = OldRoot;
     UseBackupDataArea = OldUse;
+}
+
+// Whatever stands under a result's name that cannot be read is told once, with the reason, and
+// the load goes on: a FIFO, a folder, a link to a device, a file larger than a result can be,
+// one cut short. Read again (the standings, a second load), it is not told again.
+TEST_F(TMeetingLoadTest, EachUnreadableResultIsToldOnceWithItsReason)
+{
+    struct TCase {
+        const char* Name;
+        std::function<bool(const QString&)> Damage;
+        const char* Why;
+    };
+    const TCase Cases[] = {
+        {"FIFO", [](const QString& File) { return QFile::remove(File) && ::mkfifo(QFile::encodeName(File).constData(), 0600) == 0; },
+         "not a regular file but a FIFO"},
+        {"folder", [](const QString& File) { return QFile::remove(File) && QDir().mkpath(File); }, "not a regular file but a folder"},
+        {"/dev/zero link", [](const QString& File) { return QFile::remove(File) && QFile::link(QStringLiteral("/dev/zero"), File); },
+         "not a regular file but a character device"},
+        {"huge sparse", [](const QString& File) { QFile Sparse(File); return Sparse.resize(qint64(1) << 40); },
+         "more than the"},
+        {"cut short", [](const QString& File) { QFile Cut(File); return Cut.resize(Cut.size() / 2); }, "missing "},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const QDir Folder(SaveDirectory);
+        for (const QString& Name : Folder.entryList(QDir::Files | QDir::System))
+            QFile::remove(Folder.filePath(Name));
+        QDir(Folder.filePath(QStringLiteral("Race Result01.dat"))).removeRecursively();
+        SetUpMeeting();
+        SaveRace(1, Today(9, 15));
+        SaveRace(2, Today(9, 30));
+        ASSERT_TRUE(Case.Damage(ResultFile(1)));
+        TScriptedDialogs Told;
+        for (int Load = 0; Load < 2; ++Load) {
+            uint16_t Newest = 0, Second = 0;
+            GetRD(ReloadMeetingState, Newest, Second, false);
+            EXPECT_EQ(MeetingRaces, 1);
+            EXPECT_EQ(OverallRaceNumber, 2);
+            UpdateCurrentResults(false);
+        }
+        const QStringList Errors = Told.Texts().filter(QStringLiteral("Unable to read from race result file: ") + ResultFile(1));
+        ASSERT_EQ(Errors.size(), 1) << Told.Texts().join(u'|').toStdString();
+        EXPECT_TRUE(Errors[0].contains(QLatin1String(Case.Why))) << Errors[0].toStdString();
+        EXPECT_FALSE(Errors[0].contains(QStringLiteral("DOS error"))) << Errors[0].toStdString();
+    }
 }
 
 TEST_F(TMeetingLoadTest, SinglePartsLeaveTheNextRaceAndTheRaceCountAlone)

@@ -14,6 +14,7 @@
 #include "model/Rollback.h"
 #include "progression/RaceResultFile.h"
 #include "progression/RoundCancelForm.h"
+#include "kit/tvSafeWrite.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -236,7 +237,10 @@ TEST_F(RoundCancelTest, AFailedMoveIsNamedNotReportedAsDeleted)
 {
     ASSERT_TRUE(SaveEntries(false));
     WriteCopy(1, QStringLiteral("Before round 2"), Start(2).addSecs(-60));
+    // Every set-aside name is taken (the first by a folder): none is written over.
     QDir().mkpath(JoinPath(ResultFile(5, SetAsideResultExt), QStringLiteral("inside")));
+    for (int Number = 2; Number <= MostKeptNames; ++Number)
+        WriteFileBytes(NumberedFileName(ResultFile(5, SetAsideResultExt), Number), "kept");
     const TRoundCancelPlan Plan = PlanRoundCancel(2);
     TScriptedDialogs Dialogs;
     const QString Report = CarryOutRoundCancel(Plan);
@@ -245,6 +249,25 @@ TEST_F(RoundCancelTest, AFailedMoveIsNamedNotReportedAsDeleted)
     EXPECT_TRUE(Report.contains(QStringLiteral("Race Result04.dat")));
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
     EXPECT_TRUE(Dialogs.Requests().first().Text.contains(QStringLiteral("Race Result05.dat")));
+    EXPECT_TRUE(Dialogs.Requests().first().Text.contains(QStringLiteral("is taken"))) << Dialogs.Requests().first().Text.toStdString();
+    EXPECT_TRUE(QFileInfo(JoinPath(ResultFile(5, SetAsideResultExt), QStringLiteral("inside"))).isDir());
+}
+
+// A round cancelled twice (its races run again between): the races set aside the first time
+// stay, the second time's take the next free names.
+TEST_F(RoundCancelTest, ARoundCancelledAgainKeepsTheRacesSetAsideBefore)
+{
+    ASSERT_TRUE(SaveEntries(false));
+    WriteCopy(1, QStringLiteral("Before round 2"), Start(2).addSecs(-60));
+    WriteFileBytes(ResultFile(5, SetAsideResultExt), "set aside before");
+    const QByteArray Fifth = ReadFileBytes(ResultFile(5));
+    TScriptedDialogs Dialogs;
+    const QString Report = CarryOutRoundCancel(PlanRoundCancel(2));
+    EXPECT_TRUE(Report.contains(QStringLiteral("Race Result05.dat")));
+    EXPECT_FALSE(QFile::exists(ResultFile(5)));
+    EXPECT_EQ(ReadFileBytes(ResultFile(5, SetAsideResultExt)), "set aside before");
+    EXPECT_EQ(ReadFileBytes(NumberedFileName(ResultFile(5, SetAsideResultExt), 2)), Fifth);
+    EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 0);
 }
 
 TEST_F(RoundCancelTest, AnUnreadableResultFileIsNamedAndLeft)

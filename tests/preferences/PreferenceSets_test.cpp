@@ -3,6 +3,9 @@
 // dialogs.
 
 #include "PreferencesWindowTest.h"
+#include "kit/tvCommon.h"
+#include "kit/tvTextFile.h"
+#include "support/FifoRelease.h"
 
 #include "decoder/DecoderLink.h"
 #include "kit/tvEdit.h"
@@ -28,6 +31,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -389,6 +393,50 @@ TEST_F(PreferenceSets, EachAnswerToTheUnsavedChangesQuestionBeforeNew)
         }
     }
     EXPECT_EQ(Dialogs.Requests().first().Caption, QStringLiteral("Discard changes"));
+}
+
+// A new set takes the windows' layout of the current one: copied through the door as a layout
+// file, so one that is no regular file (a FIFO) or larger than a layout file can be is refused at
+// once, never waited on, and the new set is made all the same.
+TEST_F(PreferenceSets, ANewSetCopiesTheLayoutOnlyWhenItReadsAsALayoutFile)
+{
+    struct TCase {
+        const char* What;
+        bool Fifo;
+        QByteArray Layout;
+        bool Copied;
+    };
+    const TCase Cases[] = {
+        {"a layout file", false, "[MainForm]\r\nLeft=10\r\n", true},
+        {"a FIFO", true, QByteArray(), false},
+        {"larger than a layout file can be", false, QByteArray(int(FileKindBytes(TFileKind::LayoutFile)) + 1, 'x'), false},
+    };
+    const QString OldLayout = GetIniFileName();
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        for (uint16_t N = 1; N <= 3; ++N) {
+            QFile::remove(PreferenceFileName(N));
+            QFile::remove(PreferenceLayoutFileName(N));
+        }
+        MakeSet(1, QStringLiteral("Club"));
+        MakeCurrent(1);
+        std::optional<TFifoRelease> Fifo;
+        if (Case.Fifo)
+            ASSERT_TRUE(Fifo.emplace(PreferenceLayoutFileName(1)).Made());
+        else
+            WriteFileBytes(PreferenceLayoutFileName(1), Case.Layout);
+        SetIniFileName(PreferenceLayoutFileName(1));
+        Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("as default"));
+        EXPECT_TRUE(CreatePreferences(QLatin1Char('C')));
+        EXPECT_EQ(CurrentPreferenceNumber, 2);
+        EXPECT_TRUE(QFileInfo::exists(PreferenceFileName(2)));
+        if (Case.Copied)
+            EXPECT_EQ(ReadFileBytes(PreferenceLayoutFileName(2)), Case.Layout);
+        else
+            EXPECT_FALSE(QFileInfo::exists(PreferenceLayoutFileName(2)));
+        EXPECT_FALSE(Fifo && Fifo->Released()) << "the copy waited on a FIFO";
+        SetIniFileName(OldLayout);
+    }
 }
 
 TEST_F(PreferenceSets, NewIsRefusedWhenAll99NumbersAreTaken)

@@ -322,7 +322,9 @@ TEST_F(DriverNamesTest, ACutResultFileHoldingTheOldNameIsLeftAsItWas)
     ScriptRename(QStringLiteral("Al Smith"), QStringLiteral("Alan Smith"));
     ChangeName();
 
-    EXPECT_EQ(DialogTexts(TDialogKind::Error), QStringList{"Unable to read from race result file: " + Race7});
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_TRUE(Errors[0].startsWith("Unable to read from race result file: " + Race7 + "\r\n")) << Errors[0].toStdString();
     EXPECT_EQ(ReadFileBytes(Race7), Cut);
     EXPECT_EQ(DriverRaceNames(Race3), (QStringList{"Bob Jones", "Alan Smith"}));
     EXPECT_EQ(EntrySaves(), 1);

@@ -22,6 +22,7 @@
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
 #include "race/MeetingEstimate.h"
+#include "kit/tvSafeWrite.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -208,15 +209,15 @@ TEST_F(JumpToRaceTest, AnUnrunRaceChangesOnlyTheNextRace)
     EXPECT_EQ(JumpToRaceRePrompt, JUMP_REPROMPT_AFTER_RACE);
 }
 
-TEST_F(JumpToRaceTest, ARunRaceIsSetAsideAfterTheOlderCopyWentToTheBackupArea)
+// A race run again is set aside beside the copy set aside before: the older copy stays under its
+// name, the newer takes the next free one, with or without a backup area.
+TEST_F(JumpToRaceTest, ARunRaceIsSetAsideBesideTheOlderCopy)
 {
     const QString Result = WriteResult(7, 12);
     const QByteArray NewerBytes = ReadFileBytes(Result);
     const QString SetAside = ChangeExtension(Result, SetAsideResultExt);
     WriteFileBytes(SetAside, "older set-aside result\r\n");
-    BackupDataRoot = JoinPath(QFileInfo(VersionDataArea).path(), QStringLiteral("Backup Root"));
-    QDir().mkpath(BackupDataRoot);
-    UseBackupDataArea = true;
+    UseBackupDataArea = false;
     TScriptedDialogs Dialogs;
     Dialogs.Answer(TDialogAnswer::Yes(), QStringLiteral("This race/practice has already been run!\r\nDelete previous results - Race Result12.dat"));
     Choose(7);
@@ -224,8 +225,8 @@ TEST_F(JumpToRaceTest, ARunRaceIsSetAsideAfterTheOlderCopyWentToTheBackupArea)
     EXPECT_EQ(Dialogs.Requests().value(0).Caption, QStringLiteral("Deleting file"));
     EXPECT_EQ(OverallRaceNumber, 7);
     EXPECT_FALSE(QFile::exists(Result));
-    EXPECT_EQ(ReadFileBytes(SetAside), NewerBytes);
-    EXPECT_EQ(ReadFileBytes(BackupDataAreaPath(SetAside)), QByteArray("older set-aside result\r\n"));
+    EXPECT_EQ(ReadFileBytes(SetAside), QByteArray("older set-aside result\r\n"));
+    EXPECT_EQ(ReadFileBytes(NumberedFileName(SetAside, 2)), NewerBytes);
 }
 
 TEST_F(JumpToRaceTest, ARunRaceSetAsideAsksToRebuildTheFastestOfTheDayItHeld)
@@ -315,11 +316,15 @@ TEST_F(JumpToRaceTest, NoKeepsTheRunRaceAndTheNextRace)
     EXPECT_TRUE(QFile::exists(Result));
 }
 
-TEST_F(JumpToRaceTest, ASetAsideNameTakenByAFolderKeepsTheFile)
+// Every set-aside name taken (the first by a folder): the race stays a result, nothing kept is
+// written over, and the user is told why.
+TEST_F(JumpToRaceTest, EverySetAsideNameTakenKeepsTheFile)
 {
     const QString Result = WriteResult(7, 12);
     const QString SetAside = ChangeExtension(Result, SetAsideResultExt);
     QDir().mkpath(JoinPath(SetAside, QStringLiteral("inside")));
+    for (int Number = 2; Number <= MostKeptNames; ++Number)
+        WriteFileBytes(NumberedFileName(SetAside, Number), "kept");
     TScriptedDialogs Dialogs;
     Dialogs.Answer(TDialogAnswer::Yes());
     Choose(7);
@@ -328,8 +333,8 @@ TEST_F(JumpToRaceTest, ASetAsideNameTakenByAFolderKeepsTheFile)
     EXPECT_TRUE(QFileInfo(SetAside).isDir());
     ASSERT_EQ(Dialogs.Count(TDialogKind::Error), 1);
     const QString Text = Dialogs.Requests().last().Text;
-    EXPECT_TRUE(Text.startsWith(QStringLiteral("Error deleting backup results file: "))) << qPrintable(Text);
-    EXPECT_GT(Text.size(), QStringLiteral("Error deleting backup results file: ").size());
+    EXPECT_EQ(Text, QStringLiteral("Error renaming results file to backup: every name up to ") + NumberedFileName(SetAside, MostKeptNames)
+                        + QStringLiteral(" is taken"));
 }
 
 TEST_F(JumpToRaceTest, APracticeRunAgainMovesItsSessionFile)

@@ -1,6 +1,7 @@
 #include "progression/PreRaceChecks.h"
 
 #include "kit/tvDialogs.h"
+#include "kit/tvUtilities.h"
 #include "model/GlobalData.h"
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
@@ -8,8 +9,10 @@
 #include "platform/DiskSpace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +170,21 @@ TEST_F(PreRaceChecksTest, DuplicateResultFilesAreReportedInBothOrders)
                                   "Class:Buggy Group:a Round:1 Files:01 and 02" + Tail);
     EXPECT_EQ(Dialogs.Texts()[1], "ERROR! Duplicates found - files for the same class, same group, same round).\r\n"
                                   "Class:buggy Group:A Round:1 Files:02 and 01" + Tail);
+}
+
+// Two result files that are no regular files (a FIFO, a folder) are no pair of duplicates: each
+// is told once as a file that cannot be read, and no duplicate is reported.
+TEST_F(PreRaceChecksTest, UnreadableResultFilesAreToldNotReportedAsDuplicates)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(JoinPath(SaveDirectory, QStringLiteral("Race Result01.dat"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkpath(JoinPath(SaveDirectory, QStringLiteral("Race Result02.dat"))));
+    CheckForDuplicateRaces();
+    CheckForDuplicateRaces();
+    const QStringList Texts = Dialogs.Texts();
+    ASSERT_EQ(Texts.size(), 2) << Texts.join('|').toStdString();
+    EXPECT_TRUE(Texts[0].contains(QStringLiteral("not a regular file but a FIFO"))) << Texts[0].toStdString();
+    EXPECT_TRUE(Texts[1].contains(QStringLiteral("not a regular file but a folder"))) << Texts[1].toStdString();
+    EXPECT_TRUE(Texts.filter(QStringLiteral("Duplicates found")).isEmpty());
 }
 
 TEST_F(PreRaceChecksTest, FinalLegsAreToldApart)

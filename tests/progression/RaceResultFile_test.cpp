@@ -644,7 +644,10 @@ TEST_F(RaceResultFileTest, BadFilesReadAsFailures)
         std::unique_ptr<TResizeRunRace> Race;
         TScriptedDialogs Told;
         EXPECT_FALSE(LoadRaceResult(Race, FileName, false, false)) << Case.Title;
-        EXPECT_EQ(Told.Texts(), QStringList{"Unable to read from race result file: " + FileName}) << Case.Title;
+        // The file, and what the reader found wrong with it.
+        ASSERT_EQ(Told.Texts().size(), 1) << Case.Title;
+        EXPECT_TRUE(Told.Texts()[0].startsWith("Unable to read from race result file: " + FileName + "\r\n")) << Case.Title;
+        EXPECT_GT(Told.Texts()[0].size(), ("Unable to read from race result file: " + FileName + "\r\n").size()) << Case.Title;
         EXPECT_EQ(Race->Name, Case.ReadName) << Case.Title;
     }
 }
@@ -658,7 +661,11 @@ TEST_F(RaceResultFileTest, MissingFileGivesAnEmptyRace)
     EXPECT_EQ(Race->RaceRnd, 1);
     EXPECT_EQ(IOState, QChar(IO_STATE_FAILED));
     ASSERT_EQ(Dialogs.Texts().size(), 1);
-    EXPECT_TRUE(Dialogs.Texts()[0].startsWith(QStringLiteral("I/O error - Task: Opening results file: ")));
+    EXPECT_TRUE(Dialogs.Texts()[0].startsWith(QStringLiteral("Unable to read from race result file: ") + Path(QStringLiteral("none.dat"))));
+    EXPECT_TRUE(Dialogs.Texts()[0].contains(QStringLiteral("No such file or directory"))) << Dialogs.Texts()[0].toStdString();
+    // Read again at this start, it is not told again.
+    EXPECT_FALSE(LoadRaceResult(Race, Path(QStringLiteral("none.dat")), false, false));
+    EXPECT_EQ(Dialogs.Texts().size(), 1);
 }
 
 TEST_F(RaceResultFileTest, UnwritableFolderIsToldAndNothingFollows)
@@ -790,8 +797,10 @@ TEST_F(RaceResultFileTest, AVersionLineThatOnlyBeginsWithDigitsIsDamage)
         std::unique_ptr<TResizeRunRace> Race;
         TScriptedDialogs Told;
         EXPECT_EQ(LoadRaceResult(Race, FileName, false, false), Real) << Version;
-        EXPECT_EQ(Told.Texts(), Real ? QStringList() : QStringList{"Unable to read from race result file: " + FileName})
-            << Version;
+        EXPECT_EQ(Told.Texts().size(), Real ? 0 : 1) << Version;
+        if (!Real) {
+            EXPECT_TRUE(Told.Texts().value(0).startsWith("Unable to read from race result file: " + FileName + "\r\n")) << Version;
+        }
     }
 }
 

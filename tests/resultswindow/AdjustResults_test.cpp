@@ -17,6 +17,7 @@
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
 #include "support/LocalNetworkPages.h"
+#include "kit/tvSafeWrite.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 #include "kit/tvStringGrid.h"
@@ -237,10 +238,11 @@ TEST_F(AdjustResultsTest, NoStoredResultOrNoAnswerChangesNothing)
     EXPECT_EQ(DialogTexts(TDialogKind::Error), QStringList());
 }
 
-TEST_F(AdjustResultsTest, DeleteSetsTheFileAsideAndASecondDeleteReplacesIt)
+TEST_F(AdjustResultsTest, DeleteSetsTheFileAsideAndASecondDeleteKeepsBoth)
 {
     WriteRace(3, QStringLiteral("Buggy"), {{QStringLiteral("Alice Brown"), 10}});
     const QString SetAside = JoinPath(SaveDirectory, QStringLiteral("Race Result03.BRS"));
+    const QByteArray First = ReadFileBytes(File(3));
 
     Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("Delete file from all results, etc? -") + File(3));
     EXPECT_FALSE(DeleteRaceResults(SaveDirectory, File(3)));
@@ -252,12 +254,15 @@ TEST_F(AdjustResultsTest, DeleteSetsTheFileAsideAndASecondDeleteReplacesIt)
     EXPECT_TRUE(QFileInfo::exists(SetAside));
     EXPECT_EQ(Dialogs.Requests().last().Caption, QStringLiteral("Deleting file"));
 
+    // The race run again and deleted again: the copy set aside first stays, the second takes
+    // the next free name.
     WriteRace(3, QStringLiteral("Buggy"), {{QStringLiteral("Carl Dunn"), 4}});
     const QByteArray Second = ReadFileBytes(File(3));
     Dialogs.Answer(TDialogAnswer::Yes());
     EXPECT_TRUE(DeleteRaceResults(SaveDirectory, File(3)));
     EXPECT_FALSE(QFileInfo::exists(File(3)));
-    EXPECT_EQ(ReadFileBytes(SetAside), Second);
+    EXPECT_EQ(ReadFileBytes(SetAside), First);
+    EXPECT_EQ(ReadFileBytes(JoinPath(SaveDirectory, QStringLiteral("Race Result03 (2).BRS"))), Second);
 }
 
 TEST_F(AdjustResultsTest, ADeletedRaceThatHeldTheFastestTimeOffersARebuildWithoutIt)
@@ -299,16 +304,20 @@ TEST_F(AdjustResultsTest, AFailedMoveKeepsTheResultAndSaysWhy)
 {
     WriteRace(3, QStringLiteral("Buggy"), {{QStringLiteral("Alice Brown"), 10}});
     const QByteArray Before = ReadFileBytes(File(3));
-    // A folder in the set-aside name's place cannot be replaced by a file.
+    // Every set-aside name is taken (the first by a folder): nothing kept before is written
+    // over, and the race stays a result.
     const QString SetAside = JoinPath(SaveDirectory, QStringLiteral("Race Result03.BRS"));
     ASSERT_TRUE(QDir().mkpath(SetAside + QStringLiteral("/inside")));
+    for (int Number = 2; Number <= MostKeptNames; ++Number)
+        WriteFileBytes(NumberedFileName(SetAside, Number), "kept");
     Dialogs.Answer(TDialogAnswer::Yes());
     EXPECT_FALSE(DeleteRaceResults(SaveDirectory, File(3)));
     EXPECT_EQ(ReadFileBytes(File(3)), Before);
+    EXPECT_TRUE(QFileInfo(SetAside + QStringLiteral("/inside")).isDir());
     const QStringList Errors = DialogTexts(TDialogKind::Error);
     ASSERT_EQ(Errors.size(), 1);
-    EXPECT_TRUE(Errors[0].startsWith(QStringLiteral("Error renaming results file to backup: "))) << qPrintable(Errors[0]);
-    EXPECT_GT(Errors[0].size(), QStringLiteral("Error renaming results file to backup: ").size());
+    EXPECT_EQ(Errors[0], QStringLiteral("Error renaming results file to backup: every name up to ")
+                             + NumberedFileName(SetAside, MostKeptNames) + QStringLiteral(" is taken"));
 }
 
 // The window itself, built on the meeting folder without being shown.

@@ -15,12 +15,17 @@
 #include "shell/ApplicationHook.h"
 
 #include "SetupTest.h"
+#include "support/FifoRelease.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <functional>
 
@@ -170,6 +175,65 @@ TEST_F(FeeWindowsTest, TheEditorOfAMeetingWithoutTreasurerDataIsEmpty)
     EXPECT_EQ(Form.TreasurerDataStringGrid->Cells(0, 1), QString());
     Form.SaveRecords();
     EXPECT_EQ(ReadCrLfLines(File()), QStringList({"2018.2.7"}));
+}
+
+// A treasurer's file that cannot be read (a short record, a FIFO under its name) is never
+// written over by the editor: the window says so, and OK leaves the file as it was unless the
+// user chose to start it anew, which keeps the unreadable file beside it.
+TEST_F(FeeWindowsTest, TheEditorNeverWritesOverAFileItCouldNotRead)
+{
+    const QByteArray Short = "2018.2.7\r\nTouring,\"Driver A\",A,15.00\r\nTouring,\"Driver B\",B,20.00,False,0.00,0.00,0.00\r\n";
+    struct TCase {
+        const char* What;
+        bool Fifo;
+        int Answer;  // 1: leave it, 2: start anew
+    };
+    const TCase Cases[] = {
+        {"a short record, left as it is", false, 1},
+        {"a short record, started anew", false, 2},
+        {"a FIFO, left as it is", true, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        QFile::remove(File());
+        QFile::remove(File() + QStringLiteral(".damaged"));
+        std::optional<TFifoRelease> Fifo;
+        if (Case.Fifo)
+            ASSERT_TRUE(Fifo.emplace(File()).Made());
+        else
+            WriteFileBytes(File(), Short);
+        TScriptedDialogs Told;
+        Told.Answer(TDialogAnswer::Button(Case.Answer), QStringLiteral("Start it anew, with no records?"));
+        bool Shown = false;
+        RunOnModalDialog([&](TCustomDialogForm* Dialog) {
+            auto* Label = Dialog->findChild<QLabel*>(QStringLiteral("UnreadableLabel"));
+            ASSERT_NE(Label, nullptr);
+            Shown = Label->isVisible();
+            QTest::mouseClick(Dialog->OKButton, Qt::LeftButton);
+        });
+        EditTreasurerData();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(Shown) << "the window does not say the file could not be read";
+        EXPECT_EQ(Told.Texts().filter(QStringLiteral("Error reading Treasurer's Data")).size(), 1) << Told.Texts().join('|').toStdString();
+        EXPECT_EQ(Told.PendingAnswers(), 0);
+        if (Case.Answer == 1) {
+            if (Case.Fifo)
+                EXPECT_FALSE(QFileInfo(File()).isFile());
+            else
+                EXPECT_EQ(ReadFileBytes(File()), Short);
+            EXPECT_FALSE(QFileInfo::exists(File() + QStringLiteral(".damaged")));
+        } else {
+            EXPECT_EQ(ReadCrLfLines(File()), QStringList({"2018.2.7"}));
+            EXPECT_EQ(ReadFileBytes(File() + QStringLiteral(".damaged")), Short);
+        }
+        EXPECT_FALSE(Fifo && Fifo->Released()) << "the editor waited on a FIFO";
+    }
+    // A file that reads: no word of it, and OK writes it as ever.
+    QFile::remove(File());
+    WriteFileBytes(File(), "2018.2.7\r\nTouring,\"Driver B\",B,20.00,False,0.00,0.00,0.00\r\n");
+    TEditTreasurerDataForm Form;
+    EXPECT_FALSE(Form.Unreadable());
+    EXPECT_TRUE(Form.SaveRecords());
 }
 
 TEST_F(FeeWindowsTest, TheVerifyViewDrawsDifferingRowsRed)

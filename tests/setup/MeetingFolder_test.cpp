@@ -40,15 +40,21 @@ TEST_F(MeetingFolderTest, TheMeetingFolderIsKeptRelativeOnlyInsideTheDataArea)
         {"outside: whole", Path(QStringLiteral("club/June")), Path(QStringLiteral("club/June"))},
         {"the prefix differs in letter case: whole", OtherCase, OtherCase},
     };
+    QDir().mkpath(Inside);
+    QDir().mkpath(Path(QStringLiteral("club/June")));
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Why);
         SaveDirectory = Case.Folder;
         ASSERT_TRUE(WriteMeetingIni());
         EXPECT_EQ(ReadFileBytes(IniFile()), (QStringLiteral("[Meeting]\r\nSaveDirectory=") + Case.Stored + "\r\n").toUtf8());
         SaveDirectory.clear();
-        ReadMeetingIni();
-        EXPECT_EQ(SaveDirectory, Case.Folder);
-        EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
+        // Read back, a folder that is not there (the one whose letter case differs) is told.
+        TScriptedDialogs Told;
+        const bool There = QFileInfo(Case.Folder).isDir();
+        EXPECT_EQ(ReadMeetingIni(), There);
+        EXPECT_EQ(SaveDirectory, There ? Case.Folder : SaveResultsRoot);
+        EXPECT_EQ(MeetingReportsDirectory, SaveDirectory + QStringLiteral("/Reports"));
+        EXPECT_EQ(Told.Count(TDialogKind::Warning), There ? 0 : 1);
     }
 }
 
@@ -70,34 +76,50 @@ TEST_F(MeetingFolderTest, AReportsFolderThatIsTheLocalNetworkFolderTakesHtmlOutO
 
 TEST_F(MeetingFolderTest, ReadingTakesEitherDelimiterAndFallsBackToTheResultsRoot)
 {
+    QDir().mkpath(VersionDataArea + QStringLiteral("/Meeting Results/June"));
+    QDir().mkpath(Path(QStringLiteral("club/June")));
     struct TCase {
         const char* Why;
         QByteArray Text;  // of Meeting.ini; empty: no file
         QString Folder;
+        bool Told;        // a Meeting.ini that names no meeting folder there is is told
     };
     const TCase Cases[] = {
-        {"no file", QByteArray(), SaveResultsRoot},
-        {"no key", "[Meeting]\r\nOther=1\r\n", SaveResultsRoot},
-        {"a blank value", "[Meeting]\r\nSaveDirectory=\r\n", SaveResultsRoot},
-        {"a delimiter alone names no folder", "[Meeting]\r\nSaveDirectory=\\\r\n", SaveResultsRoot},
-        {"delimiters alone name no folder", "[Meeting]\r\nSaveDirectory= \\/ \r\n", SaveResultsRoot},
-        {"nor do slashes alone", "[Meeting]\r\nSaveDirectory=//\r\n", SaveResultsRoot},
+        {"no file", QByteArray(), SaveResultsRoot, false},
+        {"no key", "[Meeting]\r\nOther=1\r\n", SaveResultsRoot, true},
+        {"a blank value", "[Meeting]\r\nSaveDirectory=\r\n", SaveResultsRoot, true},
+        {"a delimiter alone names no folder", "[Meeting]\r\nSaveDirectory=\\\r\n", SaveResultsRoot, true},
+        {"delimiters alone name no folder", "[Meeting]\r\nSaveDirectory= \\/ \r\n", SaveResultsRoot, true},
+        {"nor do slashes alone", "[Meeting]\r\nSaveDirectory=//\r\n", SaveResultsRoot, true},
         {"written on Windows", "[Meeting]\r\nSaveDirectory=Meeting Results\\June\\\r\n",
-         VersionDataArea + QStringLiteral("/Meeting Results/June")},
-        {"a missing folder is still the folder", "[meeting]\nsavedirectory=Not There\n",
-         VersionDataArea + QStringLiteral("/Not There")},
-        {"whole", "[Meeting]\r\nSaveDirectory=/srv/club/June\r\n", QStringLiteral("/srv/club/June")},
+         VersionDataArea + QStringLiteral("/Meeting Results/June"), false},
+        {"cut short in its key", "[Meeting]\r\nSaveDirecto", SaveResultsRoot, true},
+        {"cut short in its value", "[Meeting]\r\nSaveDirectory=Meeting Re", SaveResultsRoot, true},
+        {"a missing folder", "[meeting]\nsavedirectory=Not There\n", SaveResultsRoot, true},
+        {"whole", "[Meeting]\r\nSaveDirectory=" + Path(QStringLiteral("club/June")).toUtf8() + "\r\n",
+         Path(QStringLiteral("club/June")), false},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Why);
         QFile::remove(IniFile());
         if (!Case.Text.isEmpty())
             WriteFileBytes(IniFile(), Case.Text);
-        ReadMeetingIni();
+        TScriptedDialogs Told;
+        QString Named = QStringLiteral("unset");
+        EXPECT_EQ(ReadMeetingIni(&Named), !Case.Told);
         EXPECT_EQ(SaveDirectory, Case.Folder);
         EXPECT_EQ(MeetingReportsDirectory, Case.Folder + QStringLiteral("/Reports"));
+        ASSERT_EQ(Told.Count(TDialogKind::Warning), Case.Told ? 1 : 0);
+        if (Case.Told) {
+            EXPECT_TRUE(Told.Texts().value(0).contains(IniFile())) << Told.Texts().value(0).toStdString();
+            EXPECT_TRUE(Told.Texts().value(0).contains(QStringLiteral("use Load"))) << Told.Texts().value(0).toStdString();
+            // It is left as it is: its folder may come back, and the next meeting opened writes it.
+            EXPECT_EQ(ReadFileBytes(IniFile()), Case.Text);
+            EXPECT_FALSE(QFileInfo::exists(IniFile() + QStringLiteral(".damaged")));
+        }
     }
     EXPECT_FALSE(QFileInfo::exists(VersionDataArea + QStringLiteral("/Not There")));
+    EXPECT_FALSE(QFileInfo::exists(VersionDataArea + QStringLiteral("/Meeting Re")));
 }
 
 // Saved entries of a meeting whose Meeting.ini names only the top folder go into the meeting

@@ -161,6 +161,7 @@ TEST_F(BootStepsTest, MeetingIniKeepsTheFolderRelativeInsideTheDataArea)
     EXPECT_EQ(MeetingReportsDirectory, JoinPath(SaveResultsRoot, QStringLiteral("Reports")));
 
     SaveDirectory = JoinPath(SaveResultsRoot, QStringLiteral("20180602"));
+    QDir().mkpath(SaveDirectory);
     ASSERT_TRUE(WriteMeetingIni());
     EXPECT_EQ(ReadFileBytes(Ini), QByteArray("[Meeting]\r\nSaveDirectory=Meeting Results/20180602\r\n"));
     SaveDirectory.clear();
@@ -168,6 +169,7 @@ TEST_F(BootStepsTest, MeetingIniKeepsTheFolderRelativeInsideTheDataArea)
     EXPECT_EQ(SaveDirectory, JoinPath(SaveResultsRoot, QStringLiteral("20180602")));
 
     const QString Elsewhere = Path(QStringLiteral("club/June"));
+    QDir().mkpath(Elsewhere);
     SaveDirectory = Elsewhere;
     ASSERT_TRUE(WriteMeetingIni());
     SaveDirectory.clear();

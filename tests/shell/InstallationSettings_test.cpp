@@ -35,7 +35,7 @@ const char* const FreshFile =
     "\r\n"
     "[Directories]\r\n"
     "Backup=Backup\r\n"
-    "BackupDataRoot=Backup\r\n"
+    "BackupDataRoot=\r\n"
     "BlackBox=Log Files\r\n"
     "DataBase=Databases\r\n"
     "DriverPointScore=Driver Point Scores\r\n"
@@ -99,7 +99,7 @@ const char* const FreshFile =
     "PracticeSessionsExt=.dat\r\n"
     "TreasurersDataMain=Treasurers Data\r\n"
     "TreasurersDataExt=.dat\r\n"
-    "UseBackupDataArea=1\r\n"
+    "UseBackupDataArea=0\r\n"
     "DefaultPreferenceFile=01\r\n"
     "\r\n"
     "[Grids]\r\n"
@@ -376,7 +376,8 @@ TEST_F(InstallationSettingsTest, BackupRootIsWrittenRelativeOnlyInsideTheDataAre
     };
     const QString Outside = Path(QStringLiteral("usb/Tarvex Backup"));
     const TCase Cases[] = {
-        {"", JoinPath(VersionDataArea, QStringLiteral("Backup")), QStringLiteral("Backup")},
+        // None until the user sets one.
+        {"", QString(), QString()},
         {"BackupDataRoot=Copies\n", JoinPath(VersionDataArea, QStringLiteral("Copies")), QStringLiteral("Copies")},
         {"BackupDataRoot=" + Outside.toUtf8() + "\n", Outside, Outside},
         {"BackupDataRoot=" + JoinPath(VersionDataArea, QStringLiteral("Deep/Copies")).toUtf8() + "\n",
@@ -407,7 +408,7 @@ TEST_F(InstallationSettingsTest, RewriteKeepsUnknownKeysAndDropsAnOlderDefaultKe
     const QStringList Lines = FilledLines(Text);
     const qsizetype Default = Lines.indexOf(QStringLiteral("DefaultPreferenceFile=03"));
     ASSERT_GT(Default, 0);
-    EXPECT_EQ(Lines.at(Default - 1), QStringLiteral("UseBackupDataArea=1"));
+    EXPECT_EQ(Lines.at(Default - 1), QStringLiteral("UseBackupDataArea=0"));
     // What this version does not know stays as it was, at the end of its section.
     EXPECT_EQ(Lines.at(Default + 1), QStringLiteral("Stray=1"));
     EXPECT_EQ(Lines.at(Default + 2), QStringLiteral("[Grids]"));

@@ -795,18 +795,18 @@ TEST_F(MainFormTest, TheTestMeetingSetUpAgainSetsTheRacesOfTheOldOneAside)
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
 }
 
-// The test meeting set up again and again over raced ones: the set-aside copy each setting-up
-// replaces in the meeting folder is kept in the backup area beside the copies kept before it, each
-// under a name of its own, none overwritten.
-TEST_F(MainFormTest, TheTestMeetingSetUpAgainKeepsEveryBackupCopyOfTheOldRaces)
+// The test meeting set up again and again over raced ones: each setting-up sets the old race
+// aside in the meeting folder beside the copies set aside before it, each under a name of its
+// own, none overwritten, with no backup area in use (as a fresh installation runs).
+TEST_F(MainFormTest, TheTestMeetingSetUpAgainKeepsEverySetAsideCopyOfTheOldRaces)
 {
     const TScopedMeetingRoutines Routines;
     TScriptedDialogs Dialogs;
     Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
     const TKeptValue<bool> Backup(UseBackupDataArea);
     const TKeptValue<QString> Root(BackupDataRoot);
-    BackupDataRoot = Path(QStringLiteral("Backup"));
-    UseBackupDataArea = true;
+    BackupDataRoot.clear();
+    UseBackupDataArea = false;
     // The first race run, its winner's time telling the meetings apart.
     const auto RunFirstRace = [](int Time, QByteArray& Written) {
         OverallRaceNumber = 1;
@@ -830,12 +830,12 @@ TEST_F(MainFormTest, TheTestMeetingSetUpAgainKeepsEveryBackupCopyOfTheOldRaces)
             RunFirstRace(20000 + Meeting, Runs.emplace_back());
     }
     const QString Folder = SaveDirectory;
-    // The last set-aside copy is in the folder; the two it replaced are in the backup area.
-    EXPECT_EQ(ReadFileBytes(JoinPath(Folder, QStringLiteral("Race Result01.BRS"))), Runs.value(2));
-    const QString Kept = BackupDataAreaPath(JoinPath(Folder, QStringLiteral("Race Result01.BRS")));
-    EXPECT_EQ(ReadFileBytes(Kept), Runs.value(0));
-    EXPECT_EQ(ReadFileBytes(QFileInfo(Kept).dir().filePath(QStringLiteral("Race Result01 (2).BRS"))), Runs.value(1));
+    // Every set-aside copy is in the folder, the first under the first name.
+    EXPECT_EQ(ReadFileBytes(JoinPath(Folder, QStringLiteral("Race Result01.BRS"))), Runs.value(0));
+    EXPECT_EQ(ReadFileBytes(JoinPath(Folder, QStringLiteral("Race Result01 (2).BRS"))), Runs.value(1));
+    EXPECT_EQ(ReadFileBytes(JoinPath(Folder, QStringLiteral("Race Result01 (3).BRS"))), Runs.value(2));
     EXPECT_NE(Runs.value(0), Runs.value(1));
+    EXPECT_NE(Runs.value(1), Runs.value(2));
     EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
 }
 

@@ -469,7 +469,8 @@ TEST_F(MainWindowEveryCommandTest, EveryPoolButtonAndMenuItemDoesWhatItsTableSay
         {QStringLiteral("ToolsLogMessage"), QStringLiteral("modal:TCustomDialogForm Enter Message")},
         {QStringLiteral("CompressAndSendLogFile"), QStringLiteral("asked:Error: Unable to connect to Tarvex FTP Server.")},
         {QStringLiteral("ToolsSettingsBackup"), QStringLiteral("asked:Error: Unable to copy INI file to Backup")},
-        {QStringLiteral("AutoBackupDataArea"), QStringLiteral("Backup to Data Area switched off")},
+        // No backup area set (as a fresh installation has it): switching the backup on asks for one.
+        {QStringLiteral("AutoBackupDataArea"), QStringLiteral("modal:TWhatDirectoryForm Browse for Folder")},
         {QStringLiteral("SetBackupDataArea"), QStringLiteral("modal:TWhatDirectoryForm Browse for Folder")},
         {QStringLiteral("BackuptoDataArea"), QStringLiteral("asked:Warning: Auto backup is switched off.")},
         {QStringLiteral("MobileInterfaceMenu"), QStringLiteral("window:TNextRaceDetailsForm")},

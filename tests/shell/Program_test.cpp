@@ -19,6 +19,7 @@
 #include "shell/HandleExceptionRoutines.h"
 #include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
+#include "support/FifoRelease.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
@@ -268,8 +269,12 @@ TEST_F(ProgramTest, FirstStartLeavesSettingsFoldersAndLogs)
 
     for (const char* Folder : {"Meeting Results", "Databases", "Preference Files", "Driver Point Scores",
                                "Fastest Times", "Temporary Files", "Temporary Files/HTMLviaLANTemp", "Templates",
-                               "Installation Files", "HTML via LAN", "Log Files", "Backup"})
+                               "Installation Files", "HTML via LAN", "Log Files"})
         EXPECT_TRUE(QDir(InArea(QLatin1String(Folder))).exists()) << Folder;
+    // The backup area is the user's choice: none is set, and nothing is copied onto this disk.
+    EXPECT_FALSE(QDir(InArea(QStringLiteral("Backup"))).exists());
+    EXPECT_TRUE(Text.contains(QStringLiteral("\r\nBackupDataRoot=\r\n")));
+    EXPECT_TRUE(Text.contains(QStringLiteral("\r\nUseBackupDataArea=0\r\n")));
     EXPECT_TRUE(QFile::exists(InArea(QStringLiteral("Preference Files/Preferences01.prf"))));
 
     // Tarvex.ini holds every key now, the one set by hand as it was.
@@ -2169,6 +2174,42 @@ TEST_F(ProgramTest, UnderAWindowManagerTheNextRaceWindowKeepsItsSizeStartAfterSt
 // The link's peer settings in Settings.ini used to be erased by the next start's rewrite, so
 // after a restart the link listened on every address and broadcast again. They survive two real
 // starts now, and the link then listens only on the address that reaches its peer.
+// No Tarvex.ini, and the older release's one a FIFO: it is refused at once (never waited on),
+// the start goes on with the defaults and the log says why it was not copied.
+TEST_F(ProgramTest, AnOlderReleasesBootIniThatIsAFifoIsRefusedAtOnce)
+{
+    ASSERT_TRUE(QFile::remove(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini"))));
+    QDir().mkpath(JoinPath(BootFolder(), QStringLiteral("2017.1")));
+    // Released well inside the start's minute: a start that waited on it ends, and fails here.
+    TFifoRelease Fifo(JoinPath(BootFolder(), QStringLiteral("2017.1/Tarvex.ini")), std::chrono::seconds(30));
+    ASSERT_TRUE(Fifo.Made());
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_FALSE(Fifo.Released()) << "the start waited on the older Tarvex.ini";
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("The older release's boot ini file was not copied")));
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("not a regular file but a FIFO")));
+    EXPECT_FALSE(QFileInfo(JoinPath(BootFolder(), QStringLiteral("2017.1/Tarvex.ini"))).isFile());
+}
+
+// A log file forced by Tarvex.ini that is a FIFO is refused at once with the reason, and the
+// session is logged under the default name.
+TEST_F(ProgramTest, AForcedLogFileThatIsAFifoIsRefusedAndTheSessionLoggedAnyway)
+{
+    const QString Forced = JoinPath(Home(), QStringLiteral("forced.log"));
+    TFifoRelease Fifo(Forced, std::chrono::seconds(30));
+    ASSERT_TRUE(Fifo.Made());
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Sounds]\r\nDoNotUseSpeech=1\r\n[Development]\r\nForceLogFile=" + Forced.toUtf8() + "\r\n");
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_FALSE(Fifo.Released()) << "the log waited on a FIFO";
+    EXPECT_TRUE(Run.Errors.contains(Forced + QStringLiteral(" not a regular file but a FIFO"))) << Run.Errors.toStdString();
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("could not be opened: ") + Forced)) << SessionLogs().join(',').toStdString();
+    EXPECT_TRUE(AllLogs().contains(QStringLiteral("Tarvex: booting ")));
+}
+
 TEST_F(ProgramTest, TheLinksPeerSettingsSurviveStartsAndAreUsed)
 {
     ASSERT_EQ(Run().ExitCode, 0);
@@ -2404,6 +2445,23 @@ protected:
         }
     }
 
+    // The club day's result of its Buggy race, written where the meeting keeps it, and the home
+    // kept as it is then for RestoreHome.
+    static QString ResultPath()
+    {
+        return QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Meeting Results/Club Day/Race Result01.dat");
+    }
+    bool PlaceRaceResult()
+    {
+        QByteArray Result = ReadFileBytes(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"));
+        Result.replace("\nBuggy,A,", "\nBuggy,B,");
+        WriteFileBytes(JoinPath(Home(), ResultPath()), Result);
+        if (Run().ExitCode != 0)
+            return false;
+        QDir(FPristine).removeRecursively();
+        return CopyFolder(Home(), FPristine);
+    }
+
     QTemporaryDir FKept;
     QString FPristine;
 };
@@ -2470,6 +2528,167 @@ TEST_F(ProgramFileDamageTest, DamagedEntriesOfferABackupCopy)
 TEST_F(ProgramFileDamageTest, ADamagedLayoutFileGivesCentredWindows)
 {
     StartOnEachDamage({"layout file", QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Preference Files/Components01.dat"), {}});
+}
+
+// Each damage of a race result (FIFO, folder, link to a device, huge, NULs, cut short) is told
+// once a start, with the reason the file was refused, and the start goes on; nothing else of
+// the day changes.
+TEST_F(ProgramFileDamageTest, ADamagedRaceResultIsToldOnceAStartWithItsReason)
+{
+    ASSERT_TRUE(PlaceRaceResult());
+    const TKeptFileKind Result{"race result", ResultPath(), {QStringLiteral("Unable to read from race result file: ")}};
+    StartOnEachDamage(Result);
+    // Cut short, read by every command that gathers results: still one box.
+    RestoreHome();
+    const QString Path = JoinPath(Home(), ResultPath());
+    QFile Cut(Path);
+    ASSERT_TRUE(Cut.resize(Cut.size() / 2));
+    const TRun Run = this->Run();
+    ASSERT_TRUE(Run.Finished);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+    EXPECT_EQ(Run.Errors.count(QStringLiteral("Unable to read from race result file: ") + Path), 1) << Run.Errors.toStdString();
+    EXPECT_FALSE(Run.Errors.contains(QStringLiteral("DOS error"))) << Run.Errors.toStdString();
+}
+
+// A Meeting.ini cut short names no meeting folder there is: told as its other damage is, never
+// a folder made under the name cut short.
+TEST_F(ProgramFileDamageTest, AMeetingIniCutShortIsTold)
+{
+    for (const int Bytes : {25, 35}) {
+        SCOPED_TRACE(Bytes);
+        RestoreHome();
+        const QString Ini = InArea(QStringLiteral("Meeting.ini"));
+        QFile Cut(Ini);
+        ASSERT_TRUE(Cut.resize(Bytes));
+        const TRun Run = this->Run();
+        ASSERT_TRUE(Run.Finished);
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(Ini + QStringLiteral(" names"))) << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(QStringLiteral("use Load"))) << Run.Errors.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(InArea(QStringLiteral("Meeting Re"))));
+        EXPECT_FALSE(QFileInfo::exists(InArea(QStringLiteral("Meeting Results/Club"))));
+    }
+}
+
+// A layout file or a Settings.ini padded far beyond any real one (16 MB of keys: a start once
+// took twenty seconds over it) is refused for its size before it is read, told as its other
+// damage is, and set aside; the start goes on with the defaults.
+TEST_F(ProgramFileDamageTest, AFilePaddedBeyondItsKindsBoundIsRefusedAndTold)
+{
+    const std::pair<QString, QString> Files[] = {
+        {QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Preference Files/Components01.dat"), QStringLiteral("a layout file")},
+        {QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Settings.ini"), QStringLiteral("a Settings.ini")},
+    };
+    for (const auto& [Name, Kind] : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        RestoreHome();
+        const QString Path = JoinPath(Home(), Name);
+        QByteArray Padded = ReadFileBytes(Path);
+        for (int Section = 0; Padded.size() < 16 * 1024 * 1024; ++Section) {
+            Padded += "[Padding" + QByteArray::number(Section) + "]\r\n";
+            for (int Key = 0; Key < 40; ++Key)
+                Padded += "Key" + QByteArray::number(Key) + "=a value of the length a setting has\r\n";
+        }
+        WriteFileBytes(Path, Padded);
+        const TRun Run = this->Run();
+        ASSERT_TRUE(Run.Finished);
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(QStringLiteral(" bytes, more than the ")) && Run.Errors.contains(Kind + QStringLiteral(" can hold")))
+            << Run.Errors.toStdString();
+        EXPECT_EQ(QFileInfo(Path + QStringLiteral(".damaged")).size(), Padded.size());
+    }
+}
+
+// Two damages in a row leave two set-aside copies: the second never replaces the first.
+TEST_F(ProgramFileDamageTest, TwoDamagesInARowLeaveTwoSetAsideCopies)
+{
+    const QStringList Files = {QStringLiteral(".local/share/Tarvex/Tarvex.ini"), QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Settings.ini"),
+                               QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Meeting.ini"),
+                               QStringLiteral("Tarvex/") + ExeVersion + QStringLiteral("/Preference Files/Components01.dat")};
+    for (const QString& Name : Files) {
+        SCOPED_TRACE(Name.toStdString());
+        RestoreHome();
+        const QString Path = JoinPath(Home(), Name);
+        QList<QByteArray> Damaged;
+        for (int Damage = 1; Damage <= 2; ++Damage) {
+            // Written whole again by the start before, then damaged as a power cut leaves it.
+            QFile File(Path);
+            ASSERT_TRUE(File.open(QIODevice::Append));
+            ASSERT_EQ(File.write(QByteArray(4 * Damage, '\0')), 4 * Damage);
+            File.close();
+            Damaged << ReadFileBytes(Path);
+            const TRun Run = this->Run();
+            ASSERT_TRUE(Run.Finished);
+            EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+            if (!QFileInfo(Path).isFile())
+                WriteFileBytes(Path, ReadFileBytes(JoinPath(FPristine, Name)));
+        }
+        EXPECT_EQ(ReadFileBytes(Path + QStringLiteral(".damaged")), Damaged.value(0));
+        EXPECT_EQ(ReadFileBytes(Path + QStringLiteral(".damaged2")), Damaged.value(1));
+    }
+}
+
+// The damaged newest result's backup copy is offered only when it reads as a whole race: a
+// FIFO, a link to a device or an empty file is refused at once and never put in the result's
+// place; a good copy is, the damaged file then set aside under the next free name, never over
+// one set aside before.
+TEST_F(ProgramFileDamageTest, ARestoreRefusesAWorseCopyAndNeverLosesASetAsideFile)
+{
+    ASSERT_TRUE(PlaceRaceResult());
+    const QString Root = JoinPath(Home(), QStringLiteral("Backup"));
+    QString Text = Settings();
+    Text.replace(QStringLiteral("UseBackupDataArea=0"), QStringLiteral("UseBackupDataArea=1"));
+    Text.replace(QStringLiteral("BackupDataRoot=\r\n"), QStringLiteral("BackupDataRoot=") + Root + QStringLiteral("\r\n"));
+    WriteFileBytes(InArea(QStringLiteral("Settings.ini")), Text.toUtf8());
+    const QString Result = JoinPath(Home(), ResultPath());
+    const QString Copy = JoinPath(Root, QStringLiteral("Meeting Results/Club Day/Race Result01.dat"));
+    QDir().mkpath(QFileInfo(Copy).path());
+    const QByteArray Good = ReadFileBytes(Result);
+    const QString SetAside = ChangeExtension(Result, QStringLiteral(".BRS"));
+    WriteFileBytes(SetAside, "set aside before");
+    FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Race Result01.dat=Yes"));
+    const QByteArray Cut = Good.left(Good.size() / 2);
+    struct TCase {
+        const char* Name;
+        std::function<bool()> Make;
+        const char* Why;
+    };
+    std::optional<TFifoRelease> Fifo;
+    const TCase Worse[] = {
+        {"FIFO", [&] { Fifo.emplace(Copy, std::chrono::seconds(30)); return Fifo->Made(); }, "not a regular file but a FIFO"},
+        {"/dev/zero link", [&] { Fifo.reset(); return QFile::remove(Copy) && QFile::link(QStringLiteral("/dev/zero"), Copy); },
+         "not a regular file but a character device"},
+        {"empty", [&] { return QFile::remove(Copy) && (WriteFileBytes(Copy, QByteArray()), true); }, "cannot be read either"},
+    };
+    for (const TCase& Case : Worse) {
+        SCOPED_TRACE(Case.Name);
+        WriteFileBytes(Result, Cut);
+        ASSERT_TRUE(Case.Make());
+        for (int Start = 0; Start < 2; ++Start) {
+            const TRun Run = this->Run();
+            ASSERT_TRUE(Run.Finished);
+            EXPECT_EQ(Run.ExitCode, 0) << Run.Errors.toStdString();
+            EXPECT_FALSE(Run.Errors.contains(QStringLiteral("Load data from a backup copy?"))) << Run.Errors.toStdString();
+            EXPECT_TRUE(Run.Errors.contains(QLatin1String(Case.Why))) << Run.Errors.toStdString();
+            EXPECT_EQ(ReadFileBytes(Result), Cut);
+            EXPECT_EQ(ReadFileBytes(SetAside), "set aside before");
+            EXPECT_FALSE(AllLogs().contains(QStringLiteral("Restored from the backup copy")));
+        }
+        EXPECT_FALSE(Fifo && Fifo->Released()) << "the restore waited on a FIFO";
+    }
+    // A good copy is put in place, twice: each damaged file kept under a name of its own.
+    QFile::remove(Copy);
+    WriteFileBytes(Copy, Good);
+    for (int Damage = 2; Damage <= 3; ++Damage) {
+        WriteFileBytes(Result, Cut + QByteArray::number(Damage));
+        const TRun Run = this->Run();
+        ASSERT_TRUE(Run.Finished);
+        EXPECT_TRUE(Run.Errors.contains(QStringLiteral("Load data from a backup copy?"))) << Run.Errors.toStdString();
+        EXPECT_EQ(ReadFileBytes(Result), Good);
+        EXPECT_EQ(ReadFileBytes(JoinPath(QFileInfo(Result).path(), QStringLiteral("Race Result01 (%1).BRS").arg(Damage))),
+                  Cut + QByteArray::number(Damage));
+        EXPECT_EQ(ReadFileBytes(SetAside), "set aside before");
+    }
 }
 
 } // namespace

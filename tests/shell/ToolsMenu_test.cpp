@@ -173,6 +173,9 @@ TEST_F(ToolsMenuTest, FrequencyConversionListPrintsAsManyRowsAsTheLongestList)
 
 TEST_F(ToolsMenuTest, AutoBackupTwiceStoresEachValueAndTellsOnAndOffOnce)
 {
+    // An area the user set before.
+    const TKeptValue<QString> Root(BackupDataRoot);
+    BackupDataRoot = Path(QStringLiteral("usb/Backup"));
     UseBackupDataArea = false;
     const QString Settings = JoinPath(VersionDataArea, SettingsIniName);
     Item("AutoBackupDataArea")->trigger();
@@ -190,6 +193,7 @@ TEST_F(ToolsMenuTest, AutoBackupTwiceStoresEachValueAndTellsOnAndOffOnce)
 TEST_F(ToolsMenuTest, AutoBackupShowsTheBackupSwitchedOffByAFailedCopy)
 {
     const QString OldRoot = BackupDataRoot;
+    BackupDataRoot = Path(QStringLiteral("usb/Backup"));
     UseBackupDataArea = false;
     Item("AutoBackupDataArea")->trigger();
     ASSERT_TRUE(Item("AutoBackupDataArea")->isChecked());
@@ -207,6 +211,47 @@ TEST_F(ToolsMenuTest, AutoBackupShowsTheBackupSwitchedOffByAFailedCopy)
     EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
     Backup->close();
     BackupDataRoot = OldRoot;
+}
+
+// The backup area is the user's choice: a fresh installation has none and copies nothing, and
+// switching the backup on asks for the folder first; cancelled, the backup stays off. Set, the
+// area is stored with the backup switched on, and the next switch turns it off.
+TEST_F(ToolsMenuTest, AutoBackupWithNoAreaSetAsksForTheFolderFirst)
+{
+    const TKeptValue<QString> Root(BackupDataRoot);
+    const TKeptValue<bool> Use(UseBackupDataArea);
+    const QString Settings = JoinPath(VersionDataArea, SettingsIniName);
+    // As a fresh installation has them.
+    BackupDataRoot.clear();
+    UseBackupDataArea = false;
+
+    QTimer::singleShot(0, [] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        QTest::mouseClick(WhatDirectoryForm->CancelButton, Qt::LeftButton);
+    });
+    Item("AutoBackupDataArea")->trigger();
+    EXPECT_FALSE(UseBackupDataArea);
+    EXPECT_FALSE(Item("AutoBackupDataArea")->isChecked());
+    EXPECT_TRUE(BackupDataRoot.isEmpty());
+
+    const QString Target = Path(QStringLiteral("usb/Tarvex Backup"));
+    QDir().mkpath(Target);
+    QTimer::singleShot(0, [Target] {
+        ASSERT_TRUE(WhatDirectoryForm);
+        ASSERT_TRUE(WhatDirectoryForm->DirectoryOutline->SetDirectory(Target));
+        QTest::mouseClick(WhatDirectoryForm->OKButton, Qt::LeftButton);
+    });
+    Item("AutoBackupDataArea")->trigger();
+    EXPECT_TRUE(UseBackupDataArea);
+    EXPECT_TRUE(Item("AutoBackupDataArea")->isChecked());
+    EXPECT_EQ(BackupDataRoot, QFileInfo(Target).canonicalFilePath());
+    const TIniFile Written(Settings, TFileKind::SettingsIni);
+    EXPECT_TRUE(Written.ReadBool(QStringLiteral("Files"), QStringLiteral("UseBackupDataArea"), false));
+    EXPECT_EQ(Written.ReadString(QStringLiteral("Directories"), QStringLiteral("BackupDataRoot"), QString()), BackupDataRoot);
+    Item("AutoBackupDataArea")->trigger();
+    EXPECT_FALSE(UseBackupDataArea);
+    EXPECT_EQ(Dialogs.Texts().filter(DialogMessages[5]).size(), 1);
+    EXPECT_EQ(Dialogs.Texts().filter(DialogMessages[7]).size(), 1);
 }
 
 class ChangeDataAreaTest : public ToolsMenuTest, protected TQuitProgRecorder {
