@@ -705,6 +705,7 @@ void TtvStringGrid::updateGeometries()
     const int Top = FVerticalHeader->offset();
     const int Left = FHorizontalHeader->offset();
     LayOutScrollBarsQuietly([this] { QTableView::updateGeometries(); });
+    FillOneColumn();
     // Scrolled a row at a time, the view may move its rows to a new offset here without moving
     // what the viewport shows (a full layout paints it all again anyway); what is shown moves
     // with them, as on a scroll, so that a layout after rows were added paints only those.
@@ -1247,6 +1248,13 @@ void TtvStringGrid::PlaceEditors(int ACol, int ARow, QWidget* Ctrl1, QWidget* Ct
     if (Ctrl1) {
         if (!Ctrl1->parentWidget())
             Ctrl1->setParent(parentWidget() ? parentWidget() : this);
+        // Laid over a cell, the editor paints its own ground: the cell's text never shows
+        // through a check box or its caption.
+        if (!Ctrl1->autoFillBackground()) {
+            Ctrl1->setBackgroundRole(QPalette::Base);
+            Ctrl1->setAutoFillBackground(true);
+        }
+        Ctrl1->clearMask();
         QWidget* Parent = Ctrl1->parentWidget();
         const int Line = LineSize();
         const QRect Cell = CellRect(ACol, ARow);
@@ -1300,11 +1308,53 @@ void TtvStringGrid::KeepEditorOverItsCell()
         || CurrentCol >= FColCount || CurrentRow >= FRowCount)
         return;
     const QPoint TopLeft = Editor->parentWidget()->mapFromGlobal(mapToGlobal(CellRect(CurrentCol, CurrentRow).topLeft()));
-    if (Editor->pos() == TopLeft)
+    QWidget* Spin = FPlacedSpin;
+    if (Spin != nullptr && !Spin->isVisible())
+        Spin = nullptr;
+    if (Editor->pos() != TopLeft) {
+        Editor->move(TopLeft);
+        if (Spin != nullptr)
+            Spin->move(Editor->x() + Editor->width() + 1, Editor->y());
+    }
+    ClipToRows(Editor, false);
+    if (Spin != nullptr)
+        ClipToRows(Spin, true);
+}
+
+void TtvStringGrid::ClipToRows(QWidget* Editor, bool Beside)
+{
+    // The editor lies on the window above the grid: only the part over the grid's rows shows, so
+    // that an editor whose cell was scrolled away covers no other control. It is masked, not
+    // hidden, so it keeps the keys and what was typed, and shows again as its cell comes back.
+    const QRect Rows(Editor->mapFromGlobal(viewport()->mapToGlobal(QPoint(0, 0))), viewport()->size());
+    QRect Shown = Editor->rect().intersected(Rows);
+    // A spin button stands beside its cell: only the rows limit it.
+    if (Beside && !Shown.isEmpty())
+        Shown = QRect(0, Shown.top(), Editor->width(), Shown.height());
+    if (Shown == Editor->rect()) {
+        if (!Editor->mask().isEmpty())
+            Editor->clearMask();
+    } else if (Shown.isEmpty()) {
+        // An empty mask would show it whole: a mask outside it shows nothing.
+        Editor->setMask(QRegion(-1, -1, 1, 1));
+    } else {
+        Editor->setMask(QRegion(Shown));
+    }
+}
+
+void TtvStringGrid::FillOneColumn()
+{
+    // A list of one column (no fixed one) fills the grid's width, whatever width it was given,
+    // so every text shows whole and a click anywhere on a line edits it.
+    if (FColCount != 1 || FFixedCols != 0 || viewport()->width() <= 0)
         return;
-    Editor->move(TopLeft);
-    if (QWidget* Spin = FPlacedSpin; Spin != nullptr && Spin->isVisible())
-        Spin->move(Editor->x() + Editor->width() + 1, Editor->y());
+    const int Width = std::max(viewport()->width() - LineSize(), 0);
+    if (FColWidths[0] == Width && FHorizontalHeader->sectionSize(0) == Width + LineSize())
+        return;
+    FColWidths[0] = Width;
+    FApplyingSizes = true;
+    FHorizontalHeader->resizeSection(0, Width + LineSize());
+    FApplyingSizes = false;
 }
 
 void TtvStringGrid::resizeEvent(QResizeEvent* Event)

@@ -288,6 +288,11 @@ private:
     QWidget* FocusedCellEditor() const;
     // Moves the editor open over a cell (and its spin button) to where the cell now stands.
     void KeepEditorOverItsCell();
+    // Shows of an editor laid over a cell (Beside: a spin button beside it) only what lies over
+    // the grid's rows.
+    void ClipToRows(QWidget* Editor, bool Beside);
+    // A one-column list's column is as wide as the grid shows.
+    void FillOneColumn();
     // The cell editors this grid placed and shows go, what they hold kept: their lines moved.
     void CloseShownCellEditors();
     // What a data cell was last painted with, and whether it would be painted otherwise now.

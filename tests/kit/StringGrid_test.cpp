@@ -8,6 +8,7 @@
 #include "kit/tvStringGrid.h"
 #include "platform/WindowMessages.h"
 
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -942,6 +943,105 @@ TEST_F(StringGridTest, AOneColumnListHasOneColumnAndAClickScrollsItNoWay)
             EXPECT_EQ(Form->Editor->mapToGlobal(QPoint(0, 0)), List->mapToGlobal(List->CellRect(0, 1).topLeft()));
         }
     }
+}
+
+// A one-column list fills the grid's width whatever width its column was given: a click far
+// right on a line edits that line, and the column follows the grid when it is made wider.
+TEST_F(StringGridTest, AOneColumnListFillsTheGridsWidth)
+{
+    auto* List = new TtvStringGrid(Form->centralWidget());
+    List->SetColCount(1);
+    List->SetFixedRows(0);
+    List->SetFixedCols(0);
+    List->SetColWidths(0, 60);
+    List->setGeometry(10, 10, 300, 150);
+    List->SetRowCount(3);
+    for (int Row = 0; Row < 3; ++Row)
+        List->SetCells(0, Row, QStringLiteral("Band %1").arg(Row + 1));
+    List->OnCellEditor = [this](TtvStringGrid*, int, int Row, QWidget*& Ctrl1, QWidget*&) {
+        Form->Editor->Setup(TtvBinding(Form->Names, Row + 1), TV_LONG_STRING);
+        Ctrl1 = Form->Editor;
+    };
+    Grid->hide();
+    OpenForm();
+    SettleGrid();
+    EXPECT_GE(List->CellRect(0, 1).right(), List->viewport()->width() - 2);
+
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, QPoint(List->viewport()->width() - 20, List->CellRect(0, 1).center().y()));
+    ASSERT_TRUE(Form->Editor->isVisible());
+    EXPECT_EQ(Form->Editor->text(), "Ben");
+    EXPECT_GE(Form->Editor->width(), List->viewport()->width() - 4);
+    QTest::keyClicks(Form->Editor, "Zz");
+    QTest::keyClick(Form->Editor, Qt::Key_Return);
+    EXPECT_EQ(Form->Names.GetValue(2), "Zz");
+
+    List->resize(420, 150);
+    SettleGrid();
+    EXPECT_GE(List->CellRect(0, 1).right(), List->viewport()->width() - 2);
+}
+
+// An open cell editor shows only over the grid's rows: scrolled away with its cell by the wheel
+// it covers neither the heading nor the window beside the grid, keeps the keys, and shows over
+// its cell again when the wheel brings the cell back.
+TEST_F(StringGridTest, AnOpenEditorShowsOnlyOverTheGridsRows)
+{
+    for (int Name = 4; Name <= 30; ++Name)
+        Form->Names.SetValue(Name, QStringLiteral("Name %1").arg(Name));
+    OpenForm();
+    Grid->SetInitialAutoRows(31);
+    SettleGrid();
+    // The window above the grid's rows: its heading and what lies above the grid.
+    const QPoint RowsTop = Grid->viewport()->mapTo(Form, QPoint(0, 0));
+    const QRect Above(RowsTop.x(), 0, Grid->viewport()->width(), RowsTop.y());
+    const QImage Before = WindowPixels(Form, Above);
+
+    Click(1, 2);
+    ASSERT_TRUE(Form->Editor->isVisible());
+    TurnWheelOver(Grid->viewport());
+    SettleGrid();
+    ASSERT_GT(Grid->TopRow(), 2);
+    EXPECT_EQ(WindowPixels(Form, Above), Before);
+    EXPECT_TRUE(Form->Editor->hasFocus());
+
+    TurnWheelOver(Grid->viewport(), 1);
+    SettleGrid();
+    ASSERT_LE(Grid->TopRow(), 2);
+    EXPECT_EQ(Form->Editor->mapToGlobal(QPoint(0, 0)), Grid->mapToGlobal(Grid->CellRect(1, 2).topLeft()));
+    const QRect Shown(Form->Editor->mapTo(Form, QPoint(0, 0)), Form->Editor->size());
+    // The window shows the editor whole there (its text cursor may have blinked in between).
+    const QImage OnScreen = WindowPixels(Form, Shown);
+    const QImage Painted = Form->Editor->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(OnScreen.size(), Painted.size());
+    int Differing = 0;
+    for (int Y = 0; Y < OnScreen.height(); ++Y)
+        for (int X = 0; X < OnScreen.width(); ++X)
+            Differing += OnScreen.pixel(X, Y) != Painted.pixel(X, Y) ? 1 : 0;
+    EXPECT_LT(Differing, OnScreen.width() * OnScreen.height() / 50);
+    QTest::keyClicks(Form->Editor, "Zed");
+    QTest::keyClick(Form->Editor, Qt::Key_Return);
+    EXPECT_EQ(Form->Names.GetValue(2), "Zed");
+}
+
+// A check box laid over a cell as its editor hides the cell's text under it.
+TEST_F(StringGridTest, ACheckBoxEditorHidesTheCellsTextUnderIt)
+{
+    auto* Box = new QCheckBox(Form->centralWidget());
+    Box->hide();
+    Grid->OnCellEditor = [Box](TtvStringGrid*, int, int, QWidget*& Ctrl1, QWidget*&) { Ctrl1 = Box; };
+    OpenForm();
+    Grid->SetCells(2, 1, QStringLiteral("WWWWWWWWWW"));
+    SettleGrid();
+    Click(2, 1);
+    ASSERT_TRUE(Box->isVisible());
+    SettleGrid();
+    // Right of the box's mark, where the cell's text would show through.
+    const QRect Place(Box->mapTo(Form, QPoint(0, 0)), Box->size());
+    const QImage Shown = WindowPixels(Form, Place.adjusted(Place.width() / 2, Place.height() / 4, -4, -Place.height() / 4));
+    int Dark = 0;
+    for (int Y = 0; Y < Shown.height(); ++Y)
+        for (int X = 0; X < Shown.width(); ++X)
+            Dark += qGray(Shown.pixel(X, Y)) < 128 ? 1 : 0;
+    EXPECT_EQ(Dark, 0);
 }
 
 // Keys typed into the grid itself, no editor open, change nothing and move to no other cell.

@@ -8,7 +8,8 @@
 #include <QWidget>
 #include <QtTest/qtestspontaneevent.h>
 
-inline void TurnWheelOver(QWidget* Control)
+// Notches below 0 turn the wheel towards the user (the text moves up), above 0 away.
+inline void TurnWheelOver(QWidget* Control, int Notches = -1)
 {
     QWidget* Top = Control->window();
     const QPoint InTop = Control->mapTo(Top, Control->rect().center());
@@ -16,7 +17,7 @@ inline void TurnWheelOver(QWidget* Control)
     if (Target == nullptr)
         Target = Top;
     const QPoint Local = Target->mapFrom(Top, InTop);
-    QWheelEvent Turn(QPointF(Local), QPointF(Target->mapToGlobal(Local)), QPoint(), QPoint(0, -120), Qt::NoButton,
+    QWheelEvent Turn(QPointF(Local), QPointF(Target->mapToGlobal(Local)), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton,
                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&Turn);
     QApplication::instance()->notify(Target, &Turn);

@@ -536,7 +536,8 @@ TEST_F(ViewDisplayPagesTest, GeneralDisplayAddsAnExcludedNameThroughTheLineMenu)
         QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->actionGeometry(Create).center());
         ASSERT_EQ(Grid->RowCount(), 2);
         // The new line is in sight and takes the name typed into it.
-        EXPECT_TRUE(Grid->viewport()->rect().contains(Grid->CellRect(0, 1))) << "the new line is shown";
+        const QRect NewLine(Grid->viewport()->mapFrom(Grid, Grid->CellRect(0, 1).topLeft()), Grid->CellRect(0, 1).size());
+        EXPECT_TRUE(Grid->viewport()->rect().contains(NewLine)) << "the new line is shown";
         QTest::mouseClick(Grid->viewport(), Qt::LeftButton, {}, Centre(1));
         auto* Editor = Grid->findChild<QLineEdit*>(QStringLiteral("ExcludedNameEdit"));
         ASSERT_NE(Editor, nullptr);
