@@ -149,6 +149,17 @@ void WriteToActiveDecoder(const QByteArray& Command);
 constexpr int RECORDS_PER_POLL = 20000;
 void PollTransponderInput(TCriticalDataType& Record);
 
+// A start of the link (the connection's owner, no reader running) takes up a network decoder whose
+// connection is lost, or found broken: it is connected again at once, whatever wait its last failed
+// attempt set, so that nothing is written to a dead connection. True when the connection is up.
+bool ConnectLostDecoderNow(int Which);
+// While a start waits for decoder Which's answer and its connection is down (or broke again): the
+// next attempt when the back-off allows it. True when a connection was just made, over which the
+// start asks again.
+bool KeepConnectingLostDecoder(int Which);
+// Decoder Which answered a start over its connection: a loss ends there. A start wants nothing the
+// decoder made before it, so no return is told (TakeNetworkDecoderReturn).
+void NetworkDecoderAnsweredStart(int Which);
 // Whether a network decoder's connection is broken: from the break until the decoder has answered
 // over a connection made again, however many were made and closed meanwhile; any thread.
 bool NetworkDecoderLost();

@@ -895,4 +895,67 @@ TEST_F(DecoderGoesAwayTest, TheTransponderTestAfterTheDecoderRestartedConnectsIt
     ExpectStoredAsCrossed(NotSent, QChar(u' '));
 }
 
+// The decoder goes away for good 29 s into a race, taking each connection and closing it at once,
+// and the race closes at its limit with its link still lost. The decoder serves again before the
+// next race and the operator starts that race straight away, no transponder test between: its
+// start connects the decoder again, with no message on the way, and the race is timed, every lap
+// of every car stored as the decoder sent it.
+TEST_F(DecoderGoesAwayTest, ALinkLostForGoodIsTakenUpAgainByTheNextRace)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int64_t GoesAt = 29000;
+    bool Gone = false;
+    for (const TLateCrossing& Crossing : Crossings) {
+        if (!Gone && Crossing.At >= GoesAt) {
+            RunUntil(GoesAt);
+            Decoder->GoAway(TFakeNetworkDecoder::TDownMode::AcceptsAndCloses);
+            ASSERT_TRUE(TicksUntil([] { return RaceRun.DecoderLostShown; })) << "the loss never shown";
+            Gone = true;
+        }
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE)
+            break;
+        if (!Gone)
+            SentAndTaken(Crossing);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(NetworkDecoderLost());
+
+    // Its results closed, the meeting goes on to its next race; the decoder serves again.
+    RaceRunningState = RUNNING_NOTHING;
+    delete RunRaceForm.data();
+    OverallRaceNumber = 2;
+    EnterRace(2);
+    ASSERT_TRUE(Decoder->ListenAgain());
+    const int Connections = Decoder->Connections();
+    const qsizetype Asked = Dialogs.Requests().size();
+    const qsizetype Shown = StatusLines.size();
+    Now = 0;
+    ClosedAt = -1;
+    PlanCrossings(Crossings.back().Sequence + 1);
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(Decoder->Connections(), Connections) << "the start did not connect to the decoder";
+    EXPECT_FALSE(NetworkDecoderLost());
+    std::set<uint32_t> NotSent;
+    for (const TLateCrossing& Crossing : Crossings) {
+        MadeAndTaken(Crossing, NotSent);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSent, QChar(u' '));
+    EXPECT_FALSE(RaceRun.DecoderLostShown);
+    QStringList Told;
+    for (const TDialogRequest& Request : Dialogs.Requests().mid(Asked))
+        Told.append(Request.Text);
+    Told += StatusLines.mid(Shown).filter(QStringLiteral("decoder"), Qt::CaseInsensitive);
+    EXPECT_TRUE(Told.filter(QStringLiteral("Error flushing")).isEmpty()) << Told.join(" | ").toStdString();
+    EXPECT_TRUE(Told.filter(QStringLiteral("Timed out")).isEmpty()) << Told.join(" | ").toStdString();
+    EXPECT_TRUE(Told.filter(QStringLiteral("not received")).isEmpty()) << Told.join(" | ").toStdString();
+}
+
 }  // namespace
