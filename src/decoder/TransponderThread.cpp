@@ -354,6 +354,8 @@ void NetworkDecoderAnsweredStart(int Which)
 
 bool NetworkDecoderLost() { return ConnectionLost[MAIN_DECODER] || ConnectionLost[SECTOR_DECODER]; }
 
+bool NetworkDecoderLost(int Which) { return (Which == MAIN_DECODER || Which == SECTOR_DECODER) && ConnectionLost[Which]; }
+
 bool TakeNetworkDecoderReturn(int Which)
 {
     return (Which == MAIN_DECODER || Which == SECTOR_DECODER) && ConnectionBack[Which].exchange(false);

@@ -163,6 +163,8 @@ void NetworkDecoderAnsweredStart(int Which);
 // Whether a network decoder's connection is broken: from the break until the decoder has answered
 // over a connection made again, however many were made and closed meanwhile; any thread.
 bool NetworkDecoderLost();
+// The same for network decoder Which (MAIN_DECODER or SECTOR_DECODER) alone.
+bool NetworkDecoderLost(int Which);
 // True once after network decoder Which (MAIN_DECODER or SECTOR_DECODER) answered over a connection
 // made again: what it sent meanwhile is to be asked for. A start of the link forgets earlier ones.
 bool TakeNetworkDecoderReturn(int Which);

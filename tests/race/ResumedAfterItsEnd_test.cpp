@@ -706,7 +706,21 @@ TEST_P(DecoderOutageTest, EachOutageIsOneLossAndTheRaceClosesAtItsEnd)
     for (int Return = 0; Return < (Case.Answers ? 0 : Returns); ++Return)
         EXPECT_EQ(StatusLines.count(NotReceived[2 * Return]) + StatusLines.count(NotReceived[2 * Return + 1]), 1)
             << NotReceived[2 * Return + 1].toStdString() << "\n" << StatusLines.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(StatusLines.filter(QStringLiteral("not received")).size(), Case.Answers ? 0 : Returns);
+    // A link lost for good is named once at the close: from when, and after which passing
+    // nothing of that decoder was received.
+    const int ForGood = Outages - Returns;
+    if (ForGood > 0) {
+        const int64_t LostAt = Case.Outages.back().first;
+        const QRegularExpression LostForGood(
+            QRegularExpression::escape(
+                QStringLiteral("Passings missed while the decoder's connection was lost, not received: decoder %1: link lost from ")
+                    .arg(LateDecoderNumber))
+            + QStringLiteral("0:(%1|%2)").arg(LostAt / 1000, 2, 10, QLatin1Char('0')).arg(LostAt / 1000 + 1, 2, 10, QLatin1Char('0'))
+            + QRegularExpression::escape(QStringLiteral(", passings after %1 not received").arg(LastTaken)) + QStringLiteral("$"));
+        EXPECT_EQ(StatusLines.filter(LostForGood).size(), 1) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(StatusLines.filter(QStringLiteral("not received")).size(), (Case.Answers ? 0 : Returns) + ForGood)
+        << StatusLines.join(QStringLiteral(" | ")).toStdString();
     LoggingClose(QStringLiteral("test over"));
     EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection lost")), Outages);
     EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection back")), Returns);
