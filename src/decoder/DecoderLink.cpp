@@ -636,6 +636,12 @@ bool TakeSerialEcho(const QByteArray& CommandNumber, const QString& CheckText, c
     return false;
 }
 
+void AskDecoderClock(TDecoderConnection& Connection)
+{
+    if (!Connection.Write(EncodePacket(ClockRequestPacket())))
+        LogText(StartName, QStringLiteral("=== ERROR error writing to TCP"));
+}
+
 // Takes the frames the network decoders sent so far: a clock answer is its decoder's sample,
 // placed by when its bytes came; anything else is kept for the reader thread, which cuts it once
 // the start is over, so that a passing made while the start waited is not lost.
@@ -646,12 +652,17 @@ void TakeClockAnswers()
         TDecoderConnection* Connection = DecoderConnection(Which);
         if (!Sample.Asked || Sample.Answered || Connection == nullptr)
             continue;
+        // A decoder whose connection is down is connected again as it allows, and asked again.
+        if (!TransponderEmulationActive && KeepConnectingLostDecoder(Which))
+            AskDecoderClock(*Connection);
         for (;;) {
             bool Failed = false;
             TTimeStamp Arrived;
             const QByteArray Frame = Connection->ReadFrame(0, Failed, &Arrived);
             if (Frame.isEmpty())
                 break;
+            // Any word from a decoder that was lost brings its link back.
+            NetworkDecoderAnsweredStart(Which);
             const QByteArray Read = Frame + FrameEndByte;
             AddRawDataRow(false, Read);
             if (LoggingActive.load(std::memory_order_relaxed))
@@ -763,6 +774,12 @@ TCriticalReadIndex AskDecoderClocks()
                                    + QString::number(MainDecoderStartTime.load()));
         }
     }
+    // A decoder whose connection was lost (in a race before, or while nothing read it) is
+    // connected again now: nothing is flushed from or written to a dead connection. One still down
+    // is tried again on the reader's back-off while the start waits for its clock.
+    if (!TransponderEmulationActive)
+        for (const int Which : {MAIN_DECODER, SECTOR_DECODER})
+            ConnectLostDecoderNow(Which);
     if (DecoderConnection(MAIN_DECODER)) {
         FlushTransponderPort();
         if (UseAMBrcResend)
@@ -786,8 +803,11 @@ TCriticalReadIndex AskDecoderClocks()
             Sample.ArrivedAt = Sample.AskedAt;
             continue;
         }
-        if (!Connection->Write(EncodePacket(ClockRequestPacket())))
-            LogText(StartName, QStringLiteral("=== ERROR error writing to TCP"));
+        if (Connection->IsConnected())
+            AskDecoderClock(*Connection);
+        else
+            LogText(StartName, QStringLiteral("decoder %1 not connected: its clock is asked for once it is connected again")
+                                   .arg(Which));
         Awaited = true;
     }
     if (!Awaited)

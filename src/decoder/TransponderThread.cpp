@@ -84,9 +84,9 @@ void ConnectionBroke(int Which, TDecoderConnection& Connection, const QString& E
                           .arg(Wait));
 }
 
-// A lost decoder is tried again when its attempt is due; true once a connection is made, over
-// which it is asked who it is.
-bool ConnectAgain(int Which, TDecoderConnection& Connection)
+// A lost decoder is tried again when its attempt is due; true once a connection is made. The
+// reader asks it over the new connection who it is (AskWho); a start asks for its clock instead.
+bool ConnectAgain(int Which, TDecoderConnection& Connection, bool AskWho = true)
 {
     TConnectionLoss& Loss = Connection.Loss;
     if (TickCount() < Loss.NextAttemptAt)
@@ -100,7 +100,7 @@ bool ConnectAgain(int Which, TDecoderConnection& Connection)
     Loss.Connected = true;
     Loss.AnswerDueAt = TickCount() + DECODER_ANSWER_WAIT_MS;
     // A decoder with no passing to send answers this all the same.
-    if (!Connection.Write(EncodePacket(DecoderIdentityPacket())))
+    if (AskWho && !Connection.Write(EncodePacket(DecoderIdentityPacket())))
         LogText(PortReadName, QStringLiteral("=== ERROR error writing to TCP"));
     LogText(PortReadName, QStringLiteral("decoder %1 at %2 took connection attempt %3: waiting for its answer")
                           .arg(Which)
@@ -109,8 +109,9 @@ bool ConnectAgain(int Which, TDecoderConnection& Connection)
     return true;
 }
 
-// The decoder answered over the connection made again: the link is back.
-void DecoderAnswered(int Which, TDecoderConnection& Connection)
+// The decoder answered over the connection made again: the link is back. What it sent meanwhile
+// is asked for (TellReturn), unless a start took it up, which wants nothing from before it.
+void DecoderAnswered(int Which, TDecoderConnection& Connection, bool TellReturn = true)
 {
     LogText(PortReadName, QStringLiteral("decoder %1 at %2 connected again after %3 ms")
                           .arg(Which)
@@ -118,7 +119,7 @@ void DecoderAnswered(int Which, TDecoderConnection& Connection)
                           .arg(TimeStampDiff(Connection.Loss.Since, TimeStampNow())));
     Connection.Loss = TConnectionLoss();
     ConnectionLost[Which] = false;
-    ConnectionBack[Which] = true;
+    ConnectionBack[Which] = TellReturn;
 }
 
 // Reads one frame of a network decoder for the reader: the text with its end byte, or nothing.
@@ -162,6 +163,13 @@ bool FlushNetworkDecoder(TDecoderConnection& Connection)
     for (int Reads = 1;; ++Reads) {
         bool Failed = false;
         const QByteArray Frame = Connection.ReadFrame(DECODER_FLUSH_READ_MS, Failed);
+        // A decoder that closed the connection has nothing left to flush: the start connects it
+        // again (ConnectLostDecoderNow), which is no fault of the flush.
+        if (Failed && !Connection.IsConnected()) {
+            LogText(QStringLiteral("FlushTransponderPort"),
+                    QStringLiteral("decoder at %1 closed the connection: nothing to flush").arg(Connection.Address()));
+            break;
+        }
         if (Failed) {
             if (Dialog)
                 Dialog->CloseLock();
@@ -308,7 +316,45 @@ bool TDecoderConnection::Reconnect(int TimeoutMs, QString& Error)
 
 QString TDecoderConnection::ErrorText() const { return FSocket->errorString(); }
 
+bool ConnectLostDecoderNow(int Which)
+{
+    TDecoderConnection* Connection = DecoderConnection(Which);
+    if (Connection == nullptr)
+        return false;
+    TConnectionLoss& Loss = Connection->Loss;
+    if (Loss.Since.Date == 0 && Connection->IsConnected())
+        return true;
+    // Broken while nobody read it: the loss begins now, as a read would have found it.
+    if (Loss.Since.Date == 0)
+        ConnectionBroke(Which, *Connection, Connection->ErrorText());
+    LogText(PortReadName, QStringLiteral("decoder %1 at %2 lost: connecting again at once").arg(Which).arg(Connection->Address()));
+    // The start's wait for the clock is short: its attempts begin again from the first back-off.
+    Loss.NextAttemptAt = 0;
+    Loss.RetryMs = DECODER_RECONNECT_FIRST_MS;
+    return ConnectAgain(Which, *Connection, false);
+}
+
+bool KeepConnectingLostDecoder(int Which)
+{
+    TDecoderConnection* Connection = DecoderConnection(Which);
+    if (Connection == nullptr || Connection->IsConnected())
+        return false;
+    TConnectionLoss& Loss = Connection->Loss;
+    // A working connection, or one made again, that broke: a loss begins, or one more attempt failed.
+    if (Loss.Since.Date == 0 || Loss.Connected)
+        ConnectionBroke(Which, *Connection, Connection->ErrorText());
+    return ConnectAgain(Which, *Connection, false);
+}
+
+void NetworkDecoderAnsweredStart(int Which)
+{
+    if (TDecoderConnection* Connection = DecoderConnection(Which); Connection && Connection->Loss.Since.Date != 0)
+        DecoderAnswered(Which, *Connection, false);
+}
+
 bool NetworkDecoderLost() { return ConnectionLost[MAIN_DECODER] || ConnectionLost[SECTOR_DECODER]; }
+
+bool NetworkDecoderLost(int Which) { return (Which == MAIN_DECODER || Which == SECTOR_DECODER) && ConnectionLost[Which]; }
 
 bool TakeNetworkDecoderReturn(int Which)
 {

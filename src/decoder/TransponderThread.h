@@ -149,9 +149,22 @@ void WriteToActiveDecoder(const QByteArray& Command);
 constexpr int RECORDS_PER_POLL = 20000;
 void PollTransponderInput(TCriticalDataType& Record);
 
+// A start of the link (the connection's owner, no reader running) takes up a network decoder whose
+// connection is lost, or found broken: it is connected again at once, whatever wait its last failed
+// attempt set, so that nothing is written to a dead connection. True when the connection is up.
+bool ConnectLostDecoderNow(int Which);
+// While a start waits for decoder Which's answer and its connection is down (or broke again): the
+// next attempt when the back-off allows it. True when a connection was just made, over which the
+// start asks again.
+bool KeepConnectingLostDecoder(int Which);
+// Decoder Which answered a start over its connection: a loss ends there. A start wants nothing the
+// decoder made before it, so no return is told (TakeNetworkDecoderReturn).
+void NetworkDecoderAnsweredStart(int Which);
 // Whether a network decoder's connection is broken: from the break until the decoder has answered
 // over a connection made again, however many were made and closed meanwhile; any thread.
 bool NetworkDecoderLost();
+// The same for network decoder Which (MAIN_DECODER or SECTOR_DECODER) alone.
+bool NetworkDecoderLost(int Which);
 // True once after network decoder Which (MAIN_DECODER or SECTOR_DECODER) answered over a connection
 // made again: what it sent meanwhile is to be asked for. A start of the link forgets earlier ones.
 bool TakeNetworkDecoderReturn(int Which);

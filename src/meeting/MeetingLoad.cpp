@@ -100,18 +100,39 @@ void TellNextRaceAfterReload(QChar Method)
                           GetRoundDescription(OverallRaces->RoundNo.GetValue(Next), Method));
 }
 
-// Points OverallRaceNumber at the race of the newest result file; false when no race row
-// matches it (the operator was then asked for the next race).
-bool FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
+// The race row stored race Race was run in: the first row of its class whose group is the race's
+// or blank; 0 when none matches.
+int RaceRowOfResult(const TResizeRunRace& Race)
 {
-    const QString ClassName = TrimUpper(Race->Name);
-    const QChar Group = Race->Group.toUpper();
-    int Row = 0;
-    for (int r = 1; Row == 0 && r <= RaceData->Name.GetLength(); ++r) {
+    const QString ClassName = TrimUpper(Race.Name);
+    const QChar Group = Race.Group.toUpper();
+    for (int r = 1; r <= RaceData->Name.GetLength(); ++r) {
         const QChar RowGroup = RaceData->Group.GetValue(r).toUpper();
         if (TrimUpper(RaceData->Name.GetValue(r)) == ClassName && (RowGroup == Group || RowGroup == QLatin1Char(' ')))
-            Row = r;
+            return r;
     }
+    return 0;
+}
+
+// The race of the running order stored race Race of row Row was; 0 when none. The file knows its
+// place in its round: where the running order lists the row more than once in the round, that
+// place tells which of them was run. Else the row's first race of the round.
+uint16_t OverallRaceOfResult(const TResizeRunRace& Race, int Row)
+{
+    const int Placed = RaceNumberInRoundToOverall(Race.RaceRnd, Race.RndNo);
+    if (Placed > 0 && OverallRaces->RacePointer.GetValue(Placed) == Row)
+        return uint16_t(Placed);
+    for (int n = 1; OverallRaces->RacePointer.GetValue(n) != 0; ++n)
+        if (OverallRaces->RacePointer.GetValue(n) == Row && OverallRaces->RoundNo.GetValue(n) == Race.RndNo)
+            return uint16_t(n);
+    return 0;
+}
+
+// Points OverallRaceNumber at the race of the last race run; false when no race row matches it
+// (the operator was then asked for the next race).
+bool FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
+{
+    const int Row = RaceRowOfResult(*Race);
     if (Row == 0) {
         if (!Quiet) {
             ShowMeetingNotice(NOTICE_ERROR,
@@ -124,16 +145,7 @@ bool FindLastRaceRun(const TResizeRunRace* Race, bool Quiet)
         }
         return false;
     }
-    OverallRaceNumber = 0;
-    // The file knows its place in its round: where the running order lists this row more than
-    // once in the round, that place tells which of them was run. Else the row's first race of
-    // the round.
-    const int Placed = RaceNumberInRoundToOverall(Race->RaceRnd, Race->RndNo);
-    if (Placed > 0 && OverallRaces->RacePointer.GetValue(Placed) == Row)
-        OverallRaceNumber = uint16_t(Placed);
-    for (int n = 1; OverallRaceNumber == 0 && OverallRaces->RacePointer.GetValue(n) != 0; ++n)
-        if (OverallRaces->RacePointer.GetValue(n) == Row && OverallRaces->RoundNo.GetValue(n) == Race->RndNo)
-            OverallRaceNumber = uint16_t(n);
+    OverallRaceNumber = OverallRaceOfResult(*Race, Row);
     LogText(ReloadLog, QStringLiteral("Race row=%1 OverallRaceNumber=%2").arg(Row).arg(OverallRaceNumber));
     return true;
 }
@@ -357,7 +369,10 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
             Tell(QString::fromLatin1(Text));
 
     const QStringList Files = ResultFileNames();
-    std::unique_ptr<TResizeRunRace> NewestRace;
+    std::shared_ptr<TResizeRunRace> NewestRace;
+    // The stored race furthest along the running order, and its race there.
+    std::shared_ptr<TResizeRunRace> FurthestRace;
+    uint16_t FurthestOverall = 0;
     uint16_t NewestUnreadable = 0;
     QString NewestUnreadableFile;
     QString NewestUnreadableWhy;
@@ -413,10 +428,17 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
                 UpdateFTS(*Race);
             if (Parts & (ReloadMeetingState | ReloadFastestOfDay))
                 UpdateFastestOfDay(*Race, GetFtdCls(Race.get(), 0, 0, true));
-            // The newest race is kept to find the race after it, without reading it again.
+            // The newest race and the one furthest along the running order are kept to find the race
+            // after the last one run, without reading them again.
+            const std::shared_ptr<TResizeRunRace> Kept(std::move(Race));
+            if (Full)
+                if (const int Row = RaceRowOfResult(*Kept); Row != 0)
+                    if (const uint16_t Overall = OverallRaceOfResult(*Kept, Row); Overall >= FurthestOverall) {
+                        FurthestOverall = Overall;
+                        FurthestRace = Kept;
+                    }
             if (Number == Newest)
-                NewestRace = std::move(Race);
-            Race.reset();
+                NewestRace = Kept;
             QCoreApplication::processEvents();
         }
         // The meeting began with its first race today, not at the time of this reload.
@@ -444,12 +466,18 @@ void MeetingLoadResults(TMeetingReloadParts Parts, uint16_t& Newest, uint16_t& S
         return;
     }
     if (Full) {
-        const bool Matched = NewestRace && FindLastRaceRun(NewestRace.get(), Quiet);
+        // The last race run is the stored race furthest along the running order: a deleted result
+        // frees its number for the next race's result, so the newest number may be a race run
+        // before it, and the race after that would be the race just run, offered again. A newest
+        // result that matches no race row still asks the operator.
+        const std::shared_ptr<TResizeRunRace> LastRun =
+            NewestRace && FurthestRace && RaceRowOfResult(*NewestRace) != 0 ? FurthestRace : NewestRace;
+        const bool Matched = LastRun && FindLastRaceRun(LastRun.get(), Quiet);
         // The operator who just chose the next race himself needs no word of it.
         const bool TakenUp = !NextRaceChosen && TakeUpNextRaceChoice();
         if ((Matched || TakenUp) && !Quiet && !WasRestarted && !TakingUpInterruptedRace) {
             const int Shown = NextRaceChosen ? OverallRaceNumber : OverallRaceNumber + 1;
-            TellNextRaceAfterReload(NewestRace ? NewestRace->Method
+            TellNextRaceAfterReload(LastRun ? LastRun->Method
                                                : RaceData->Method.GetValue(OverallRaces->RacePointer.GetValue(Shown)));
         }
     }

@@ -545,8 +545,11 @@ void FinishRaceScreenClose(TRaceView* View, const QString& ScreenName)
     AddStatusBarMessage(Practice ? QStringLiteral("Finishing practice...") : QStringLiteral("Finishing race..."), QString());
     CloseRaceDialogs();
     ReleasePageThread();
-    if (IsDecoderInputMethod(P.RaceInputMethod))
+    if (IsDecoderInputMethod(P.RaceInputMethod)) {
+        // A link still lost at the close: what it kept from the race is named once.
+        NameWhatALostLinkMissed();
         StopTransponders();
+    }
     View->HideScreen();
     if (P.MasterSlaveOption == MASTER_SLAVE_MASTER && RaceSessionKind != QChar(SESSION_OPEN_PRACTICE)
         && Reason == CLOSE_CANCELLED)

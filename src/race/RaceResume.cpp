@@ -92,6 +92,8 @@ struct TResumeHeld {
     // The last passing of each decoder the race had read when the loss showed: a decoder back is
     // asked for those after it, whatever came live with its return.
     QMap<int32_t, uint32_t> LastBeforeLoss;
+    // The race time each decoder whose link is lost was lost from, until it is back.
+    QMap<int32_t, int64_t> LostFromMs;
 };
 
 TResumeHeld& ResumeHeld()
@@ -670,6 +672,7 @@ void AskForPassingsMissedByTheLink(int Which)
     TResumeHeld& Held = ResumeHeld();
     Held.LinkBroke = true;
     const int32_t Decoder = Which == SECTOR_DECODER ? SectorDecoderID : MainDecoderID;
+    Held.LostFromMs.remove(Decoder);
     // The answers come to the requests they answer; one left from an earlier request of this
     // decoder is none to this one.
     TakeDecodersAnswers(Held.Wait);
@@ -692,6 +695,42 @@ void NoteDecoderLinkBroke()
     TResumeHeld& Held = ResumeHeld();
     Held.LinkBroke = true;
     Held.LastBeforeLoss = Held.LastSequence;
+    const int64_t Now = std::max<int64_t>(RaceElapsedNow(), 0);
+    const auto Lost = [&Held, Now](int32_t Decoder) {
+        if (!Held.LostFromMs.contains(Decoder))
+            Held.LostFromMs.insert(Decoder, Now);
+    };
+    if (RacePreferences != nullptr && IsNetworkInputMethod(RacePreferences->RaceInputMethod)) {
+        if (NetworkDecoderLost(MAIN_DECODER))
+            Lost(MainDecoderID);
+        if (NetworkDecoderLost(SECTOR_DECODER))
+            Lost(SectorDecoderID);
+    } else {
+        Lost(MainDecoderID);
+    }
+}
+
+void NoteDecoderLinkBack() { ResumeHeld().LostFromMs.clear(); }
+
+void NameWhatALostLinkMissed()
+{
+    TResumeHeld& Held = ResumeHeld();
+    if (Held.LostFromMs.isEmpty())
+        return;
+    QStringList Named;
+    for (auto It = Held.LostFromMs.cbegin(); It != Held.LostFromMs.cend(); ++It) {
+        const int64_t Seconds = It.value() / 1000;
+        const QString From = QStringLiteral("%1:%2").arg(Seconds / 60).arg(Seconds % 60, 2, 10, QLatin1Char('0'));
+        const uint32_t Last = Held.LastSequence.value(It.key(), 0);
+        Named.append(Last == 0 ? QStringLiteral("decoder %1: link lost from %2, none of its passings received")
+                                     .arg(It.key()).arg(From)
+                               : QStringLiteral("decoder %1: link lost from %2, passings after %3 not received")
+                                     .arg(It.key()).arg(From).arg(Last));
+    }
+    Held.LostFromMs.clear();
+    const QString Text = ResentMissingText.arg(MissedWhileLinkLost) + Named.join(QStringLiteral("; "));
+    LogText(ResumeLogName, Text);
+    AddStatusBarMessage(Text, QString());
 }
 
 void NoteResentPassing(const TCriticalDataType& Record)

@@ -37,8 +37,15 @@ void AskForMissedPassings();
 // decoder asked again has one wait, which the answer to this request ends.
 void AskForPassingsMissedByTheLink(int Which);
 // The decoder's connection broke: what it sends again from now on counts once, and what the race
-// had read of each decoder is where its request starts.
+// had read of each decoder is where its request starts. Each decoder lost is noted with the race
+// time of its loss, until it is back (NoteDecoderLinkBack, AskForPassingsMissedByTheLink).
 void NoteDecoderLinkBroke();
+// No decoder's connection is lost any more.
+void NoteDecoderLinkBack();
+// The race closes: each decoder whose link is still lost is named once, in a status line and the
+// log, with the race time its link was lost from and the last passing received of it, after which
+// none was received.
+void NameWhatALostLinkMissed();
 // Each decoder's wait ends once every passing it said it sends again (its answer to the request
 // names the first and the newest) is in; or when it has been silent about them this long: no
 // answer since the request, or none of those passings since the answer or the last of them.

@@ -429,6 +429,8 @@ void ShowDecoderLost(TPreferences& P)
     LogText(TickName, Lost ? QStringLiteral("decoder connection lost") : QStringLiteral("decoder connection back"));
     if (Lost)
         NoteDecoderLinkBroke();
+    else
+        NoteDecoderLinkBack();
     RaceView()->SetStatusPanel(DecoderStatePanel, Lost ? DecoderLostPanelText : QString());
     // Passings are not received while it lasts: the operator must see it from wherever he stands.
     if (P.TransponderWarnIfNoDecoder || !Lost)

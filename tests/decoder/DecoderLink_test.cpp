@@ -524,6 +524,104 @@ TEST_F(DecoderLinkTest, CancelEndsTheWaitOfAStartForTheDecodersClock)
     EXPECT_EQ(Decoder.ClockRequests(), 1);
 }
 
+// When the decoder whose link a race lost serves again, measured from the start of the link's next
+// start (its waits moving the program's clock): before that start, while it waits for the clock
+// answer, or not within that wait.
+struct TLostLinkCase {
+    const char* Name;
+    int BackAtMs;
+};
+constexpr int BackBeforeTheStart = -1;
+constexpr int NotBackInTheStart = 1'000'000;
+
+void PrintTo(const TLostLinkCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class LinkLostForGoodTest : public DecoderLinkTest, public testing::WithParamInterface<TLostLinkCase> {};
+
+// A race's decoder takes connections and closes them at once from some moment on, and the race
+// closes with its link still lost. The next start of the link (the quick test's, a practice's or
+// the next race's) connects again at once instead of flushing and writing a dead connection, tries
+// again on the back-off while it waits for the clock answer, and takes the decoder up as soon as
+// it serves: the loss ends, nothing from before the start is asked for, and passings come timed
+// from the new start. A decoder still away when the wait is over fails the start with the time-out
+// alone, and the link stays lost for the next one.
+TEST_P(LinkLostForGoodTest, TheNextStartConnectsAgainAndTakesTheDecoderUp)
+{
+    const TLostLinkCase& Case = GetParam();
+    const TScopedTestClock Stopped{QDateTime(QDate(2023, 11, 14), QTime(22, 13))};
+    TFakeNetworkDecoder Decoder(TFakeNetworkDecoder::Options(QStringLiteral("127.0.0.1"), 1001, MainClock));
+    DecoderNetwork.DecoderPort = ListenOnOnePort({&Decoder});
+    ASSERT_NE(DecoderNetwork.DecoderPort, 0);
+    ASSERT_TRUE(SetupTransponders(false)) << Dialogs.Texts().join(" | ").toStdString();
+    ASSERT_NE(StartTransponders(false), TRANSPONDERS_NOT_STARTED) << Dialogs.Texts().join(" | ").toStdString();
+
+    // Mid-race the decoder goes away for good; the reader loses the link and keeps trying.
+    Decoder.GoAway(TFakeNetworkDecoder::TDownMode::AcceptsAndCloses);
+    ASSERT_TRUE(ProcessEventsUntil([] { return NetworkDecoderLost(); }, DecoderAnswerLimitMs));
+    const int TakenInRace = Decoder.Connections();
+    ASSERT_TRUE(ProcessEventsUntil([&] {
+        AdvanceClockForTest(50);
+        return Decoder.Connections() >= TakenInRace + 2;
+    }, DecoderAnswerLimitMs));
+    // The race closes at its limit, the link still lost.
+    StopTransponders();
+    ASSERT_TRUE(NetworkDecoderLost());
+
+    if (Case.BackAtMs == BackBeforeTheStart)
+        ASSERT_TRUE(Decoder.ListenAgain());
+    const int ClockRequests = Decoder.ClockRequests();
+    const int Taken = Decoder.Connections();
+    const qsizetype Asked = Dialogs.Requests().size();
+    int Waited = 0;
+    TCriticalReadIndex Position = TRANSPONDERS_NOT_STARTED;
+    {
+        const TScopedSeam Wait(DecoderWait, TDecoderWaitRoutine([&](int Milliseconds) {
+            AdvanceClockForTest(Milliseconds);
+            Waited += Milliseconds;
+            if (Case.BackAtMs >= 0 && Waited >= Case.BackAtMs && Waited - Milliseconds < Case.BackAtMs)
+                EXPECT_TRUE(Decoder.ListenAgain());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::msleep(2);
+        }));
+        Position = StartTransponders(false);
+    }
+    QStringList Shown;
+    for (const TDialogRequest& Request : Dialogs.Requests().mid(Asked))
+        if (Request.Kind != TDialogKind::Lock)
+            Shown.append(Request.Text);
+
+    if (Case.BackAtMs == NotBackInTheStart) {
+        EXPECT_EQ(Position, TRANSPONDERS_NOT_STARTED);
+        EXPECT_EQ(Shown, QStringList{QStringLiteral("Timed out waiting to recover AMBrc3 decoder time counter")});
+        // At once, and again after a quarter, a half and a whole second of its wait.
+        EXPECT_GE(Decoder.Connections(), Taken + 3);
+        EXPECT_TRUE(NetworkDecoderLost());
+        EXPECT_FALSE(TransponderThreadRunning());
+        return;
+    }
+    ASSERT_NE(Position, TRANSPONDERS_NOT_STARTED) << Shown.join(" | ").toStdString();
+    EXPECT_TRUE(Shown.isEmpty()) << Shown.join(" | ").toStdString();
+    EXPECT_GT(Decoder.Connections(), Taken);
+    EXPECT_GT(Decoder.ClockRequests(), ClockRequests);
+    EXPECT_FALSE(NetworkDecoderLost());
+    EXPECT_FALSE(TakeNetworkDecoderReturn(MAIN_DECODER));
+    EXPECT_TRUE(TransponderThreadRunning());
+    // The zero is the decoder's clock when the start asked for it, however late it could answer.
+    EXPECT_LE(MainDecoderStartTime.load(), int64_t(MainClock));
+    EXPECT_GE(MainDecoderStartTime.load(), int64_t(MainClock) - int64_t(Waited) * 1000);
+    const int64_t PassingClock = MainDecoderStartTime.load() + 1'500'000;
+    Decoder.Send(PassingFrame(1001, 4242, uint64_t(PassingClock)));
+    const TCriticalDataType Passing = NextRecord(Position);
+    EXPECT_EQ(Passing.Data, 4242);
+    EXPECT_EQ(Passing.Time, 1500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkLostForGoodTest,
+                         testing::Values(TLostLinkCase{"BackBeforeTheNextStart", BackBeforeTheStart},
+                                         TLostLinkCase{"BackWhileTheStartWaits", 600},
+                                         TLostLinkCase{"NotBackWithinTheStart", NotBackInTheStart}),
+                         [](const testing::TestParamInfo<TLostLinkCase>& Info) { return std::string(Info.param.Name); });
+
 // As a desktop shows it: the title bar's close box of the set-up's box, clicked through the window
 // system while a PureRC4 decoder keeps its challenge back, ends the set-up as its Cancel does.
 TEST_F(DecoderLinkTest, TheCloseBoxOfTheSetUpsBoxIsItsCancel)

@@ -1,4 +1,5 @@
 #include "meeting/MeetingLoad.h"
+#include "resultswindow/AdjustResults.h"
 #include "model/BackupDataArea.h"
 
 #include "kit/tvBoundaryRecorder.h"
@@ -556,6 +557,38 @@ TEST_F(TMeetingLoadTest, ARaceSetBackToRunAgainIsTheNextRaceAfterAReload)
     EXPECT_EQ(OverallRaceNumber, 7);
 }
 
+// Adjust Race Results' Delete takes a result out (set aside under its ".BRS" name) and frees its
+// number, which the next race's result takes. A reload goes on after the race just run, the one
+// furthest along the running order, and never offers it again as the next race, as the race after
+// the highest-numbered result would be.
+TEST_F(TMeetingLoadTest, AfterADeletedResultTheReloadGoesOnAfterTheRaceJustRun)
+{
+    SetUpMeeting();
+    for (int Overall = 1; Overall <= 4; ++Overall)
+        SaveRace(Overall, Today(9, 10 + 5 * Overall));
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::Yes());
+    ASSERT_TRUE(DeleteRaceResults(SaveDirectory, ResultFile(2)));
+    ASSERT_FALSE(QFile::exists(ResultFile(2)));
+    // The next race, overall race 5, run: its result takes the number set free.
+    SaveRace(5, Today(10, 0));
+    ASSERT_TRUE(QFile::exists(ResultFile(2)));
+
+    // A new run of the program reads the meeting folder again: the race after race 5 is next.
+    OverallRaceNumber = 1;
+    Notices.clear();
+    LoadMeetingData(false);
+    EXPECT_EQ(OverallRaceNumber, 6);
+    const QStringList Reloaded = NoticeTexts(78);
+    ASSERT_EQ(Reloaded.size(), 1);
+    EXPECT_TRUE(Reloaded[0].startsWith(QStringLiteral(" Truggy Group "))) << qPrintable(Reloaded[0]);
+    EXPECT_TRUE(Reloaded[0].endsWith(LivePreferences->DescriptionMeetingHeat + QStringLiteral(" 2"))) << qPrintable(Reloaded[0]);
+    OverallRaceNumber = 1;
+    LoadMeetingData(true);
+    EXPECT_EQ(OverallRaceNumber, 6);
+    EXPECT_TRUE(Dialogs.Failures().isEmpty()) << qPrintable(Dialogs.Failures().join(QLatin1Char('\n')));
+}
+
 // A race set back and then another race not yet run chosen instead: the reload goes by the
 // results, as for any race chosen that has not been run.
 TEST_F(TMeetingLoadTest, AChoiceOfARaceNotRunDropsTheRaceSetBackBefore)
@@ -717,7 +750,9 @@ TEST_F(TMeetingLoadTest, AnOldVersionResultLoadsBesideNewOnes)
     EXPECT_EQ(MeetingRaces, 2);
     EXPECT_EQ(Newest, 5);
     EXPECT_EQ(Second, 1);
-    EXPECT_EQ(OverallRaceNumber, 1);
+    // The last race run is the one furthest along the running order (race 2, file 01), whatever
+    // the numbers: race 2 is not offered again.
+    EXPECT_EQ(OverallRaceNumber, 2);
 }
 
 // What a load with its prompts leaves: the next race, the races counted, each driver's figures

@@ -706,7 +706,21 @@ TEST_P(DecoderOutageTest, EachOutageIsOneLossAndTheRaceClosesAtItsEnd)
     for (int Return = 0; Return < (Case.Answers ? 0 : Returns); ++Return)
         EXPECT_EQ(StatusLines.count(NotReceived[2 * Return]) + StatusLines.count(NotReceived[2 * Return + 1]), 1)
             << NotReceived[2 * Return + 1].toStdString() << "\n" << StatusLines.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(StatusLines.filter(QStringLiteral("not received")).size(), Case.Answers ? 0 : Returns);
+    // A link lost for good is named once at the close: from when, and after which passing
+    // nothing of that decoder was received.
+    const int ForGood = Outages - Returns;
+    if (ForGood > 0) {
+        const int64_t LostAt = Case.Outages.back().first;
+        const QRegularExpression LostForGood(
+            QRegularExpression::escape(
+                QStringLiteral("Passings missed while the decoder's connection was lost, not received: decoder %1: link lost from ")
+                    .arg(LateDecoderNumber))
+            + QStringLiteral("0:(%1|%2)").arg(LostAt / 1000, 2, 10, QLatin1Char('0')).arg(LostAt / 1000 + 1, 2, 10, QLatin1Char('0'))
+            + QRegularExpression::escape(QStringLiteral(", passings after %1 not received").arg(LastTaken)) + QStringLiteral("$"));
+        EXPECT_EQ(StatusLines.filter(LostForGood).size(), 1) << StatusLines.join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_EQ(StatusLines.filter(QStringLiteral("not received")).size(), (Case.Answers ? 0 : Returns) + ForGood)
+        << StatusLines.join(QStringLiteral(" | ")).toStdString();
     LoggingClose(QStringLiteral("test over"));
     EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection lost")), Outages);
     EXPECT_EQ(LoggedLines(QStringLiteral("decoder connection back")), Returns);
@@ -893,6 +907,69 @@ TEST_F(DecoderGoesAwayTest, TheTransponderTestAfterTheDecoderRestartedConnectsIt
     RunAsSent(NotSent);
     ASSERT_FALSE(HasFatalFailure());
     ExpectStoredAsCrossed(NotSent, QChar(u' '));
+}
+
+// The decoder goes away for good 29 s into a race, taking each connection and closing it at once,
+// and the race closes at its limit with its link still lost. The decoder serves again before the
+// next race and the operator starts that race straight away, no transponder test between: its
+// start connects the decoder again, with no message on the way, and the race is timed, every lap
+// of every car stored as the decoder sent it.
+TEST_F(DecoderGoesAwayTest, ALinkLostForGoodIsTakenUpAgainByTheNextRace)
+{
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int64_t GoesAt = 29000;
+    bool Gone = false;
+    for (const TLateCrossing& Crossing : Crossings) {
+        if (!Gone && Crossing.At >= GoesAt) {
+            RunUntil(GoesAt);
+            Decoder->GoAway(TFakeNetworkDecoder::TDownMode::AcceptsAndCloses);
+            ASSERT_TRUE(TicksUntil([] { return RaceRun.DecoderLostShown; })) << "the loss never shown";
+            Gone = true;
+        }
+        RunUntil(Crossing.At);
+        if (RaceRunningState != RUNNING_RACE)
+            break;
+        if (!Gone)
+            SentAndTaken(Crossing);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(NetworkDecoderLost());
+
+    // Its results closed, the meeting goes on to its next race; the decoder serves again.
+    RaceRunningState = RUNNING_NOTHING;
+    delete RunRaceForm.data();
+    OverallRaceNumber = 2;
+    EnterRace(2);
+    ASSERT_TRUE(Decoder->ListenAgain());
+    const int Connections = Decoder->Connections();
+    const qsizetype Asked = Dialogs.Requests().size();
+    const qsizetype Shown = StatusLines.size();
+    Now = 0;
+    ClosedAt = -1;
+    PlanCrossings(Crossings.back().Sequence + 1);
+    StartRace();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_GT(Decoder->Connections(), Connections) << "the start did not connect to the decoder";
+    EXPECT_FALSE(NetworkDecoderLost());
+    std::set<uint32_t> NotSent;
+    for (const TLateCrossing& Crossing : Crossings) {
+        MadeAndTaken(Crossing, NotSent);
+        ASSERT_FALSE(HasFatalFailure());
+    }
+    RunUntilClosed();
+    ASSERT_FALSE(HasFatalFailure());
+    ExpectStoredAsCrossed(NotSent, QChar(u' '));
+    EXPECT_FALSE(RaceRun.DecoderLostShown);
+    QStringList Told;
+    for (const TDialogRequest& Request : Dialogs.Requests().mid(Asked))
+        Told.append(Request.Text);
+    Told += StatusLines.mid(Shown).filter(QStringLiteral("decoder"), Qt::CaseInsensitive);
+    EXPECT_TRUE(Told.filter(QStringLiteral("Error flushing")).isEmpty()) << Told.join(" | ").toStdString();
+    EXPECT_TRUE(Told.filter(QStringLiteral("Timed out")).isEmpty()) << Told.join(" | ").toStdString();
+    EXPECT_TRUE(Told.filter(QStringLiteral("not received")).isEmpty()) << Told.join(" | ").toStdString();
 }
 
 }  // namespace
