@@ -357,8 +357,11 @@ void TSetupMeetingsForm::BuildMenus()
     QMenu* Frequencies = TopMenu(QStringLiteral("FrequenciesMenu"), QStringLiteral("Frequencies"));
     const auto FrequencyCommand = [&](const QString& Name, const QString& Caption,
                                       void (TDriverFrequencyPanel::*Handler)()) {
+        // std::invoke rather than (DriversPage->FrequencyPanel->*Handler)(): GCC 12 with the
+        // undefined-behaviour sanitizer loads an object reached through members only on the
+        // branch for a virtual handler, so that form ran a plain handler on a stale register.
         connect(AddCommand(Frequencies, Name, Caption), &QAction::triggered, this,
-                [this, Handler] { (DriversPage->FrequencyPanel->*Handler)(); });
+                [this, Handler] { std::invoke(Handler, DriversPage->FrequencyPanel); });
     };
     FrequencyCommand(QStringLiteral("ToggleFrequencyDisplayMenu"), QStringLiteral("Toggle Frequency Display"),
                      &TDriverFrequencyPanel::ViewFreqToolButtonClick);

@@ -24,6 +24,8 @@
 #include "support/TestSupport.h"
 #include "setup/MeetingFolder.h"
 #include "setup/DriverSlots.h"
+#include "setup/FrequencyListForm.h"
+#include "setup/TurnDialFrequency.h"
 #include "setup/DriversPage.h"
 #include "setup/OnlineEntriesForm.h"
 #include "setup/RunningOrder.h"
@@ -315,6 +317,36 @@ TEST_F(MeetingsScreenTest, TheNumberCommandsFollowTheViewOptionsOnOpening)
     ASSERT_NE(Open(), nullptr);
     EXPECT_FALSE(DropItems().contains(QStringLiteral("by ID#1")));
     EXPECT_TRUE(DropItems().contains(QStringLiteral("by ID#3")));
+}
+
+// The Frequencies menu works the drivers page's own frequency panel: its display command turns the
+// mode the panel's button shows, its list command opens the list of the used frequencies. Both
+// handlers are plain (not virtual) members of the panel, the kind an instrumented build once ran
+// on a stale object.
+TEST_F(MeetingsScreenTest, TheFrequenciesMenuWorksTheDriversPagesPanel)
+{
+    SmallMeeting();
+    const TKeptValue Frequencies(LivePreferences->OptionsFrequencies);
+    LivePreferences->OptionsFrequencies = true;
+    const TKeptValue Mode(FrequencyDisplayMode);
+    ASSERT_NE(Open(), nullptr);
+    auto* ViewButton = Control<QPushButton>("ViewFreqToolButton");
+    QStringList Captions{ViewButton->text()};
+    int Expected = FrequencyDisplayMode;
+    for (int Turn = 1; Turn <= 3; ++Turn) {
+        Control<QAction>("ToggleFrequencyDisplayMenu")->trigger();
+        Expected = Expected >= 3 ? 1 : Expected + 1;
+        EXPECT_EQ(FrequencyDisplayMode, Expected) << "turn " << Turn;
+        Captions << ViewButton->text();
+    }
+    EXPECT_EQ(Captions.first(), Captions.last()) << "three turns come back to the first mode";
+    EXPECT_EQ(QSet<QString>(Captions.begin(), Captions.end()).size(), 3) << Captions.join(QLatin1Char('|')).toStdString();
+
+    Control<QAction>("ListAllUsedFrequenciesMenu")->trigger();
+    QPointer<TDisplayAllFreqsForm> List = DisplayAllFreqsForms[int(TFrequencyListSource::Entries)];
+    ASSERT_FALSE(List.isNull());
+    EXPECT_TRUE(List->isVisible());
+    delete List.data();
 }
 
 TEST_F(MeetingsScreenTest, ARunningRaceLocksItsClassAndWhatRestructuresTheMeeting)
