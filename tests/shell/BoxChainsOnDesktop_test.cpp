@@ -421,9 +421,15 @@ TEST_F(BoxChainsOnDesktopTest, WithTheTestMeetingsNoteOpenTheRaceScreenTakesTheL
     SettledFrameOf(Note);
     QStringList Stacking = StackingOnThisDisplay();
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(Note)), Stacking.indexOf(ManagedIdOf(SetupMeetingsForm))) << NamedWindows(Stacking);
+    const QString SetupId = ManagedIdOf(SetupMeetingsForm);
     ClickOnThisDisplay(ScreenCentre(SetupMeetingsForm->findChild<QAbstractButton*>(QStringLiteral("OkButton"))));
     ASSERT_TRUE(WaitUntil([] { return !SetupMeetingsForm || !SetupMeetingsForm->isVisible(); }));
     ASSERT_TRUE(Note && Note->isVisible());
+    // The note has gone over to the window worked in once the setup screen closed, as it does
+    // long before a user could start the race (on a busy machine only after some waiting).
+    const QString NoteId = ManagedIdOf(Note);
+    ASSERT_TRUE(WaitUntil([&NoteId, &SetupId] { return TransientForOnThisDisplay(NoteId) != SetupId; }))
+        << NamedWindows({TransientForOnThisDisplay(NoteId)});
     ASSERT_NO_FATAL_FAILURE(StartTheNextRace());
     ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ExpectKeysCountLaps();
