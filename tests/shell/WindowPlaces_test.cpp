@@ -442,25 +442,31 @@ TEST_F(WindowPlacesTest, AMaximisedWindowShowsItsBottomRow)
         EXPECT_LE(Shown.bottom(), WorkArea.bottom()) << Window->objectName().toStdString();
         EXPECT_LE(Shown.right(), WorkArea.right()) << Window->objectName().toStdString();
     };
+    // Two quick clicks on the title bar, as a hand makes them; a busy machine may take them for
+    // two single clicks (as the window manager did when a hand was too slow), and the hand then
+    // makes them again.
+    const auto DoubleClickCaption = [](const QRect& Frame) {
+        for (int Try = 0; Try < 3; ++Try) {
+            ClickOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8));
+            QTest::qWait(300);
+            ClickOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8));
+            ClickOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8));
+            const QRect After = SettledFrameOf(MainForm);
+            if (After != Frame)
+                return After;
+        }
+        return Frame;
+    };
     const QRect Before = SettledFrameOf(MainForm);
     ASSERT_TRUE(Before.isValid());
-    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-    QTest::qWait(300);
-    // Two quick clicks on the title bar, as a hand makes them.
-    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-    ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-    const QRect Maximised = SettledFrameOf(MainForm);
+    const QRect Maximised = DoubleClickCaption(Before);
     EXPECT_EQ(FrameText(Maximised), FrameText(Filled));
     ASSERT_NE(MainForm->statusBar(), nullptr);
     BottomRowShown(MainForm, MainForm->statusBar());
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
         EXPECT_TRUE(MainForm->screen()->grabWindow(0).save(Folder + QStringLiteral("/maximised-main-window.png")));
     }
-    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
-    QTest::qWait(300);
-    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
-    ClickOnThisDisplay(QPoint(Maximised.center().x(), Maximised.top() + 8));
-    EXPECT_EQ(FrameText(SettledFrameOf(MainForm)), FrameText(Before));
+    EXPECT_EQ(FrameText(DoubleClickCaption(Maximised)), FrameText(Before));
 
     // Every window maximised: one opened now fills the work area the same way.
     const TKeptValue<bool> All(FormsMaximised);
