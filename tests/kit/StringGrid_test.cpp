@@ -166,6 +166,25 @@ protected:
         Grid = Form->Grid;
     }
 
+    // A one-column list of three bands, made as the pages make theirs, in place of the form's grid.
+    TtvStringGrid* OneColumnList(int Width)
+    {
+        auto* List = new TtvStringGrid(Form->centralWidget());
+        List->SetColCount(1);
+        List->SetFixedRows(0);
+        List->SetFixedCols(0);
+        List->setGeometry(10, 10, Width, 150);
+        List->SetRowCount(3);
+        for (int Row = 0; Row < 3; ++Row)
+            List->SetCells(0, Row, QStringLiteral("Band %1").arg(Row + 1));
+        List->OnCellEditor = [this](TtvStringGrid*, int, int Row, QWidget*& Ctrl1, QWidget*&) {
+            Form->Editor->Setup(TtvBinding(Form->Names, Row + 1), TV_LONG_STRING);
+            Ctrl1 = Form->Editor;
+        };
+        Grid->hide();
+        return List;
+    }
+
     void OpenForm(bool ReadOnly = false)
     {
         if (ReadOnly) {
@@ -916,20 +935,8 @@ TEST_F(StringGridTest, TheCellClickedAfterTheWheelIsTheCellEdited)
 // for a double-click has passed, and the name's editor covers its cell.
 TEST_F(StringGridTest, AOneColumnListHasOneColumnAndAClickScrollsItNoWay)
 {
-    auto* List = new TtvStringGrid(Form->centralWidget());
-    List->SetColCount(1);
-    List->SetFixedRows(0);
-    List->SetFixedCols(0);
+    TtvStringGrid* List = OneColumnList(200);
     List->SetDefaultColWidth(140);
-    List->setGeometry(10, 10, 200, 150);
-    List->SetRowCount(3);
-    for (int Row = 0; Row < 3; ++Row)
-        List->SetCells(0, Row, QStringLiteral("Band %1").arg(Row + 1));
-    List->OnCellEditor = [this](TtvStringGrid*, int, int Row, QWidget*& Ctrl1, QWidget*&) {
-        Form->Editor->Setup(TtvBinding(Form->Names, Row + 1), TV_LONG_STRING);
-        Ctrl1 = Form->Editor;
-    };
-    Grid->hide();
     OpenForm();
     EXPECT_EQ(List->ColCount(), 1);
     EXPECT_EQ(List->FixedCols(), 0);
@@ -949,20 +956,8 @@ TEST_F(StringGridTest, AOneColumnListHasOneColumnAndAClickScrollsItNoWay)
 // right on a line edits that line, and the column follows the grid when it is made wider.
 TEST_F(StringGridTest, AOneColumnListFillsTheGridsWidth)
 {
-    auto* List = new TtvStringGrid(Form->centralWidget());
-    List->SetColCount(1);
-    List->SetFixedRows(0);
-    List->SetFixedCols(0);
+    TtvStringGrid* List = OneColumnList(300);
     List->SetColWidths(0, 60);
-    List->setGeometry(10, 10, 300, 150);
-    List->SetRowCount(3);
-    for (int Row = 0; Row < 3; ++Row)
-        List->SetCells(0, Row, QStringLiteral("Band %1").arg(Row + 1));
-    List->OnCellEditor = [this](TtvStringGrid*, int, int Row, QWidget*& Ctrl1, QWidget*&) {
-        Form->Editor->Setup(TtvBinding(Form->Names, Row + 1), TV_LONG_STRING);
-        Ctrl1 = Form->Editor;
-    };
-    Grid->hide();
     OpenForm();
     SettleGrid();
     EXPECT_GE(List->CellRect(0, 1).right(), List->viewport()->width() - 2);
