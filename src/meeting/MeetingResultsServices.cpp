@@ -56,7 +56,8 @@ TResultsServices MeetingLayerResultsServices()
     Services.GetFtdCls = GetFtdCls;
     Services.GetClass = GetClass;
     Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
-        return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName);
+        ResaveStoredRace(Race, FileName);
+        return true;
     };
     Services.GetRoundDescription = GetRoundDescription;
     Services.DisplayResults = [](const QString& FileName, int SortMode, const QString& DriverName) {

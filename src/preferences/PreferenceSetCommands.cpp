@@ -25,6 +25,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
+#include <utility>
 
 void ChangeCurrentPreferences(uint16_t SetNumber, bool FromWindow)
 {
@@ -104,6 +106,10 @@ bool CreatePreferences(QChar Kind, const QString& Description)
         return false;
     }
     SaveAllFormSizes();
+    // What the new set changes, kept so that a set whose file cannot be written changes nothing.
+    const uint16_t PreviousNumber = CurrentPreferenceNumber;
+    const QString PreviousDescription = LivePreferences->Description;
+    bool LayoutCopied = false;
     CurrentPreferenceNumber = Number;
     // The new set takes the windows' places as they stand: without a layout of its own, every
     // open window would be placed afresh (centred) and jump under the user's hand.
@@ -114,21 +120,38 @@ bool CreatePreferences(QChar Kind, const QString& Description)
         // refused at once, and the new set's windows take their default places.
         try {
             SafeCopyFile(Kept, TFileKind::LayoutFile, Layout);
+            LayoutCopied = true;
         } catch (const EInOutError& Error) {
             LogText(Name, QStringLiteral("The layout file was not copied for the new set: ") + Error.Message());
         }
     }
     SetIniFileName(Layout);
     LoadAllFormSizes();
-    if (Kind == QLatin1Char('N')) {
-        delete LocalPreferences;
-        LocalPreferences = new TPreferences;
+    // The window's record is replaced only once the new set is written.
+    const bool NewRecord = Kind == QLatin1Char('N');
+    std::unique_ptr<TPreferences> PreviousLocal;
+    if (NewRecord) {
+        PreviousLocal.reset(std::exchange(LocalPreferences, new TPreferences));
         LocalPreferences->LoadFromDisk(Number, false);
         LivePreferences->Description = QStringLiteral("New preferences: ") + FormatDateTimeCode(QLatin1Char('D'), NowDateTime());
     } else {
         LivePreferences->Description = QStringLiteral("Copy of ") + LivePreferences->Description;
     }
-    SavePreferences();
+    if (!SavePreferences()) {
+        // The save told why. A set that is not on disk never becomes current: the set in use, its
+        // layout file and the default stay as they were, and no layout of the new set is left.
+        LogText(Name, QStringLiteral("The new set could not be written: nothing changed"));
+        CurrentPreferenceNumber = PreviousNumber;
+        LivePreferences->Description = PreviousDescription;
+        if (NewRecord)
+            delete std::exchange(LocalPreferences, PreviousLocal.release());
+        if (LayoutCopied)
+            QFile::remove(Layout);
+        SetIniFileName(Kept);
+        LoadAllFormSizes();
+        ApplyLivePreferences();
+        return false;
+    }
     QuerySetDefaultPreferenceFile(Number);
     ShowCurrentPreferences(Number, LivePreferences->Description);
     return true;

@@ -121,7 +121,7 @@ void RenameInRaceResults(TWaitBox& Wait, const TRename& Rename)
             }
         if (Renamed) {
             QString Saved;
-            SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), Saved);
+            ResaveStoredRace(*Race, Saved);
         }
     }
 }

@@ -22,6 +22,7 @@
 #include "progression/DriverEntries.h"
 #include "progression/NextRaceChoice.h"
 #include "progression/RaceTexts.h"
+#include "progression/SaveUntilWritten.h"
 #include "results/IndividualResults.h"
 #include "results/PersonalBests.h"
 #include "setup/MeetingSetupServices.h"
@@ -391,7 +392,7 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         if (TMainScreenView* View = MainScreenView.Get())
             View->ShowSaveNumber(SaveNumber);
     }
-    if (!Folder.isEmpty() && (Source == QChar(SAVE_AFTER_RACE) || Source == QChar(SAVE_RESAVE_LAST)))
+    if (!Folder.isEmpty() && Source != QChar(SAVE_INTERIM))
         FileName = JoinPath(Folder, FileName.isEmpty() ? RaceResultsMain + NumberToFileCode(std::max<uint16_t>(ResultSaveNumber, 1))
                                                              + RaceResultsExt
                                                        : QFileInfo(FileName).fileName());
@@ -454,6 +455,16 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         StoredResultsChanged();
     LogExit(LogName);
     return true;
+}
+
+void ResaveStoredRace(TResizeRunRace& Race, QString& FileName)
+{
+    SaveUntilWritten(
+        QStringLiteral("Save Race Results"), QStringLiteral("the corrected results"),
+        [&Race, &FileName](const QString& Folder, QString& Failure) {
+            return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName, &Failure, Folder);
+        },
+        OperatorFailedSaveQuestions());
 }
 
 namespace {

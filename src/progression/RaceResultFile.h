@@ -42,10 +42,16 @@ QString ChangeExtension(const QString& FileName, const QString& Extension);
 // False, and nothing after the file done, when it cannot be written: the failure, "Unable to save
 // race results to: " and the file with the system's reason on the next line, is shown, or given
 // to the caller in Failure when it takes it to tell its own way. Folder, when given, is where a
-// result after a race (' ') or a re-save ('S') is written instead of the meeting's folder, under
+// result after a race (' ') or a re-save ('S', 'R') is written instead of the meeting's folder, under
 // the name it would have had there.
 bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& FileName, QString* Failure = nullptr,
                      const QString& Folder = QString());
+
+// A stored race corrected (source 'R', to AdjustResultFile) is written before its correction is
+// let go: every route that saves a stored race again comes here. A failure is told with the
+// system's reason and the operator tries again (after freeing space) or saves it into another
+// folder, as often as it takes. FileName is the file written.
+void ResaveStoredRace(TResizeRunRace& Race, QString& FileName);
 
 // The standings ("Current Qualifying") follow the stored results: every corrected race saved
 // again (source 'R') and every race result set aside brings them up to date

@@ -1,5 +1,7 @@
 #include "progression/SaveUntilWritten.h"
 
+#include "kit/tvDialogs.h"
+#include "kit/tvFolderChooser.h"
 #include "kit/tvLog.h"
 
 TRaceRunningState SessionAwaitingSave = RUNNING_NOTHING;
@@ -39,4 +41,14 @@ void SaveUntilWritten(const QString& Caption, const QString& What, const TFailed
         if (Write(Folder, Failure))
             return;
     }
+}
+
+TFailedSaveQuestions OperatorFailedSaveQuestions()
+{
+    return {[](const QString& Caption, const QString& Text, const QString& Buttons) {
+                return PopupAskButtons(Caption, Text, Buttons);
+            },
+            [](const QString& Heading, QString& Folder) {
+                return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
+            }};
 }

@@ -33,6 +33,10 @@ using TFailedSaveWrite = std::function<bool(const QString& Folder, QString& Fail
 void SaveUntilWritten(const QString& Caption, const QString& What, const TFailedSaveWrite& Write,
                       const TFailedSaveQuestions& Ask);
 
+// The questions asked through the program's own dialogs: the answer buttons and the folder
+// chooser.
+TFailedSaveQuestions OperatorFailedSaveQuestions();
+
 // The session whose file is being saved as it closes (RUNNING_NOTHING when none): until it is
 // written the crash state records this state instead of the one the program is in.
 extern TRaceRunningState SessionAwaitingSave;

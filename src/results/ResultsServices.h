@@ -38,7 +38,8 @@ struct TResultsServices {
         GetRecordClass;
     std::function<uint16_t(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree)> GetFtdCls;
     std::function<int(const QString& ClassName, QChar Group)> GetClass;
-    // Writes a corrected race back to its own result file (source 'R'); false when it could not.
+    // Writes a corrected race back to its own result file (source 'R'); a write that fails is told
+    // and tried again (or made into another folder) until the file is written.
     std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
     // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
     std::function<void(uint8_t Parts)> RebuildResultLists;

@@ -181,7 +181,7 @@ void AdjustDriverResult(uint16_t Row, uint16_t Slot, QChar Mode)
         AdjustCarResult(*Race->Drivers[0], Car, Mode);
     UpdateResLists(true, false, *Race);
     QString Saved = AdjustResultFile;
-    SaveRaceResults(Race.get(), QChar(SAVE_RESAVE_ADJUST), Saved);
+    ResaveStoredRace(*Race, Saved);
 }
 
 void SendRaceResultToSlave(const QString& FileName)

@@ -857,12 +857,7 @@ void TDisplayResultsForm::CloseCurrentRace()
             [this, &FileName](const QString& Folder, QString& Failure) {
                 return SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName, &Failure, Folder);
             },
-            {[](const QString& Caption, const QString& Text, const QString& Buttons) {
-                 return PopupAskButtons(Caption, Text, Buttons);
-             },
-             [](const QString& Heading, QString& Folder) {
-                 return GetDirectory(Heading, Folder, QString(), QStringLiteral("N"));
-             }});
+            OperatorFailedSaveQuestions());
         DisplayNextRaceGrid();
     }
     RearmMainScreenChecks();

@@ -5,6 +5,7 @@
 #include "PreferencesWindowTest.h"
 #include "kit/tvCommon.h"
 #include "kit/tvTextFile.h"
+#include "support/FailingFolder.h"
 #include "support/FifoRelease.h"
 
 #include "decoder/DecoderLink.h"
@@ -645,3 +646,47 @@ TEST_F(PreferenceSets, TheDeveloperIsOfferedToSwitchOffWhatTakesOverTheScreens)
     EXPECT_FALSE(Saved.MaximizeAllForms) << "the answer is kept in the set";
     EXPECT_TRUE(Saved.RIDEScoreboardUse);
 }
+
+// New and Copy while the preferences folder takes no writes, in each way a disk fails: the new
+// set's file cannot be written, so the operator is told why and nothing changes: the set in use,
+// its layout file and the default stay, no question of making the set the default is asked and no
+// file of the new set is left.
+class PreferenceSetWriteFailure : public PreferenceSets, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(PreferenceSetWriteFailure, ASetThatCannotBeWrittenNeverBecomesCurrent)
+{
+    const QString OldLayout = GetIniFileName();
+    TFailingFolder Disk(QFileInfo(PreferenceFileName(1)).path(), GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    for (const char* Button : {"NewToolButton", "CopyToolButton"}) {
+        SCOPED_TRACE(Button);
+        Disk.Heal();
+        for (uint16_t N = 1; N <= 2; ++N) {
+            QFile::remove(PreferenceFileName(N));
+            QFile::remove(PreferenceLayoutFileName(N));
+        }
+        MakeSet(1, QStringLiteral("Club"));
+        WriteFileBytes(PreferenceLayoutFileName(1), "[MainForm]\r\nLeft=10\r\n");
+        SetIniFileName(PreferenceLayoutFileName(1));
+        MakeCurrent(1);
+        const qsizetype Before = Dialogs.Texts().size();
+        ASSERT_TRUE(RunWindow(QString(), [&](TPreferencesForm& Form) {
+            Disk.Fail();
+            ClickToolButton(Form, Button);
+            EXPECT_EQ(CurrentPreferenceNumber, 1);
+            EXPECT_EQ(GetIniFileName(), PreferenceLayoutFileName(1));
+            EXPECT_EQ(LivePreferences->Description, QStringLiteral("Club"));
+            Disk.Heal();
+            Form.CancelButton->click();
+        }));
+        EXPECT_FALSE(QFileInfo::exists(PreferenceFileName(2)));
+        EXPECT_FALSE(QFileInfo::exists(PreferenceLayoutFileName(2)));
+        const QStringList Told = Dialogs.Texts().mid(Before);
+        EXPECT_TRUE(Told.filter(DefaultQuestion).isEmpty()) << Told.join(u'|').toStdString();
+        EXPECT_FALSE(Told.filter(Disk.Reason()).isEmpty()) << Told.join(u'|').toStdString();
+    }
+    SetIniFileName(OldLayout);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, PreferenceSetWriteFailure, EveryWriteFault, TWriteFaultTestName());

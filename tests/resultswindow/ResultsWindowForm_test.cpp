@@ -1146,6 +1146,44 @@ TEST_P(ResultsResaveWriteFailureTest, TheCorrectedRaceIsWrittenBeforeTheMeetingM
 
 INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, ResultsResaveWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
+// A stored race corrected (a lap added on its Lap Times page) and closed while the meeting folder
+// takes no writes: the operator is told why and offered Try Again and Save in Another Folder; the
+// window stays with the correction until the file is written, and the lap is in the file after.
+TEST_P(ResultsResaveWriteFailureTest, AStoredRaceCorrectedIsKeptUntilItIsWritten)
+{
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    const QByteArray Before = ReadFileBytes(FileName);
+    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    ASSERT_FALSE(Form.isNull());
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
+    ClickTab(Form, 1);
+    const int Car = Form->GetCurrentCarNo();
+    const int Laps = Form->Race().Drivers[0]->LapsDone.GetValue(Car);
+    QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
+    ASSERT_EQ(Form->Race().Drivers[0]->LapsDone.GetValue(Car), Laps + 1);
+    Disk.Fail();
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString& Text, int Number) {
+        EXPECT_FALSE(Form.isNull()) << Number;
+        EXPECT_EQ(ReadFileBytes(FileName), Before) << Number;
+        if (Number == 2)
+            Disk.Heal();
+        return TDialogAnswer::Button(1);
+    });
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    EXPECT_TRUE(Gone(Form));
+    ASSERT_EQ(Answers.Questions.size(), 2);
+    EXPECT_EQ(Answers.Questions[0].section(QStringLiteral("\r\n\r\n"), 0, 0),
+              QStringLiteral("Unable to save race results to: ") + FileName + QStringLiteral("\r\n") + Disk.Reason());
+    EXPECT_TRUE(Answers.Questions[0].contains(QStringLiteral("Try Again")));
+    const std::unique_ptr<TResizeRunRace> Stored = Reload(FileName);
+    ASSERT_TRUE(Stored);
+    EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(Car), Laps + 1);
+}
+
 }  // namespace
 
 namespace {
