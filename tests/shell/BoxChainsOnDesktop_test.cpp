@@ -68,19 +68,28 @@ void ClickListRow(QListWidget* List, int Row)
 }
 
 // A serial decoder that has sent nothing, 20 seconds into the race or practice running: the next
-// tick raises the silence notice. The input method is put back when the keeper goes.
+// tick raises the silence notice. The input method is put back when the keeper goes, if the
+// screen's own preferences are still there (a race or practice closed meanwhile took them with it).
 class TSilentDecoder {
 public:
-    TSilentDecoder()
+    TSilentDecoder() : FPreferences(RacePreferences), FMethod(RacePreferences->RaceInputMethod)
     {
         RacePreferences->RaceInputMethod = QChar(INPUT_AMBRC_SERIAL);
         TimingReceived = false;
         RaceRun.RaceElapOffset += 20000;
         RaceRun.TimerCheckDone = false;
     }
+    ~TSilentDecoder()
+    {
+        if (RacePreferences == FPreferences)
+            FPreferences->RaceInputMethod = FMethod;
+    }
+    TSilentDecoder(const TSilentDecoder&) = delete;
+    TSilentDecoder& operator=(const TSilentDecoder&) = delete;
 
 private:
-    const TKeptValue<QChar> FMethod{RacePreferences->RaceInputMethod};
+    TPreferences* const FPreferences;
+    const QChar FMethod;
 };
 
 class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
