@@ -1772,6 +1772,27 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMain
     }
 }
 
+// The boot's emulation with the automatic start "Load meeting, run 1st race": the emulation starts
+// first and is the race's decoder, so the race screen opens in front with the emulation shown, and
+// nothing refused the emulation (the race used to start first, and the emulation was refused with
+// "Cannot start Transponder Emulation with a race, practice or transponder test running").
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStartsBeforeTheAutomaticStartsRace)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}}));
+    for (const bool Continue : {true, false}) {
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nAutoEmulateOption=1\r\nAutoStartupOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        ExpectWorkedInAfterTheWizard(Display, QStringLiteral("Race: "), {MainFormCaption}, {QStringLiteral("Transponder Emulation")},
+                                     Continue);
+        EXPECT_FALSE(AllLogs().contains(QStringLiteral("Cannot start Transponder Emulation"))) << "the emulation was refused";
+    }
+}
+
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
 // bottom right-hand corner (the preference pages of a first run, the meeting setup screen).
 QPoint OkButtonOf(const TManagedWindow& Window)
