@@ -237,6 +237,15 @@ void ShowDecoderStatus(TTransponderTestSession& S)
     DecoderLastSeen = Now;
 }
 
+// The window tells the decoder's state from the moment it shows: heard since the link started, or
+// not (yet). The warning that repeats while it stays silent still waits its fifteen seconds.
+void ShowDecoderStatusAtOpening(TTransponderTestSession& S)
+{
+    const bool Heard = TimingReceived;
+    S.DecoderStatus = Heard ? TDecoderStatusShown::Connected : TDecoderStatusShown::NotConnected;
+    S.DecoderStatusText = Heard ? DecoderConnectedText : DecoderNotConnectedText;
+}
+
 void BuildSession(QChar Option)
 {
     const bool Quick = Option == QChar(TRANSPONDER_TEST_QUICK);
@@ -330,6 +339,7 @@ void TestTransponders(QChar Option)
     else
         Session->ReadPos = Quick ? CriticalBufferWriteCount() : 0;
     TransponderTestState = Quick ? TRANSPONDER_TEST_QUICK_OPEN : TRANSPONDER_TEST_NORMAL_OPEN;
+    ShowDecoderStatusAtOpening(*Session);
     ShowTransponderTestWindow(*Session);
     LogExit(TestName);
 }
@@ -361,12 +371,17 @@ void TestTransponderCheck()
         EndTransponderTest();
         return;
     }
+    TTransponderTestSession& S = *Session;
+    // Told whether or not a reader runs: with no decoder found there is none, and the panel must
+    // still turn red and warn.
+    const TDecoderStatusShown Shown = S.DecoderStatus;
+    ShowDecoderStatus(S);
     if (!TransponderThreadRunning()) {
         LogText(CheckName, QStringLiteral("exiting..."));
+        if (S.DecoderStatus != Shown)
+            Redraw();
         return;
     }
-    TTransponderTestSession& S = *Session;
-    ShowDecoderStatus(S);
     LogText(CheckName, QStringLiteral("Checking..."));
     TCriticalDataType Record;
     if (!TestKeyPressed.isNull()) {

@@ -2,7 +2,15 @@
 #include "kit/tvLayoutFile.h"
 #include "platform/WindowLayer.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QEvent>
 #include <QApplication>
 #include <QCoreApplication>
@@ -17,6 +25,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 TSeam<TBeepRoutine> BeepRoutine;
 
@@ -837,30 +846,82 @@ namespace {
 
 int ActingOnItsOwnDepth = 0;
 
-// Where Window offers its commands on the screen: its menu bar and the tool bars docked in it.
-QRect CommandBandOf(const QWidget* Window)
+// Whether Control, a part of a window, is one of its commands: a menu bar or a tool bar docked in
+// it, or a control a click or a key acts on (a button, an edit box, a list, a grid, a slider, a
+// link).
+bool IsCommand(const QWidget* Control)
 {
-    QRect Band;
-    const auto Bars = Window->findChildren<QWidget*>();
-    for (const QWidget* Bar : Bars)
-        if ((qobject_cast<const QMenuBar*>(Bar) != nullptr || qobject_cast<const QToolBar*>(Bar) != nullptr)
-            && Bar->isVisible() && Bar->window() == Window)
-            Band |= QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size());
-    return Band;
+    if (const auto* Label = qobject_cast<const QLabel*>(Control))
+        return (Label->textInteractionFlags() & Qt::LinksAccessibleByMouse) != 0 || Label->cursor().shape() == Qt::PointingHandCursor;
+    return qobject_cast<const QMenuBar*>(Control) != nullptr || qobject_cast<const QToolBar*>(Control) != nullptr
+           || qobject_cast<const QAbstractButton*>(Control) != nullptr || qobject_cast<const QLineEdit*>(Control) != nullptr
+           || qobject_cast<const QComboBox*>(Control) != nullptr || qobject_cast<const QAbstractSpinBox*>(Control) != nullptr
+           || qobject_cast<const QAbstractSlider*>(Control) != nullptr
+           || qobject_cast<const QAbstractItemView*>(Control) != nullptr
+           || qobject_cast<const QTextEdit*>(Control) != nullptr || qobject_cast<const QPlainTextEdit*>(Control) != nullptr;
 }
 
-// Window, shown over Main, is moved down clear of Main's menu and tool bars where its frame would
-// cover them, as far as the work area lets it.
-void KeepOffTheCommandsOf(QWidget* Window, const QWidget* Main)
+// Where Window offers its commands on the screen, each as its rectangle.
+QList<QRect> CommandsOf(const QWidget* Window)
 {
-    const QRect Band = CommandBandOf(Main);
+    QList<QRect> Commands;
+    const auto Controls = Window->findChildren<QWidget*>();
+    for (const QWidget* Control : Controls) {
+        if (Control->window() != Window || !Control->isVisible() || !IsCommand(Control))
+            continue;
+        // A control inside a command already counted (a tool bar's buttons, a grid's scroll bars)
+        // adds nothing.
+        bool Inside = false;
+        for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Window && !Inside; Up = Up->parentWidget())
+            Inside = IsCommand(Up);
+        // Only what the window shows of it: a control beyond the edge of a window made smaller
+        // than its contents is not on the screen.
+        const QRect Shown = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & QRect(Window->mapToGlobal(QPoint(0, 0)), Window->size());
+        if (!Inside && !Shown.isEmpty())
+            Commands << Shown;
+    }
+    return Commands;
+}
+
+// Window, shown by the program on its own while Main is on the screen, is moved where its frame
+// covers none of Main's commands (its menu, tool bars, buttons, boxes, grids): a click or a key
+// meant for Main never lands on it. Of the places in the work area clear of them, the one nearest
+// where it stands; with none, the bottom right-hand corner of the work area.
+void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
+{
+    if (Main == nullptr || !Main->isVisible() || Main->isMinimized())
+        return;
+    const QList<QRect> Commands = CommandsOf(Main);
     const QMargins Frame = WindowFrameOf(Window);
     const QRect Framed(FramePlaceOf(Window), Window->size().grownBy(Frame));
-    if (Band.isEmpty() || !Framed.intersects(Band))
+    const auto Clear = [&Commands](const QRect& Place) {
+        return std::none_of(Commands.begin(), Commands.end(), [&Place](const QRect& Command) { return Place.intersects(Command); });
+    };
+    if (Clear(Framed))
         return;
     const QRect Area = CurrentScreenGeometry().WorkArea;
-    const int Top = std::max(Area.top(), std::min(Band.bottom() + 1, Area.bottom() + 1 - Framed.height()));
-    MoveFrameTo(Window, QPoint(Framed.left(), Top));
+    // The places worth trying: against an edge of the work area or of a command, on each axis.
+    QList<int> Lefts{Framed.left(), Area.left(), Area.right() + 1 - Framed.width()};
+    QList<int> Tops{Framed.top(), Area.top(), Area.bottom() + 1 - Framed.height()};
+    for (const QRect& Command : Commands) {
+        Lefts << Command.right() + 1 << Command.left() - Framed.width();
+        Tops << Command.bottom() + 1 << Command.top() - Framed.height();
+    }
+    std::optional<QPoint> Best;
+    int BestDistance = 0;
+    for (const int Left : std::as_const(Lefts))
+        for (const int Top : std::as_const(Tops)) {
+            const QRect Place(QPoint(Left, Top), Framed.size());
+            if (!Area.contains(Place) || !Clear(Place))
+                continue;
+            const int Distance = std::abs(Left - Framed.left()) + std::abs(Top - Framed.top());
+            if (!Best || Distance < BestDistance) {
+                Best = Place.topLeft();
+                BestDistance = Distance;
+            }
+        }
+    MoveFrameTo(Window, Best.value_or(QPoint(std::max(Area.left(), Area.right() + 1 - Framed.width()),
+                                             std::max(Area.top(), Area.bottom() + 1 - Framed.height()))));
 }
 
 } // namespace
@@ -898,6 +959,16 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         if (QWindow* Shown = Window->windowHandle())
             Shown->setProperty(WithoutActivatingProperty, Told.isValid() ? Told : QVariant(Attribute));
     }
+    if (ActingOnItsOwn() && Window != Main) {
+        // Opened by the program on its own, it covers none of the main window's commands: a click
+        // meant for them never lands on it. Placed again once the window manager has framed it,
+        // which may have placed it anew.
+        PlaceClearOfTheCommandsOf(Window, Main);
+        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window), Main = QPointer<const QWidget>(Main)] {
+            if (Shown && Main && Shown->isVisible())
+                PlaceClearOfTheCommandsOf(Shown, Main);
+        });
+    }
     Window->raise();
     if (TakeKeys) {
         Window->activateWindow();
@@ -917,11 +988,9 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         RunOnceFramed(Window, KeepUnder);
         new TForwardWhenHidden(Above, Window);
     } else if (BesideMain) {
-        // Over the main window, where the user sees it, but clear of the commands a click meant
-        // for the main window lands on; over it still once the main window the program has asked
-        // forward (the window closed above it handing it the keys back) has come forward.
-        if (Showing)
-            KeepOffTheCommandsOf(Window, Main);
+        // Over the main window, where the user sees it (clear of its commands, above); over it
+        // still once the main window the program has asked forward (the window closed above it
+        // handing it the keys back) has come forward.
         if (!Main->isActiveWindow())
             RunWhenActive(Main, [Shown = QPointer<QWidget>(Window)] {
                 if (Shown && Shown->isVisible())

@@ -173,8 +173,10 @@ bool ActingOnItsOwn();
 // in front, raised over the windows on the screen. On a command of the user's it takes the keys;
 // opened by the program on its own (TActingOnItsOwn) it never takes them from a window worked in:
 // where it leaves them with another window than Main it stands just under that window, covering
-// none of it, and comes forward once it closes; where it leaves them with Main it stands over Main
-// clear of its menu and tool bars. A question waiting for its answer stays above it with the input
+// none of it, and comes forward once it closes; where it leaves them with Main it stands over Main.
+// Opened on its own it also stands where it covers none of Main's commands (menu, tool bars,
+// buttons, boxes, grids), at the bottom right when the screen has no such place. A question
+// waiting for its answer stays above it with the input
 // in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);

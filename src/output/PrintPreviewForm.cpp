@@ -8,6 +8,7 @@
 #include "kit/tvLog.h"
 #include "kit/tvPanel.h"
 #include "kit/tvWaitBox.h"
+#include "kit/tvWindowUtilities.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
 
@@ -278,6 +279,13 @@ TPrintPreviewForm* ShowPrintPreview(std::shared_ptr<TPrintCanvas> Canvas, const 
     QPointer<TPrintPreviewForm> Form;
     CreateForm(Form, false, false, false);
     Form->SetPages(std::move(Canvas), Heading);
+    // Printed by the program on its own (after a race, as a practice or the meeting ends), it is
+    // shown as every window the program opens by itself: in front, the keys left with the window
+    // worked in, clear of the main window's commands.
+    if (ActingOnItsOwn()) {
+        ShowInFront(Form, ApplicationMainForm());
+        return Form.data();
+    }
     // Whatever command printed it, from a dialog or a chooser still open or just answered, the
     // preview comes up in front of it and active: the window worked in from now on.
     Form->ShowForm(false, false);

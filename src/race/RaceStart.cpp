@@ -832,6 +832,9 @@ void PrintDelayedRaceResults()
     if (!P.PrintRaceInfo.DelayPrintout || DelayedPrintResultFile.isEmpty())
         return;
     AddStatusBarMessage(QStringLiteral("Printing delayed results ... "), QString());
+    // The program prints them on its own as the race starts, whoever started it: a preview leaves
+    // the keys with the race screen, where the laps are typed.
+    const TActingOnItsOwn OnItsOwn;
     if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE || (!P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis))
         return;
     std::unique_ptr<TResizeRunRace> Delayed;

@@ -789,10 +789,9 @@ void BootProcess()
             RaiseNextRaceDetails();
         });
     }
-    RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
-    if (BootEndedByExit())
-        return;
-    // Before a resumed race, so that its passings are replayed from the emulation's file.
+    // Before the automatic start, whose race or practice it is the decoder of (started first, a
+    // race would refuse the emulation), and before a resumed race, so that its passings are
+    // replayed from the emulation's file.
     if (Choices.AutoStartEmulation && !SetupTransponderEmulation(ResumeLeftRace)) {
         // Refused (its message said why): the link stood in for by nothing is set up for the
         // real decoder after all.
@@ -800,6 +799,11 @@ void BootProcess()
         if (IsDecoderInputMethod(LivePreferences->RaceInputMethod))
             RestartTranspondersForSettings(*LivePreferences, *LivePreferences, true);
     }
+    if (BootEndedByExit())
+        return;
+    RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
+    if (BootEndedByExit())
+        return;
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
     if (BootEndedByExit())

@@ -183,7 +183,9 @@ TEST_F(TransponderTestTest, ALostDecoderIsReportedEveryFifteenSeconds)
     const QString Lost = QStringLiteral("Warning, connection to decoder lost");
     Speech->ClearRecord();
     TestTransponderCheck();
-    EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::None);
+    // Red from the start, the warning only once the decoder has been silent fifteen seconds.
+    EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::NotConnected);
+    EXPECT_EQ(SpokenCount(Lost), 0);
     AdvanceClockForTest(16000);
     TestTransponderCheck();
     EXPECT_EQ(Session.DecoderStatus, TDecoderStatusShown::NotConnected);
@@ -215,6 +217,32 @@ double ShareOfColourIn(QWidget* Window, const QWidget* Panel, const QColor& Colo
         for (int X = 0; X < Picture.width(); ++X)
             Same += QColor(Picture.pixel(X, Y)) == Colour ? 1 : 0;
     return Picture.isNull() ? 0.0 : double(Same) / (double(Picture.width()) * Picture.height());
+}
+
+// With no decoder at all (the link still looking for one), the quick test opened by the program says so on red the
+// moment its window shows, as its own 50 ms check runs on; the warning comes after fifteen silent
+// seconds. (The panel read " Decoder Status:" with no value for as long as no reader ran.)
+TEST_F(TransponderTestTest, WithNoDecoderTheQuickTestShowsNotConnectedAtOnce)
+{
+    P().TransponderWarnIfNoDecoder = true;
+    P().TransponderCallIfNoDecoder = true;
+    TestTransponders(u'Q');
+    ASSERT_NE(OpenTransponderTest(), nullptr);
+    ASSERT_TRUE(TransponderForm);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(TransponderForm.data()));
+    QWidget* Panel = TransponderForm->DecoderStatusPanel;
+    EXPECT_EQ(Panel->property("text").toString(), DecoderNotConnectedText);
+    EXPECT_GT(ShareOfColourIn(TransponderForm, Panel, ProgramColour::AlertText), 0.5) << "red";
+    // The window's own timer checks on, nothing heard: still red, and the warning once the
+    // decoder has been silent for fifteen seconds.
+    const QString Lost = QStringLiteral("Warning, connection to decoder lost");
+    Speech->ClearRecord();
+    QTest::qWait(200);
+    EXPECT_EQ(Panel->property("text").toString(), DecoderNotConnectedText);
+    EXPECT_EQ(SpokenCount(Lost), 0);
+    AdvanceClockForTest(16000);
+    EXPECT_TRUE(ProcessEventsUntil([&] { return SpokenCount(Lost) == 1; })) << "no warning";
+    EXPECT_EQ(Panel->property("text").toString(), DecoderNotConnectedText);
 }
 
 // Both tests show the decoder's status in their bottom panel, red while the decoder is silent and

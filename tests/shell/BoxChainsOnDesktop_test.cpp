@@ -34,13 +34,18 @@
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -526,8 +531,39 @@ protected:
         EXPECT_TRUE(WaitUntil([Speak, Before, Text] { return Speak->text() == Before + Text; })) << Speak->text().toStdString();
         return Speak;
     }
-    // Opened, open: over the main window, clear of its menu bar and tool bars; the keys typed now
-    // reach Speak, in the main window, which stays active.
+    // The main window's commands (menu bar, tool bars, buttons such as Speak and Call, boxes,
+    // lists, grids, links) that lie under Frame, where a click meant for them lands on another
+    // window; the menu bar and tool bars first.
+    static QStringList CommandsOfTheMainWindowUnder(const QRect& Frame, bool BarsOnly)
+    {
+        QStringList Covered;
+        for (const QWidget* Control : MainForm->findChildren<QWidget*>()) {
+            const auto* Label = qobject_cast<const QLabel*>(Control);
+            const bool Bar = qobject_cast<const QMenuBar*>(Control) || qobject_cast<const QToolBar*>(Control);
+            const bool Command = Bar || qobject_cast<const QAbstractButton*>(Control) || qobject_cast<const QLineEdit*>(Control)
+                                 || qobject_cast<const QComboBox*>(Control) || qobject_cast<const QAbstractItemView*>(Control)
+                                 || (Label && (Label->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+            if ((BarsOnly ? Bar : Command) && Control->isVisible() && Control->window() == MainForm.data()
+                && Frame.intersects(QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size())
+                                    & QRect(MainForm->mapToGlobal(QPoint(0, 0)), MainForm->size())))
+                Covered << QString::fromLatin1(Control->metaObject()->className()) + QLatin1Char(' ') + Control->objectName();
+        }
+        return Covered;
+    }
+    // Frame covers none of the main window's commands; only a window the screen has no such place
+    // for stands at the bottom right-hand corner of the work area instead, and even then clear of
+    // the menu bar and the tool bars.
+    static void ExpectClearOfTheMainWindowsCommands(const QRect& Frame)
+    {
+        EXPECT_EQ(CommandsOfTheMainWindowUnder(Frame, true).join(QStringLiteral(", ")).toStdString(), "");
+        const QStringList Covered = CommandsOfTheMainWindowUnder(Frame, false);
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        if (!Covered.isEmpty()) {
+            EXPECT_EQ(Frame.bottomRight(), Area.bottomRight()) << "covered: " << Covered.join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    // Opened, open: over the main window, clear of its commands; the keys typed now reach Speak, in
+    // the main window, which stays active.
     static void ExpectTheKeysLeftWithTheMainWindow(QLineEdit* Speak, QWidget* Opened)
     {
         ASSERT_NE(Speak, nullptr);
@@ -535,16 +571,13 @@ protected:
         const QRect Test = SettledFrameOf(Opened);
         ASSERT_TRUE(Test.isValid());
         QTest::qWait(500);
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QLatin1Char('/') + Opened->objectName() + QStringLiteral("_on_its_own.png"));
         EXPECT_EQ(ActiveWindowOnThisDisplay().toStdString(), ManagedIdOf(MainForm).toStdString())
             << NamedWindows({ActiveWindowOnThisDisplay()});
         const QStringList Stacking = StackingOnThisDisplay();
         EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
-        for (const QWidget* Bar : MainForm->findChildren<QWidget*>())
-            if ((qobject_cast<const QMenuBar*>(Bar) || qobject_cast<const QToolBar*>(Bar)) && Bar->isVisible()
-                && Bar->window() == MainForm.data()) {
-                EXPECT_FALSE(Test.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size())))
-                    << Bar->objectName().toStdString() << " covered";
-            }
+        ExpectClearOfTheMainWindowsCommands(Test);
         const TKeysReaching TestKeys(Opened);
         const QString Before = Speak->text();
         TypeOnThisDisplay(QStringLiteral("123"));
@@ -615,6 +648,34 @@ TEST_F(OpenedOnItsOwnTest, TheResultsAfterARace)
     ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
 }
 
+// The race's analysis printed once its results closed by themselves, the destination the preview:
+// the preview opened by the program stands over the main window, clear of its commands, and the
+// keys typed into Speak stay there (the preview used to come up active and take them).
+TEST_F(OpenedOnItsOwnTest, TheAnalysisPreviewAfterARace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedRealPrintSystem RealJobs;
+    const TKeptValue<QString> Destination(LivePreferences->PrinterDestinationAll);
+    LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+    const TKeptValue<TPrintRaceInfo> Printing(LivePreferences->PrintRaceInfo);
+    LivePreferences->PrintRaceInfo.Analysis = true;
+    LivePreferences->PrintRaceInfo.DelayPrintout = false;
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = true;
+    const TKeptValue<decltype(LivePreferences->MasterSlaveOption)> Slave(LivePreferences->MasterSlaveOption);
+    LivePreferences->MasterSlaveOption = MASTER_SLAVE_OFF;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    QPointer<TPrintPreviewForm> Preview;
+    ASSERT_TRUE(WaitUntil([&Preview] {
+        Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
+        return Preview && Preview->isVisible();
+    })) << "no preview";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
+    Preview->close();
+}
+
 // The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
 TEST_F(OpenedOnItsOwnTest, TheEmulation)
 {
@@ -628,6 +689,33 @@ TEST_F(OpenedOnItsOwnTest, TheEmulation)
         ASSERT_TRUE(SetupTransponderEmulation(false));
     }
     ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+}
+
+// With room on the screen beside a main window made smaller, the emulation the program opens
+// stands there, covering not one of the main window's commands (it used to stand over its Speak and
+// Call buttons), and the keys stay in Speak.
+TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    MainForm->resize(420, 600);
+    MoveFrameTo(MainForm, QPoint(0, 0));
+    ASSERT_TRUE(WaitUntil([] { return SettledFrameOf(MainForm).width() < 500; }));
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    const QRect Frame = SettledFrameOf(TransponderEmulationForm);
+    ASSERT_LE(Frame.width(), QGuiApplication::primaryScreen()->availableGeometry().width() - SettledFrameOf(MainForm).width())
+        << "no room beside the main window";
+    EXPECT_EQ(CommandsOfTheMainWindowUnder(Frame, false).join(QStringLiteral(", ")).toStdString(), "");
     ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
 }
 

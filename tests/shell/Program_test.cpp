@@ -155,6 +155,12 @@ protected:
     // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
     // titled Title in front.
     void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
+    // The boot's own emulation asked for (the boot menu's "Auto Start Emulation", kept in the boot
+    // ini with the further [Development] lines MoreKeys), the race input method a network decoder:
+    // after the wizard's Continue and after its Cancel, WorkedIn is the window worked in, above
+    // Behind, with the emulation window shown.
+    void ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
+                                             const QString& WorkedIn, const QStringList& Behind);
     // Ends Program as the scope ends: a test that stops midway leaves no program running.
     [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
     {
@@ -1762,14 +1768,33 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMain
     TManagedDisplay Display(LaptopScreen);
     if (!Display.Usable() || !TManagedDisplay::CanClick())
         GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {});
+}
+
+void ProgramTest::ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
+                                                      const QString& WorkedIn, const QStringList& Behind)
+{
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
     ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}}));
     for (const bool Continue : {true, false}) {
         WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
-                       "[Development]\r\nAutoEmulateOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
-        ExpectWorkedInAfterTheWizard(Display, MainFormCaption, {}, {QStringLiteral("Transponder Emulation")}, Continue);
+                       "[Development]\r\nAutoEmulateOption=1\r\n" + MoreKeys + "[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        ExpectWorkedInAfterTheWizard(Display, WorkedIn, Behind, {QStringLiteral("Transponder Emulation")}, Continue);
     }
+}
+
+// The boot's emulation with the automatic start "Load meeting, run 1st race": the emulation starts
+// first and is the race's decoder, so the race screen opens in front with the emulation shown, and
+// nothing refused the emulation (the race used to start first, and the emulation was refused with
+// "Cannot start Transponder Emulation with a race, practice or transponder test running").
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStartsBeforeTheAutomaticStartsRace)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=1\r\n", QStringLiteral("Race: "), {MainFormCaption});
+    EXPECT_FALSE(AllLogs().contains(QStringLiteral("Cannot start Transponder Emulation"))) << "the emulation was refused";
 }
 
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
