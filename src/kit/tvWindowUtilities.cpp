@@ -442,27 +442,44 @@ void KeepOverAgain()
     if (Order.isEmpty() || (Unchanged && Order == StackingAnswered))
         return;
     const auto Windows = QApplication::topLevelWidgets();
+    const auto PlaceOf = [&Order](const QWidget* Window) { return Order.indexOf(Window->internalWinId()); };
     QList<QWidget*> Raised;
+    // The windows that stood above all those a raised window stands over (a window opened over the
+    // main window, a box): raised again after it, so that it goes no higher than it must.
+    QList<QWidget*> StayAbove;
     const QList<TKeptOver> Record = KeptOverRecord;
     for (const bool Every : {false, true})
         for (const TKeptOver& Entry : Record) {
             QWidget* Window = Entry.Window;
             if (Entry.Every != Every || Window == nullptr || !Window->isVisible() || Window->isMinimized())
                 continue;
-            const qsizetype Place = Order.indexOf(Window->internalWinId());
+            const qsizetype Place = PlaceOf(Window);
             if (Place < 0)
                 continue;
-            const bool Covered = std::any_of(Windows.cbegin(), Windows.cend(), [&](const QWidget* Other) {
-                return StandsOver(Entry, Other) && (Order.indexOf(Other->internalWinId()) > Place || Raised.contains(Other));
-            });
-            if (Covered) {
-                // Told its layer again first: the toolkit may have dropped it on the way back
-                // from a minimise.
-                AskForWantedLayer(Window);
-                Window->raise();
-                Raised.append(Window);
-            }
+            qsizetype Highest = -1;
+            bool Covered = false;
+            for (const QWidget* Other : Windows)
+                if (StandsOver(Entry, Other)) {
+                    Highest = std::max(Highest, PlaceOf(Other));
+                    Covered = Covered || PlaceOf(Other) > Place || Raised.contains(Other);
+                }
+            if (!Covered)
+                continue;
+            // Told its layer again first: the toolkit may have dropped it on the way back from a
+            // minimise.
+            AskForWantedLayer(Window);
+            Window->raise();
+            Raised.append(Window);
+            StayAbove.removeAll(Window);
+            for (QWidget* Other : Windows)
+                if (Other != Window && Other->isVisible() && !Other->isMinimized() && PlaceOf(Other) > std::max(Highest, Place)
+                    && !StandsOver(Entry, Other) && !StayAbove.contains(Other))
+                    StayAbove.append(Other);
         }
+    std::sort(StayAbove.begin(), StayAbove.end(), [&PlaceOf](const QWidget* A, const QWidget* B) { return PlaceOf(A) < PlaceOf(B); });
+    for (QWidget* Other : std::as_const(StayAbove))
+        if (!Raised.contains(Other))
+            Other->raise();
     if (!Raised.isEmpty())
         StackingAnswered = Order;
 }
