@@ -18,6 +18,7 @@
 #include "shell/ApplicationHook.h"
 #include "shell/BootProcess.h"
 #include "shell/HelpViewerForm.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/ToolBarConfig.h"
 #include "support/TestSupport.h"
 
@@ -312,6 +313,153 @@ TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWind
     ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
     ASSERT_TRUE(WaitUntil([&Main] { return ActiveWindowOnThisDisplay() == Main; })) << NamedWindows({ActiveWindowOnThisDisplay()});
     EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+}
+
+// The main window kept on top with Next Race Details floating beside it, as a start shows them.
+class MainScreenOnTopWithNextRaceTest : public MainScreenOnTopTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        MainScreenOnTopTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    void SetUp() override
+    {
+        MainScreenOnTopTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Docked.reset();
+        MainScreenOnTopTest::TearDown();
+    }
+    // Upper stands above Lower by the window manager's stacking.
+    static bool StandsAbove(const QWidget* Upper, const QWidget* Lower)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(Upper));
+        return Place >= 0 && Place > Stacking.indexOf(ManagedIdOf(Lower));
+    }
+    // The main window clicked on its title bar, as a user brings it forward.
+    static void ClickMainTitleBar()
+    {
+        const QRect Frame = ManagedFrameOf(MainForm);
+        ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
+        ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    std::optional<TKeptValue<bool>> Docked;
+};
+
+// Next Race Details' own minimise (its title bar's button, the request the window manager takes
+// from it) hides that window alone: the main window stays on the screen with the keys. Brought back
+// by its task bar entry it stands above the main window kept on top, also once the main window is
+// clicked. (The window manager minimised the whole application with it, as it was a dialog of the
+// main window, and the floating bar took the keys.)
+TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    ASSERT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+    MinimiseOnThisDisplay(Details);
+    ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
+    QTest::qWait(1000);
+    EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    Picture(QStringLiteral("next-race-details-minimised-alone.png"));
+
+    // Its task bar entry brings it back, above the main window kept on top.
+    ActivateOnThisDisplay(Details);
+    EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+}
+
+// The application minimised by the main window's button and brought back by its task bar entry:
+// Next Race Details comes back with it, above the main window kept on top.
+TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDetailsBackAboveTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    MinimiseOnThisDisplay(Main);
+    ASSERT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details); }))
+        << "the whole application minimised";
+    ActivateOnThisDisplay(Main);
+    EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details); }));
+    EXPECT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+}
+
+// The main tool bar left floating with the main window kept on top, as a restart finds them, and
+// Next Race Details beside it.
+class MainScreenOnTopWithAFloatingBarAndNextRaceTest : public MainScreenOnTopWithNextRaceTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        MainScreenOnTopWithNextRaceTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(380, 430), QPoint(1000, 480)));
+    }
+};
+
+// Next Race Details, stood just above the floating bar and then made taller by the user's drag of
+// its bottom edge over the bar: the bar, the program's command bar, stays above it with its buttons
+// in reach, and above the main window. (The window the user had just resized covered the bar.)
+TEST_F(MainScreenOnTopWithAFloatingBarAndNextRaceTest, TheFloatingBarStandsAboveNextRaceDetailsResizedOverIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    const QRect BarFrame = SettledFrameOf(Floating);
+    ASSERT_TRUE(BarFrame.isValid());
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && StandsAbove(Floating, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+
+    QRect Details = SettledFrameOf(NextRaceDetailsForm);
+    const QPoint Corner(BarFrame.left() + 20, std::max(0, BarFrame.top() - Details.height() - 10));
+    MoveFrameTo(NextRaceDetailsForm, Corner);
+    ASSERT_TRUE(WaitUntil([&Corner] { return ManagedFrameOf(NextRaceDetailsForm).topLeft() == Corner; }));
+    Details = SettledFrameOf(NextRaceDetailsForm);
+    // The bottom edge of its frame dragged down past the bar, as a hand makes it taller.
+    const QPoint Edge(Details.left() + Details.width() / 3, Details.bottom() - 1);
+    DragOnThisDisplay(Edge, QPoint(Edge.x(), BarFrame.bottom() + 40));
+    ASSERT_TRUE(WaitUntil([&BarFrame] { return ManagedFrameOf(NextRaceDetailsForm).bottom() > BarFrame.bottom(); }))
+        << "not made taller: " << ManagedFrameOf(NextRaceDetailsForm).height();
+    Picture(QStringLiteral("floating-bar-over-a-resized-next-race-details.png"));
+    EXPECT_TRUE(WaitUntil([&Floating] { return Floating && StandsAbove(Floating, NextRaceDetailsForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(Floating, NextRaceDetailsForm)) << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(StandsAbove(Floating, MainForm)) << NamedWindows(StackingOnThisDisplay());
+    // Clicked again on its title bar, it still stands under the bar.
+    const QRect Now = ManagedFrameOf(NextRaceDetailsForm);
+    ClickOnThisDisplay(QPoint(Now.left() + 30, Now.top() + 8));
+    ASSERT_TRUE(InFront(NextRaceDetailsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(Floating, NextRaceDetailsForm)) << NamedWindows(StackingOnThisDisplay());
 }
 
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
