@@ -272,8 +272,7 @@ void CopyReplacing(const QString& Source, TFileKind Kind, const QString& Destina
 {
     TOpenedFile Opened = OpenFileOfKind(Source, Kind);
     if (!Opened.File)
-        Fail(QStringLiteral("cannot read") + (Opened.Present ? QStringLiteral(" (") + Opened.Refused + QLatin1Char(')') : QString()),
-             Source, Opened.Present ? EACCES : ENOENT, IO_FILE_NOT_FOUND);
+        throw RefusedOpeningError(Opened, QStringLiteral("cannot read"), Source);
     QFile& Input = *Opened.File;
     const QDateTime Modified = QFileInfo(Source).lastModified();
     WriteReplacing(

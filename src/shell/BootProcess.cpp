@@ -792,6 +792,8 @@ void BootProcess()
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     if (BootEndedByExit())
         return;
+    // What the start's quiet reading of the meeting found and no load since asked about.
+    TellResultsLeftUntold();
     // Before a resumed race, so that its passings are replayed from the emulation's file.
     if (Choices.AutoStartEmulation && !SetupTransponderEmulation(ResumeLeftRace)) {
         // Refused (its message said why): the link stood in for by nothing is set up for the
