@@ -271,6 +271,8 @@ void CopyReplacing(const QString& Source, TFileKind Kind, const QString& Destina
                    TFolderInPlace Folder)
 {
     TOpenedFile Opened = OpenFileOfKind(Source, Kind);
+    if (!Opened.File && !Opened.Present)
+        Fail(QStringLiteral("cannot read"), Source, ENOENT, IO_FILE_NOT_FOUND);
     if (!Opened.File)
         throw RefusedOpeningError(Opened, QStringLiteral("cannot read"), Source);
     QFile& Input = *Opened.File;

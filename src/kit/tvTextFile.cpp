@@ -419,7 +419,8 @@ EInOutError RefusedOpeningError(const TOpenedFile& Opened, const QString& What, 
     const int Errno = Opened.Errno != 0 ? Opened.Errno : Opened.Present ? 0 : ENOENT;
     const int Code = Errno != 0 ? IOErrorCodeFromErrno(Errno, IO_ACCESS_DENIED, FileName) : IO_ACCESS_DENIED;
     const QString Why = Opened.Refused.isEmpty() ? SystemErrorText(Errno != 0 ? Errno : ENOENT) : Opened.Refused;
-    const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Why;
+    // A name with nothing under it is said by the result code alone.
+    const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Opened.Present ? Why : QString();
     return EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)").arg(What, FileName, Why), Code, Reason);
 }
 

@@ -157,7 +157,8 @@ TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind);
 // The error for a file the door did not open (What: "cannot read", "cannot open"): it names the
 // file and says why in the door's words alone - what the name stands for ("not a regular file but
 // a FIFO"), or the system's reason when the system refused - and nothing after them, so no caller
-// adds a reason of its own that belongs to some other call. Its Reason() is that same why.
+// adds a reason of its own that belongs to some other call. Its Reason() is that same why (the
+// system's text when the system refused; none for a name with nothing under it).
 EInOutError RefusedOpeningError(const TOpenedFile& Opened, const QString& What, const QString& FileName);
 
 // Whether FileName is a regular file or a link to one, looked at without opening it: what a list
