@@ -271,9 +271,10 @@ void CopyReplacing(const QString& Source, TFileKind Kind, const QString& Destina
                    TFolderInPlace Folder)
 {
     TOpenedFile Opened = OpenFileOfKind(Source, Kind);
+    if (!Opened.File && !Opened.Present)
+        Fail(QStringLiteral("cannot read"), Source, ENOENT, IO_FILE_NOT_FOUND);
     if (!Opened.File)
-        Fail(QStringLiteral("cannot read") + (Opened.Present ? QStringLiteral(" (") + Opened.Refused + QLatin1Char(')') : QString()),
-             Source, Opened.Present ? EACCES : ENOENT, IO_FILE_NOT_FOUND);
+        throw RefusedOpeningError(Opened, QStringLiteral("cannot read"), Source);
     QFile& Input = *Opened.File;
     const QDateTime Modified = QFileInfo(Source).lastModified();
     WriteReplacing(

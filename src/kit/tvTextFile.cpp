@@ -36,13 +36,8 @@ void TTextFile::OpenForWriting(const QString& FileName, TWriteOpening How)
     Close();
     FFileName = FileName;
     TOpenedFile Opened = OpenFileForWriting(FileName, How);
-    if (!Opened.File) {
-        // The result code lets a caller tolerate a missing folder; the reason is the system's own
-        // when the system refused, or what the name stands for.
-        const int Code = Opened.Errno != 0 ? IOErrorCodeFromErrno(Opened.Errno, IO_ACCESS_DENIED, FileName) : IO_ACCESS_DENIED;
-        const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Opened.Refused;
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)").arg(FileName, Opened.Refused), Code, Reason);
-    }
+    if (!Opened.File)
+        throw RefusedOpeningError(Opened, QStringLiteral("cannot open"), FileName);
     FDevice = Opened.File.get();
     FOwned = std::move(Opened.File);
 }
@@ -52,13 +47,8 @@ void TTextFile::OpenRead(const QString& FileName, TFileKind Kind)
     Close();
     FFileName = FileName;
     TOpenedFile Opened = OpenFileOfKind(FileName, Kind);
-    if (!Opened.File) {
-        // The result code lets a caller tolerate a missing file.
-        const int Code = Opened.Present ? IO_ACCESS_DENIED : IOErrorCodeFromErrno(ENOENT, IO_ACCESS_DENIED, FileName);
-        throw EInOutError(QStringLiteral("I/O error: cannot open \"%1\" (%2)")
-                              .arg(FileName, Opened.Present ? Opened.Refused : QStringLiteral("No such file or directory")),
-                          Code);
-    }
+    if (!Opened.File)
+        throw RefusedOpeningError(Opened, QStringLiteral("cannot open"), FileName);
     FDevice = Opened.File.get();
     FOwned = std::move(Opened.File);
     // A write cut off by a power failure leaves NUL bytes at the end of a file: its reading is
@@ -415,6 +405,23 @@ TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind)
     }
     Opened.File = std::move(File);
     return Opened;
+}
+
+bool IsRegularFile(const QString& FileName)
+{
+    struct stat Info {};
+    return !FileName.isEmpty() && ::stat(QFile::encodeName(FileName).constData(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+EInOutError RefusedOpeningError(const TOpenedFile& Opened, const QString& What, const QString& FileName)
+{
+    // The result code lets a caller tolerate a missing file or folder.
+    const int Errno = Opened.Errno != 0 ? Opened.Errno : Opened.Present ? 0 : ENOENT;
+    const int Code = Errno != 0 ? IOErrorCodeFromErrno(Errno, IO_ACCESS_DENIED, FileName) : IO_ACCESS_DENIED;
+    const QString Why = Opened.Refused.isEmpty() ? SystemErrorText(Errno != 0 ? Errno : ENOENT) : Opened.Refused;
+    // A name with nothing under it is said by the result code alone.
+    const QString Reason = Opened.Errno != 0 ? SystemErrorText(Opened.Errno) : Opened.Present ? Why : QString();
+    return EInOutError(QStringLiteral("I/O error: %1 \"%2\" (%3)").arg(What, FileName, Why), Code, Reason);
 }
 
 TOpenedFile OpenFileForWriting(const QString& FileName, TWriteOpening How, QIODevice::OpenMode Extra)

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <memory>
 
+class EInOutError;
 class QFile;
 class TSafeWriteSession;
 
@@ -153,6 +154,16 @@ struct TOpenedFile {
     ~TOpenedFile();
 };
 TOpenedFile OpenFileOfKind(const QString& FileName, TFileKind Kind);
+// The error for a file the door did not open (What: "cannot read", "cannot open"): it names the
+// file and says why in the door's words alone - what the name stands for ("not a regular file but
+// a FIFO"), or the system's reason when the system refused - and nothing after them, so no caller
+// adds a reason of its own that belongs to some other call. Its Reason() is that same why (the
+// system's text when the system refused; none for a name with nothing under it).
+EInOutError RefusedOpeningError(const TOpenedFile& Opened, const QString& What, const QString& FileName);
+
+// Whether FileName is a regular file or a link to one, looked at without opening it: what a list
+// of files to choose from offers (never a FIFO, a device or a folder, which hold no data).
+bool IsRegularFile(const QString& FileName);
 
 // The door a file is opened through for writing in place (a log, a marker, a page written line
 // by line; a data file is written safely, tvSafeWrite.h): the name is looked at first, and what is

@@ -50,9 +50,11 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -163,6 +165,23 @@ bool TakeUpNextRaceChoice()
     return true;
 }
 
+// A damaged newest result a quiet load left to the next load that may ask (its backup copy).
+struct TUntoldResult {
+    QString FileName;
+    QString Why;
+};
+std::optional<TUntoldResult> UntoldNewestResult;
+
+// The damaged newest results whose backup copy the operator was asked about at this start: a
+// reload does not ask again (his No stands), nor tell the damage again.
+QSet<QString>& BackupsAskedAbout()
+{
+    static QSet<QString> Asked;
+    return Asked;
+}
+
+const QString NextRaceFromOlderResult = QStringLiteral("The next race has been set from an older result: check it before the next start.");
+
 // The newest result file of the meeting could not be read: a backup copy of it, where the
 // backup data area holds one that reads as a whole race, is offered (unless Quiet); true when it
 // was put in its place. Otherwise the operator is told which file it is and why, and why its
@@ -181,14 +200,30 @@ bool OfferBackupOfNewestResult(const QString& FileName, const QString& Why, bool
         if (!ReadRaceResultFile(Copy, Backup, false, false, &BackupRefused))
             LogText(ReloadLog, QStringLiteral("Backup copy unreadable: ") + Backup + QStringLiteral(" (") + BackupRefused + QLatin1Char(')'));
     }
-    // The question tells why the file could not be read: it is told no other way. A quiet load
-    // asks nothing: it tells, and the next load that may ask offers the copy.
-    const bool Offered = HasBackup && BackupRefused.isEmpty() && !Quiet;
-    if (Offered)
+    // The question tells why the file could not be read: it is told no other way, once a start,
+    // whatever the answer. A quiet load asks nothing and tells nothing yet: the next load that may
+    // ask offers the copy, and what no such load came for is told when the start is over
+    // (TellResultsLeftUntold).
+    const bool Offerable = HasBackup && BackupRefused.isEmpty();
+    if (Offerable && Quiet) {
         TellUnreadableResult(FileName, Why, QString());
-    if (Offered
-        && PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n") + FileName
-                                   + QStringLiteral("\r\n") + Why + QStringLiteral("\r\nLoad data from a backup copy?"))) {
+        UntoldNewestResult = TUntoldResult{FileName, Why};
+        return false;
+    }
+    if (Offerable) {
+        UntoldNewestResult.reset();
+        TellUnreadableResult(FileName, Why, QString());
+        // The file as it stands: one restored or written anew since and damaged again is asked anew.
+        const QString Asked = UnreadableResultTold(FileName, Why);
+        if (BackupsAskedAbout().contains(Asked)) {
+            LogText(ReloadLog, QStringLiteral("Backup copy offered before at this start: ") + Backup);
+            return false;
+        }
+        BackupsAskedAbout().insert(Asked);
+        if (!PopupAskYesNo(Name, QStringLiteral("Loading Race Results: an error occurred loading data from disk\r\n") + FileName
+                                     + QStringLiteral("\r\n") + Why + QStringLiteral("\r\nWithout it, the next race is set from an older result: check it before the next start."
+                                                                 "\r\nLoad data from a backup copy?")))
+            return false;
         // The copy is put in place whole before the damaged file is set aside (under the next free
         // set-aside name, never over one kept before): no step leaves the name without a file.
         try {
@@ -200,24 +235,30 @@ bool OfferBackupOfNewestResult(const QString& FileName, const QString& Why, bool
         } catch (const EInOutError& Error) {
             LogText(ReloadLog, QStringLiteral("Backup copy not restored: ") + Backup + QStringLiteral(" (") + Error.Message() + QLatin1Char(')'));
             PopupError(QStringLiteral("The backup copy could not be put in the place of ") + Name + QStringLiteral(":\r\n")
-                       + Error.Message());
+                       + Error.Message() + QStringLiteral("\r\n") + NextRaceFromOlderResult);
         }
-    }
-    const QString NextRace = QStringLiteral("The next race has been set from an older result: check it before the next start.");
-    if (Offered) {
-        PopupError(QStringLiteral("The newest race result file could not be read: ") + Name + QStringLiteral("\r\n") + NextRace);
         return false;
     }
     QString Copy;
-    if (HasBackup && !BackupRefused.isEmpty())
+    if (HasBackup)
         Copy = QStringLiteral("; its backup copy cannot be read either: ") + Backup + QStringLiteral("\r\n") + BackupRefused;
-    else if (HasBackup)
-        Copy = QStringLiteral("; its backup copy is offered when the meeting is loaded again");
-    TellUnreadableResult(FileName, Why, QStringLiteral("It is the newest race result file") + Copy + QStringLiteral(".\r\n") + NextRace);
+    TellUnreadableResult(FileName, Why, QStringLiteral("It is the newest race result file") + Copy + QStringLiteral(".\r\n") + NextRaceFromOlderResult);
     return false;
 }
 
 } // namespace
+
+void TellResultsLeftUntold()
+{
+    const std::optional<TUntoldResult> Untold = std::exchange(UntoldNewestResult, std::nullopt);
+    // A file gone since (its folder removed) has nothing left to tell.
+    if (!Untold || !QFileInfo::exists(Untold->FileName))
+        return;
+    PopupError(UnreadableResultText(Untold->FileName, Untold->Why,
+                                    QStringLiteral("It is the newest race result file; its backup copy is offered when the "
+                                                   "meeting is loaded again.\r\n")
+                                        + NextRaceFromOlderResult));
+}
 
 TSeam<TMeetingRaceFileRead> MeetingRaceFileRead;
 

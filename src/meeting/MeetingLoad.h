@@ -14,6 +14,11 @@
 // from the race result files, with OverallRaceNumber on the race after the last one run (1 when
 // none). Quiet shows no wait box, status text or question.
 void LoadMeetingData(bool Quiet);
+// A quiet load asks nothing, so a damaged newest result whose backup copy could be brought back
+// is not told by it at once: the next load that may ask offers the copy, and that question is all
+// the operator is told of it. When no such load came (the start-up wizard closed, another meeting
+// opened), this tells it now; nothing when nothing is left to tell.
+void TellResultsLeftUntold();
 
 // The parts of the meeting that GetRD rebuilds from the race result files, one bit each.
 using TMeetingReloadParts = uint8_t;

@@ -55,10 +55,7 @@ TResultsServices MeetingLayerResultsServices()
     Services.GetRecordClass = GetRecordClass;
     Services.GetFtdCls = GetFtdCls;
     Services.GetClass = GetClass;
-    Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) {
-        ResaveStoredRace(Race, FileName);
-        return true;
-    };
+    Services.SaveCorrectedRace = [](TResizeRunRace& Race, QString& FileName) { return ResaveStoredRace(Race, FileName); };
     Services.GetRoundDescription = GetRoundDescription;
     Services.DisplayResults = [](const QString& FileName, int SortMode, const QString& DriverName) {
         OpenResultsWindow(FileName, SortMode, DriverName);

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 
 TSeam<TReloadRestoredRoutine> ReloadRestoredRoutine;
 
@@ -213,8 +214,10 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
 
     QList<TOfferedCopy> Copies;
     for (uint16_t Copy = 1; Copy <= RollbackLimit(Kind); ++Copy) {
+        // Only a regular file (or a link to one) can be a copy: a FIFO, a device or a folder under
+        // a copy's name holds nothing that could be brought back.
         const QFileInfo Info(RollbackCopyFile(Kind, Offered, Copy));
-        if (Info.exists())
+        if (IsRegularFile(Info.absoluteFilePath()))
             Copies.append({Copy, Info.lastModified(), Info.absoluteFilePath()});
     }
     std::stable_sort(Copies.begin(), Copies.end(),
@@ -245,19 +248,23 @@ bool RollBackData(TRollbackKind Kind, uint16_t Number)
     const TBoundedFile Source = ReadFileOfKind(Copy.Path, RollbackFileKind(Kind));
     const QByteArray& Restored = Source.Bytes;
     try {
-        if (!Source.Read)
-            throw EInOutError(QStringLiteral("I/O error: cannot read \"%1\" (%2)")
-                                  .arg(Copy.Path, Source.Present ? Source.Refused : QStringLiteral("No such file or directory")));
+        if (!Source.Read) {
+            const QString Why = Source.Present ? Source.Refused : SystemErrorText(ENOENT);
+            throw EInOutError(QStringLiteral("I/O error: cannot read \"%1\" (%2)").arg(Copy.Path, Why), IO_DISK_READ_ERROR, Why);
+        }
         SafeWriteFile(
             DataFile,
             [&](QIODevice& Device) {
                 if (Device.write(Restored) != Restored.size())
-                    throw EInOutError(QStringLiteral("I/O error: cannot write \"%1\"").arg(DataFile));
+                    throw EInOutError(QStringLiteral("I/O error: cannot write \"%1\"").arg(DataFile), IO_DISK_WRITE_ERROR,
+                                      Device.errorString());
             },
             [&] { SaveRollbackFile(Kind, Offered); });
     } catch (const EInOutError& Error) {
         LogText(Name, Error.Message());
-        PopupError(QStringLiteral("Error copying backup file"));
+        // Which copy and which file, and why: the door's words or the system's.
+        PopupError(WriteFailureText(QStringLiteral("Error copying backup file ") + Copy.Path + QStringLiteral(" to ") + DataFile,
+                                    Error));
         LogExit(Name);
         return false;
     }

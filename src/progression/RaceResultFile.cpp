@@ -457,14 +457,24 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
     return true;
 }
 
-void ResaveStoredRace(TResizeRunRace& Race, QString& FileName)
+bool ResaveStoredRace(TResizeRunRace& Race, QString& FileName)
 {
-    SaveUntilWritten(
+    const QString Stored = FileName.isEmpty() ? AdjustResultFile : FileName;
+    const bool Written = SaveUntilWritten(
         QStringLiteral("Save Race Results"), QStringLiteral("the corrected results"),
         [&Race, &FileName](const QString& Folder, QString& Failure) {
             return SaveRaceResults(&Race, QChar(SAVE_RESAVE_ADJUST), FileName, &Failure, Folder);
         },
-        OperatorFailedSaveQuestions());
+        OperatorFailedSaveQuestions(),
+        {true, QStringLiteral("The correction of this race is lost: ") + Stored
+                   + QStringLiteral(" stays as it was, and the results and standings show what it holds.")},
+        {&FileName, SaveDirectory});
+    if (!Written) {
+        // What the meeting shows of the race comes from its file again.
+        LogText(QStringLiteral("ResaveStoredRace"), QStringLiteral("correction dropped, kept as it was: ") + Stored);
+        StoredResultsChanged();
+    }
+    return Written;
 }
 
 namespace {
@@ -918,6 +928,8 @@ QSet<QString>& ToldUnreadableResults()
     return Told;
 }
 
+} // namespace
+
 QString UnreadableResultTold(const QString& FileName, const QString& Why)
 {
     QString Identity = QFileInfo(FileName).absoluteFilePath() + QLatin1Char('\n') + Why;
@@ -931,7 +943,11 @@ QString UnreadableResultTold(const QString& FileName, const QString& Why)
     return Identity;
 }
 
-} // namespace
+QString UnreadableResultText(const QString& FileName, const QString& Why, const QString& Consequence)
+{
+    return QStringLiteral("Unable to read from race result file: ") + FileName + QStringLiteral("\r\n") + Why + QStringLiteral("\r\n")
+           + Consequence;
+}
 
 bool TellUnreadableResult(const QString& FileName, const QString& Why, const QString& Consequence)
 {
@@ -944,7 +960,7 @@ bool TellUnreadableResult(const QString& FileName, const QString& Why, const QSt
         return false;
     ToldUnreadableResults().insert(Told);
     if (!Consequence.isEmpty())
-        PopupError(Text + QStringLiteral("\r\n") + Why + QStringLiteral("\r\n") + Consequence);
+        PopupError(UnreadableResultText(FileName, Why, Consequence));
     return true;
 }
 

@@ -50,8 +50,10 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
 // A stored race corrected (source 'R', to AdjustResultFile) is written before its correction is
 // let go: every route that saves a stored race again comes here. A failure is told with the
 // system's reason and the operator tries again (after freeing space) or saves it into another
-// folder, as often as it takes. FileName is the file written.
-void ResaveStoredRace(TResizeRunRace& Race, QString& FileName);
+// folder, as often as it takes, or, when the disk cannot be freed, drops the correction (a second
+// question says what is lost): the stored file stays as it was and the standings are worked out
+// from it again. FileName is the file written. True when written, false when dropped.
+bool ResaveStoredRace(TResizeRunRace& Race, QString& FileName);
 
 // The standings ("Current Qualifying") follow the stored results: every corrected race saved
 // again (source 'R') and every race result set aside brings them up to date
@@ -80,6 +82,10 @@ bool LoadRaceResult(std::unique_ptr<TResizeRunRace>& Race, const QString& FileNa
 // empty Consequence tells no box but counts as told (the caller has said it in its own words).
 // False when it was told before.
 bool TellUnreadableResult(const QString& FileName, const QString& Why, const QString& Consequence);
+// An unreadable result as it stands, with Why: a file restored or written anew since is another.
+QString UnreadableResultTold(const QString& FileName, const QString& Why);
+// The box's text of an unreadable result: the file, why, and Consequence.
+QString UnreadableResultText(const QString& FileName, const QString& Why, const QString& Consequence);
 inline const QString UnreadableResultLeftOutText = QStringLiteral("Its race is left out of the results.");
 // LoadRaceResult that tells nothing: when the file cannot be read, Why (when given) says why; it
 // is empty after a read that went well (HeaderOnly's too).

@@ -115,7 +115,9 @@ TFailedSaveQuestions RaceFailedSaveQuestions()
     return {[](const QString& Caption, const QString& Text, const QString& Buttons) {
                 return RaceOperator().AskButtons(Caption, Text, Buttons);
             },
-            [](const QString& Heading, QString& Folder) { return RaceOperator().AskFolder(Heading, Folder); }};
+            [](const QString& Heading, QString& Folder) { return RaceOperator().AskFolder(Heading, Folder); },
+            [](const QString& Caption, const QString& Text) { return RaceOperator().AskYesNo(Caption, Text); },
+            [](const QString& Text) { RaceOperator().ShowMessage(Text); }};
 }
 
 void FinishRunningPractice(const TPreferences& P, int Reason)
@@ -210,7 +212,7 @@ void SaveRace()
         [&FileName](const QString& Folder, QString& Failure) {
             return SaveRaceResults(CurrentRunRace, QChar(SAVE_AFTER_RACE), FileName, &Failure, Folder);
         },
-        RaceFailedSaveQuestions());
+        RaceFailedSaveQuestions(), {}, {&FileName, SaveDirectory});
     DelayedPrintResultFile = FileName;
     AddStatusBarMessage(QStringLiteral("Saved race results."), QString());
     QString Manual;

@@ -857,7 +857,7 @@ void TDisplayResultsForm::CloseCurrentRace()
             [this, &FileName](const QString& Folder, QString& Failure) {
                 return SaveRaceResults(&Race(), QChar(SAVE_RESAVE_LAST), FileName, &Failure, Folder);
             },
-            OperatorFailedSaveQuestions());
+            OperatorFailedSaveQuestions(), {}, {&FileName, SaveDirectory});
         DisplayNextRaceGrid();
     }
     RearmMainScreenChecks();

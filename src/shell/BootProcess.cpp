@@ -804,6 +804,8 @@ void BootProcess()
     RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     if (BootEndedByExit())
         return;
+    // What the start's quiet reading of the meeting found and no load since asked about.
+    TellResultsLeftUntold();
     if (Choices.DisplayRawTransponderData)
         ShowTransponderRawData();
     if (BootEndedByExit())

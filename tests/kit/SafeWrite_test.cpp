@@ -163,16 +163,22 @@ TEST_F(SafeWriteTest, ACopyReadsItsSourceAsItsKind)
     TFifoRelease Fifo(Path("Data/fifo.ini"));
     ASSERT_TRUE(Fifo.Made());
     WriteFileBytes(FileName, OldText);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), Path("Data/zero.ini")));
     const std::pair<QString, const char*> Refusals[] = {
         {Source, "1,048,577 bytes, more than the 1,048,576 a Tarvex.ini can hold"},
         {Path("Data/fifo.ini"), "not a regular file but a FIFO"},
+        {Path("Data/zero.ini"), "not a regular file but a character device"},
     };
     for (const auto& [From, Why] : Refusals) {
         try {
             SafeCopyFile(From, TFileKind::BootIni, FileName);
             ADD_FAILURE() << "copied " << From.toStdString();
         } catch (const EInOutError& Error) {
-            EXPECT_TRUE(Error.Message().contains(QLatin1String(Why))) << Error.Message().toStdString();
+            // The door's reason and nothing after it: no system text of some other call.
+            EXPECT_TRUE(Error.Message().endsWith(QStringLiteral("(") + QLatin1String(Why) + QStringLiteral(")")))
+                << Error.Message().toStdString();
+            EXPECT_EQ(Error.Reason(), QLatin1String(Why));
+            EXPECT_EQ(WriteFailureText(QStringLiteral("Lead"), Error), QStringLiteral("Lead\r\n") + QLatin1String(Why));
         }
         EXPECT_EQ(ReadFileBytes(FileName), OldText);
     }

@@ -344,7 +344,10 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
         // The reason the file could not be read is told once, with the offer or in the message.
         EXPECT_EQ(Asked.filter(QStringLiteral("missing ")).size(), 1) << Asked.join(u'|').toStdString();
         const bool Restored = Offered && Case.Restore;
-        EXPECT_EQ(Asked.filter(QStringLiteral("The next race has been set from an older result")).size(), Restored ? 0 : 1)
+        // What follows when no copy is brought back: said by the question itself when it is asked.
+        EXPECT_EQ(Asked.filter(QStringLiteral("The next race has been set from an older result")).size(), Offered ? 0 : 1)
+            << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Asked.filter(QStringLiteral("Without it, the next race is set from an older result")).size(), Offered ? 1 : 0)
             << Asked.join(u'|').toStdString();
         if (*Case.Why != '\0') {
             EXPECT_EQ(Asked.filter(QLatin1String(Case.Why)).size(), 1) << Asked.join(u'|').toStdString();
@@ -359,6 +362,67 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultFileGetsItsBackupOfferedOrIsNamedIn
             EXPECT_FALSE(QFileInfo::exists(Next));
         }
         EXPECT_FALSE(Fifo && Fifo->Released()) << "the load waited on a FIFO";
+    }
+    BackupDataRoot = OldRoot;
+    UseBackupDataArea = OldUse;
+}
+
+// A damaged newest result with a good backup copy is told once a start, by every route: the
+// start's quiet reading tells nothing yet; the load that follows (the start-up wizard's Continue,
+// a reload) asks about the copy, and that question is the telling, whatever the answer; when no
+// such load follows (the wizard closed) the start tells it once at its end.
+TEST_F(TMeetingLoadTest, ADamagedNewestResultWithABackupIsToldOnceAStart)
+{
+    struct TRoute {
+        const char* Name;
+        int Loads;              // loads that may ask, after the start's quiet one
+        bool Restore;           // the answer to the question
+        int Questions;          // "Load data from a backup copy?" asked
+        int Boxes;              // error boxes
+    };
+    const TRoute Routes[] = {
+        {"Continue, No, then a reload", 2, false, 1, 0},
+        {"Continue, Yes", 1, true, 1, 0},
+        {"the wizard closed", 0, false, 0, 1},
+    };
+    const QString OldRoot = BackupDataRoot;
+    const bool OldUse = UseBackupDataArea;
+    for (const TRoute& Route : Routes) {
+        SCOPED_TRACE(Route.Name);
+        for (const QString& Name : QDir(SaveDirectory).entryList(QDir::Files | QDir::System))
+            QFile::remove(QDir(SaveDirectory).filePath(Name));
+        BackupDataRoot = Path(QStringLiteral("backup %1").arg(Route.Name));
+        UseBackupDataArea = true;
+        SetUpMeeting();
+        SaveRace(1, Today(9, 15));
+        SaveRace(2, Today(9, 30));
+        const QStringList Good = ReadCrLfLines(ResultFile(2));
+        WriteCrLfLines(ResultFile(2), Good.mid(0, 5));
+        TScriptedDialogs Told;
+        for (int Load = 0; Load < Route.Loads; ++Load)
+            Told.Answer(Route.Restore ? TDialogAnswer::Yes() : TDialogAnswer::No(), QStringLiteral("Load data from a backup copy?"));
+
+        uint16_t Newest = 0, Second = 0;
+        GetRD(ReloadMeetingState, Newest, Second, true);  // the start's own reading
+        EXPECT_TRUE(Told.Requests().isEmpty());
+        for (int Load = 0; Load < Route.Loads; ++Load)
+            GetRD(ReloadMeetingState, Newest, Second, false);
+        TellResultsLeftUntold();  // the end of the start
+        TellResultsLeftUntold();
+
+        // Everything the operator is told or asked (the wait boxes aside).
+        QStringList Asked;
+        for (const TDialogRequest& Request : Told.Requests())
+            if (Request.Kind != TDialogKind::Lock)
+                Asked << Request.Caption + QLatin1Char(':') + Request.Text;
+        EXPECT_EQ(Told.Count(TDialogKind::AskYesNo), Route.Questions) << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Told.Count(TDialogKind::Error), Route.Boxes) << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Asked.size(), Route.Questions + Route.Boxes) << Asked.join(u'|').toStdString();
+        EXPECT_EQ(Asked.filter(QStringLiteral("missing ")).size(), 1) << Asked.join(u'|').toStdString();
+        if (Route.Boxes > 0)
+            EXPECT_EQ(Asked.filter(QStringLiteral("its backup copy is offered when the meeting is loaded again")).size(), 1);
+        EXPECT_EQ(ReadCrLfLines(ResultFile(2)), Route.Restore ? Good : Good.mid(0, 5));
+        EXPECT_TRUE(Told.Failures().isEmpty()) << Told.Failures().join(u'|').toStdString();
     }
     BackupDataRoot = OldRoot;
     UseBackupDataArea = OldUse;

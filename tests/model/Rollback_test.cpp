@@ -8,8 +8,10 @@
 #include "meeting/MeetingEntries.h"
 #include "meeting/MeetingRoutines.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -193,7 +195,8 @@ TEST_F(TRollbackTest, CancelledOrFailedRestoresLeaveTheDataFile)
     QDir().mkpath(Treasurer());
     Dialogs.Answer(TDialogAnswer::ListItem(0));
     EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
-    EXPECT_TRUE(DialogTexts(TDialogKind::Error).contains("Error copying backup file"));
+    ASSERT_EQ(DialogTexts(TDialogKind::Error).size(), 1);
+    EXPECT_TRUE(DialogTexts(TDialogKind::Error)[0].startsWith("Error copying backup file "));
     EXPECT_EQ(ReadFileBytes(TreasurerCopy(1)), "copy 1\r\n");
     EXPECT_EQ(MainScreenUpdates, 0);
 }
@@ -214,6 +217,43 @@ TEST_F(TRollbackTest, ARestoredPreferenceSetIsReadIntoTheLiveSettings)
     EXPECT_EQ(Dialogs.Requests()[0].Caption, "Rollback Data: Preferences #2");
     EXPECT_EQ(LivePreferences->Description, "Before the change");
     EXPECT_TRUE(QFileInfo::exists(RollbackCopyFile(QChar(ROLLBACK_PREFERENCES), 2, 2)));
+}
+
+// What stands under a copy's name but is no file (a FIFO, a device, a folder) holds nothing to
+// bring back: the list offers only the copies that are files.
+TEST_F(TRollbackTest, OnlyCopiesThatAreFilesAreOffered)
+{
+    MakeTreasurerCopy(1, -20);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(TreasurerCopy(2)).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), TreasurerCopy(3)));
+    ASSERT_TRUE(QDir().mkpath(TreasurerCopy(4)));
+    ASSERT_TRUE(QFile::link(TreasurerCopy(1), TreasurerCopy(5)));  // a link to a copy is one
+    WriteFileBytes(Treasurer(), "current\r\n");
+
+    Dialogs.Answer(TDialogAnswer{mrCancel, -1});
+    EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
+    ASSERT_EQ(Dialogs.Count(TDialogKind::AskList), 1);
+    EXPECT_EQ(Dialogs.Requests()[0].Items.size(), 2) << Dialogs.Requests()[0].Items.join(u'|').toStdString();
+    for (const QString& Item : Dialogs.Requests()[0].Items)
+        EXPECT_TRUE(Item.endsWith(QFileInfo(TreasurerCopy(1)).fileName()) || Item.endsWith(QFileInfo(TreasurerCopy(5)).fileName()))
+            << Item.toStdString();
+    EXPECT_EQ(ReadFileBytes(Treasurer()), "current\r\n");
+}
+
+// A restore that fails names the copy, the data file and the reason.
+TEST_F(TRollbackTest, AFailedRestoreSaysWhichFileAndWhy)
+{
+    MakeTreasurerCopy(1, -20);
+    QDir().mkpath(Treasurer());  // the data file's name taken by a folder
+    Dialogs.Answer(TDialogAnswer::ListItem(0));
+    EXPECT_FALSE(RollBackData(QChar(ROLLBACK_TREASURER), 0));
+    const QStringList Errors = DialogTexts(TDialogKind::Error);
+    ASSERT_EQ(Errors.size(), 1);
+    const QStringList Lines = Errors[0].split(QStringLiteral("\r\n"));
+    ASSERT_EQ(Lines.size(), 2) << Errors[0].toStdString();
+    EXPECT_EQ(Lines[0], "Error copying backup file " + TreasurerCopy(1) + " to " + Treasurer());
+    EXPECT_FALSE(Lines[1].trimmed().isEmpty());
+    EXPECT_EQ(ReadFileBytes(TreasurerCopy(1)), "copy 1\r\n");
 }
 
 }  // namespace

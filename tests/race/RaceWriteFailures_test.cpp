@@ -212,6 +212,8 @@ TEST_P(RaceWriteFailuresTest, TimingGoesOnTheFailureIsToldOnceAndTheResultIsWrit
     EXPECT_EQ(Answers.Questions[0].section(QStringLiteral("\r\n\r\n"), 0, 0), Told(QStringLiteral("Race Result01.dat")));
     EXPECT_TRUE(Answers.Questions[0].contains(QStringLiteral("Nothing is lost")));
     EXPECT_EQ(Answers.Questions[1], Answers.Questions[0]);
+    // The result of a race just run is never given up: two ways on, and no third.
+    EXPECT_EQ(Answers.Buttons, FailedSaveButtons.split(u','));
     EXPECT_EQ(LapsIn(InMeeting(QStringLiteral("Race Result01.dat"))), Run);
     EXPECT_EQ(LastResultFile, InMeeting(QStringLiteral("Race Result01.dat")));
     EXPECT_EQ(RaceRunningState, RUNNING_RACE_FINISHED);
@@ -251,6 +253,15 @@ TEST_P(RaceWriteFailuresTest, AResultTheMeetingFolderCannotTakeIsSavedIntoAnothe
     const QString Saved = QDir(Other).filePath(QStringLiteral("Race Result01.dat"));
     EXPECT_EQ(LapsIn(Saved), LapsHeld());
     EXPECT_EQ(LastResultFile, Saved);
+    // Told once it is written: where the file is, and the meeting folder it is to be copied into
+    // for a reload to count it.
+    QStringList Notes;
+    for (const TDialogRequest& Request : Answers.Others)
+        if (Request.Text.contains(QStringLiteral("outside the meeting folder")))
+            Notes.append(Request.Text);
+    ASSERT_EQ(Notes.size(), 1);
+    EXPECT_EQ(Notes[0], SavedOutsideMeetingText(Saved, SaveDirectory));
+    EXPECT_TRUE(Notes[0].contains(Saved) && Notes[0].contains(SaveDirectory)) << Notes[0].toStdString();
     EXPECT_FALSE(QFile::exists(InMeeting(QStringLiteral("Race Result01.dat"))));
     EXPECT_FALSE(CrashLetters().contains(QLatin1Char('R')));
     QCoreApplication::sendPostedEvents(&Main);

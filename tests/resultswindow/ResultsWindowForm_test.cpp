@@ -1108,7 +1108,25 @@ TEST_F(ResultsCorrectionWindowTest, TheLapCorrectionsAreOfferedOnTheLapTimesPage
 // The meeting folder stops taking writes before the corrected race is saved, in each way a disk
 // does: the operator is told why and tries again once the space is freed; the meeting moves on
 // only after the file is written.
-class ResultsResaveWriteFailureTest : public ResultsCorrectionWindowTest, public ::testing::WithParamInterface<TWriteFault> {};
+class ResultsResaveWriteFailureTest : public ResultsCorrectionWindowTest, public ::testing::WithParamInterface<TWriteFault> {
+protected:
+    // The results window of the stored race FileName shown, a lap added to its current car on its
+    // Lap Times page (null when it did not open).
+    QPointer<TDisplayResultsForm> OpenWithALapAdded(const QString& FileName)
+    {
+        QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+        if (Form.isNull())
+            return Form;
+        Form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(Form));
+        ClickTab(Form, 1);
+        const int Car = Form->GetCurrentCarNo();
+        const int Laps = Form->Race().Drivers[0]->LapsDone.GetValue(Car);
+        QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
+        EXPECT_EQ(Form->Race().Drivers[0]->LapsDone.GetValue(Car), Laps + 1);
+        return Form;
+    }
+};
 
 TEST_P(ResultsResaveWriteFailureTest, TheCorrectedRaceIsWrittenBeforeTheMeetingMovesOn)
 {
@@ -1156,17 +1174,12 @@ TEST_P(ResultsResaveWriteFailureTest, AStoredRaceCorrectedIsKeptUntilItIsWritten
         GTEST_SKIP() << Disk.Unavailable().toStdString();
     const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
     const QByteArray Before = ReadFileBytes(FileName);
-    QPointer<TDisplayResultsForm> Form = OpenResultsWindow(FileName, 1, QString());
+    QPointer<TDisplayResultsForm> Form = OpenWithALapAdded(FileName);
     ASSERT_FALSE(Form.isNull());
-    Form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form));
-    ClickTab(Form, 1);
     const int Car = Form->GetCurrentCarNo();
-    const int Laps = Form->Race().Drivers[0]->LapsDone.GetValue(Car);
-    QTest::mouseClick(Form->AddLapButton, Qt::LeftButton);
-    ASSERT_EQ(Form->Race().Drivers[0]->LapsDone.GetValue(Car), Laps + 1);
+    const int Laps = Form->Race().Drivers[0]->LapsDone.GetValue(Car) - 1;
     Disk.Fail();
-    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString& Text, int Number) {
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
         EXPECT_FALSE(Form.isNull()) << Number;
         EXPECT_EQ(ReadFileBytes(FileName), Before) << Number;
         if (Number == 2)
@@ -1182,6 +1195,45 @@ TEST_P(ResultsResaveWriteFailureTest, AStoredRaceCorrectedIsKeptUntilItIsWritten
     const std::unique_ptr<TResizeRunRace> Stored = Reload(FileName);
     ASSERT_TRUE(Stored);
     EXPECT_EQ(Stored->Drivers[0]->LapsDone.GetValue(Car), Laps + 1);
+}
+
+// The same correction when the disk cannot be freed: the operator drops it, confirmed by a second
+// question that says what is lost (No asks again); the stored file stays as it was and the
+// window closes.
+TEST_P(ResultsResaveWriteFailureTest, ACorrectionThatCannotBeWrittenCanBeDropped)
+{
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    const QString FileName = WriteDriverRace(3, QStringLiteral("Buggy"), {QStringLiteral("Alice Brown"), QStringLiteral("Bob Cole")});
+    const QByteArray Before = ReadFileBytes(FileName);
+    QPointer<TDisplayResultsForm> Form = OpenWithALapAdded(FileName);
+    ASSERT_FALSE(Form.isNull());
+    Disk.Fail();
+    QStringList Confirmations;
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
+        EXPECT_EQ(ReadFileBytes(FileName), Before) << Number;
+        // A program without the way out would ask for ever: the disk is freed at last.
+        if (Number >= 4)
+            Disk.Heal();
+        return TDialogAnswer::Button(Number == 1 ? 3 : Number == 2 ? 1 : 3);
+    });
+    // The second question: No the first time (asked again), Yes the second.
+    TScopedSeam<TDialogResponder> Confirm(DialogResponder, [&, Inner = DialogResponder.Get()](const TDialogRequest& Request) {
+        if (Request.Kind == TDialogKind::AskYesNo && Request.Caption == QStringLiteral("Drop the Correction")) {
+            Confirmations.append(Request.Text);
+            return Confirmations.size() == 1 ? TDialogAnswer::No() : TDialogAnswer::Yes();
+        }
+        return Inner(Request);
+    });
+    QTest::mouseClick(Form->CloseButton, Qt::LeftButton);
+    EXPECT_TRUE(Gone(Form));
+    EXPECT_EQ(Answers.Buttons, (QStringList{QStringLiteral("Try Again"), QStringLiteral("Save in Another Folder"),
+                                            QStringLiteral("Drop the Correction")}));
+    ASSERT_EQ(Answers.Questions.size(), 3);
+    ASSERT_EQ(Confirmations.size(), 2);
+    EXPECT_TRUE(Confirmations[0].contains(FileName + QStringLiteral(" stays as it was"))) << Confirmations[0].toStdString();
+    EXPECT_EQ(ReadFileBytes(FileName), Before);
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ public:
         : FInstalled(DialogResponder, [this, Caption, Answer](const TDialogRequest& Request) {
               if (Request.Kind == TDialogKind::AskButtons && Request.Caption == Caption) {
                   Questions.append(Request.Text);
+                  Buttons = Request.Items;
                   return Answer(Request.Text, int(Questions.size()));
               }
               Others.append(Request);
@@ -198,6 +199,7 @@ public:
     {
     }
     QStringList Questions;
+    QStringList Buttons;  // of the last question
     QList<TDialogRequest> Others;
     // The texts of the other requests of Kind.
     QStringList OthersOf(TDialogKind Kind) const
