@@ -134,7 +134,7 @@ void UpdateFastestOfDay(const TResizeRunRace& Race, uint16_t Entry)
     }
 }
 
-void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
+bool UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
 {
     LogText(QStringLiteral("UpdateResLists"), QStringLiteral("UpdateResLists,") + BooleanToText(Check) + QLatin1Char(',')
                                                   + BooleanToText(CheckOnly));
@@ -145,10 +145,11 @@ void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
         UpdatePersonalBestsFromRace(Race, true, true);
     }
     if (!Check || IsRaceScreenRace(Race))
-        return;
+        return true;
     if (!CheckOnly) {
         QString FileName = AdjustResultFile;
-        ResultsCall::SaveCorrectedRace(Race, FileName);
+        if (!ResultsCall::SaveCorrectedRace(Race, FileName))
+            return false;
     }
     const uint16_t Ftd = ResultsCall::GetFtdCls(&Race, 0, 0, false);
     OfferRebuild(Race, CheckOnly,
@@ -175,6 +176,7 @@ void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race)
     OfferRebuild(Race, CheckOnly, BestNowWorse(Race, RaceEntries->PbdLaps, RaceEntries->PbdTime), QStringLiteral("Rebuilding PBD's"),
                  QStringLiteral("PBD for driver will be rebuilt No=list will be out of date (PBD changed)"),
                  RebuildPersonalBestsOfDay);
+    return true;
 }
 
 void CheckResListsWithoutRace(TResizeRunRace& Race)

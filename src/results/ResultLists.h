@@ -28,7 +28,9 @@ void UpdateFastestOfDay(const TResizeRunRace& Race, uint16_t Entry);
 // from the race. With Check, for a race other than the race screen's: re-saves the corrected race
 // (unless CheckOnly) and, for each list whose holder's result the correction made worse, asks
 // whether to rebuild it from the meeting's race files (the race is read again after a rebuild).
-void UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race);
+// False when the corrected race could not be written and the operator dropped the correction:
+// nothing is offered then, and the caller saves nothing more of it.
+bool UpdateResLists(bool Check, bool CheckOnly, TResizeRunRace& Race);
 
 // A race taken out of the results (set aside or deleted): every car's laps and final time are
 // cleared and the lists checked against that, check only, so that lists it held are offered for

@@ -113,7 +113,7 @@ int GetClass(const QString& ClassName, QChar Group)
 bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName)
 {
     const auto Call = Service(&TResultsServices::SaveCorrectedRace);
-    return Call ? Call(Race, FileName) : false;
+    return Call ? Call(Race, FileName) : true;
 }
 
 void RebuildResultLists(TResultListParts Parts)

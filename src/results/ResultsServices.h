@@ -39,7 +39,8 @@ struct TResultsServices {
     std::function<uint16_t(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree)> GetFtdCls;
     std::function<int(const QString& ClassName, QChar Group)> GetClass;
     // Writes a corrected race back to its own result file (source 'R'); a write that fails is told
-    // and tried again (or made into another folder) until the file is written.
+    // and tried again (or made into another folder) until the file is written, or the operator
+    // gives the correction up (false).
     std::function<bool(TResizeRunRace& Race, QString& FileName)> SaveCorrectedRace;
     // Rebuilds lists of the meeting from its race result files (TResultListParts bits).
     std::function<void(uint8_t Parts)> RebuildResultLists;
@@ -86,7 +87,9 @@ int CheckMeetingOver(int Tag);
 uint16_t GetRecordClass(TResizeRunRace* Race, int Row, uint16_t Duration, uint16_t Slot, bool FirstFree, bool Store);
 uint16_t GetFtdCls(TResizeRunRace* Race, int Row, uint16_t Duration, bool FirstFree);
 int GetClass(const QString& ClassName, QChar Group);
-// Saves a corrected race to its own result file (FileName in, the written name out); unset, false.
+// Saves a corrected race to its own result file (FileName in, the written name out); false only
+// when it could not be written and the operator gave the correction up. Unset: nothing is
+// written, true.
 bool SaveCorrectedRace(TResizeRunRace& Race, QString& FileName);
 void RebuildResultLists(TResultListParts Parts);
 // Unset: the orders leave the list as it is, no DNQ drivers (true), no mark, duration 0, no legs.

@@ -179,7 +179,9 @@ void AdjustDriverResult(uint16_t Row, uint16_t Slot, QChar Mode)
     UpdateResListsInit(*Race);
     if (const int Car = CarNamed(*Race, Name); Car != 0)
         AdjustCarResult(*Race->Drivers[0], Car, Mode);
-    UpdateResLists(true, false, *Race);
+    // A correction the operator dropped as its file could not be written is not saved again.
+    if (!UpdateResLists(true, false, *Race))
+        return;
     QString Saved = AdjustResultFile;
     ResaveStoredRace(*Race, Saved);
 }

@@ -16,6 +16,7 @@
 #include "results/AdjustResultsSearch.h"
 #include "results/ResultLists.h"
 #include "results/ResultsServices.h"
+#include "support/FailingFolder.h"
 #include "support/LocalNetworkPages.h"
 #include "kit/tvSafeWrite.h"
 #include "support/ScopedMeetingRoutines.h"
@@ -497,6 +498,35 @@ TEST_F(AdjustResultsFormTest, LapOffAndZeroActOnTheChosenDriver)
     Control(Form, "ZeroBestButton")->click();
     EXPECT_EQ(ReadBack(File(1), 2), std::make_tuple(0, 0, -8));
 }
+
+// Zero Best Result while the meeting folder takes no writes: the operator is asked once, and a
+// correction given up there ("Drop the Correction", then Yes) is not saved or asked about again;
+// the stored race stays as it was.
+class AdjustResultsWriteFailureTest : public AdjustResultsFormTest, public ::testing::WithParamInterface<TWriteFault> {};
+
+TEST_P(AdjustResultsWriteFailureTest, ACorrectionDroppedIsAskedAboutOnce)
+{
+    TFailingFolder Disk(SaveDirectory, GetParam());
+    if (!Disk.Unavailable().isEmpty())
+        GTEST_SKIP() << Disk.Unavailable().toStdString();
+    WriteRace(1, QStringLiteral("Buggy"), {{QStringLiteral("Alice Brown"), 10, 2}, {QStringLiteral("Eve Ford"), 8}});
+    const QByteArray Before = ReadFileBytes(File(1));
+    TWhatAdjustResultsForm Form(SaveDirectory, QString());
+    Form.ChooseDriver(0);
+    Disk.Fail();
+    TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
+        // Asked again, the disk is freed: a program that asks twice writes the correction.
+        if (Number > 1)
+            Disk.Heal();
+        return TDialogAnswer::Button(Number == 1 ? 3 : 1);
+    });
+    Control(Form, "ZeroBestButton")->click();
+    Disk.Heal();
+    EXPECT_EQ(Answers.Questions.size(), 1) << Answers.Questions.join(u'|').toStdString();
+    EXPECT_EQ(ReadFileBytes(File(1)), Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayADiskFails, AdjustResultsWriteFailureTest, EveryWriteFault, TWriteFaultTestName());
 
 // The drivers' pages of a race corrected from the window give each driver his place in the race
 // as corrected: the lap off drops Alice behind Carl, who did as many laps in less time.
