@@ -187,9 +187,6 @@ private:
         if (Worked == FNote)
             Worked = nullptr;
         SetWindowOpener(FNote, Worked);
-        // Where it can be read: over every window of the program but a box (the windows kept over
-        // the one worked in, Next Race Details, included).
-        KeepOverTheWindows(FNote);
         FNote->raise();
         Follow(Worked);
     }

@@ -648,22 +648,15 @@ void TtvFormScreen::setVisible(bool Visible)
         // the record), and one shown while a modal window is open goes with it (under a question
         // waiting for its answer): both as dialogs of their opener, which is what the window
         // manager keeps above. A window shown modally is the window worked in until it closes.
-        // The main window kept above the others never covers a window opened over it without a
-        // box: that one is kept over it by the program, yet stays a window of its own, so that its
-        // own minimise hides it alone (a dialog of the main window would take the whole
-        // application along).
+        // The main window kept above the others never covers a window opened over it: that one
+        // is a dialog of it too (with a task-bar button of its own as well).
         QWidget* MainOwner = MainOwnerOf(this);
         if (InModalShowing(this)) {
-            StopKeepingOver(this);
             SetWindowOpener(this, OpenBoxInRecord(this, BoxOwner(this, MainOwner)), true);
         } else {
             const bool MainAbove = MainOwner != nullptr && KeptAbove(MainOwner);
             QWidget* Opener = WindowOpener(this, !FormsOnTaskbar || MainAbove ? MainOwner : nullptr);
-            const bool BoxOpen = ModalShowingOpen(this);
-            if (MainAbove && Opener == MainOwner && !BoxOpen)
-                KeepOver(this, MainOwner);
-            else
-                SetWindowOpener(this, Opener, BoxOpen);
+            SetWindowOpener(this, Opener, ModalShowingOpen(this) || (MainAbove && Opener == MainOwner));
         }
         LoadFormAttributes(this);
         FormShow();

@@ -1167,9 +1167,6 @@ TtvToolDockForm::TtvToolDockForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool | Q
     FCloseButton->hide();
     FCaption->installEventFilter(this);
     FTitle->installEventFilter(this);
-    // The program's command bar: floating, it stands over every window of the program but a box,
-    // whichever the user has clicked or resized over it.
-    KeepOverTheWindows(this);
 }
 
 bool TtvToolDockForm::HasCloseBox() const { return !FCloseButton->isHidden(); }

@@ -243,19 +243,14 @@ struct TWorkEntry {
 // The record, the window worked in last at the end.
 QList<TWorkEntry> WorkRecord;
 
-// The place of Window's entry in one of the program's records of windows, the newest first;
-// entries of windows gone are dropped on the way. -1 when it has none.
-template <class TEntry>
-qsizetype EntryIndex(QList<TEntry>& Record, const QWidget* Window)
+qsizetype WorkEntryIndex(const QWidget* Window)
 {
-    Record.removeIf([](const TEntry& Entry) { return Entry.Window.isNull(); });
-    for (qsizetype I = Record.size() - 1; I >= 0; --I)
-        if (Record.at(I).Window == Window)
+    WorkRecord.removeIf([](const TWorkEntry& Entry) { return Entry.Window.isNull(); });
+    for (qsizetype I = WorkRecord.size() - 1; I >= 0; --I)
+        if (WorkRecord.at(I).Window == Window)
             return I;
     return -1;
 }
-
-qsizetype WorkEntryIndex(const QWidget* Window) { return EntryIndex(WorkRecord, Window); }
 
 // The windows the program itself has shown in front to be worked in (a window shown for the user,
 // a box), numbered in the order shown: what raises other windows late (once a window has come
@@ -380,135 +375,6 @@ void LiftBox(QWidget* Box)
     AskForWantedLayer(Box);
 }
 
-// ---- Windows kept over others (KeepOver) ----
-struct TKeptOver {
-    QPointer<QWidget> Window;
-    QPointer<QWidget> Lower;
-    bool Every = false;
-};
-// The program's own record, in the order the windows were given it.
-QList<TKeptOver> KeptOverRecord;
-// The stacking the program last answered by raising a window, and the stacking last told: a
-// window manager that does not raise a window as asked leaves the stacking as it was, which is
-// not answered again until it changes.
-QList<quint64> StackingAnswered;
-QList<quint64> StackingTold;
-
-qsizetype KeptOverIndex(const QWidget* Window) { return EntryIndex(KeptOverRecord, Window); }
-
-bool IsKeptOver(const QWidget* Window) { return KeptOverIndex(Window) >= 0; }
-
-// In the layer above while a window it stands over is kept above (one that is not in that layer
-// could not be raised over it).
-bool WantsTheLayer(const TKeptOver& Entry)
-{
-    if (Entry.Every)
-        return KeptAboveShown(Entry.Window);
-    return Entry.Lower != nullptr && Entry.Lower->isVisible() && KeptAbove(Entry.Lower);
-}
-
-void SettleKeptOverLayers()
-{
-    KeptOverIndex(nullptr);
-    const QList<TKeptOver> Record = KeptOverRecord;
-    for (const TKeptOver& Entry : Record) {
-        QWidget* Window = Entry.Window;
-        if (Window == nullptr || KeptAbove(Window))
-            continue;
-        const bool Wanted = WantsTheLayer(Entry);
-        if (IsLifted(Window) == Wanted)
-            continue;
-        Window->setProperty(LiftedProperty, Wanted ? QVariant(true) : QVariant());
-        AskForWantedLayer(Window);
-    }
-}
-
-// True when the window of Entry is to stand over Other.
-bool StandsOver(const TKeptOver& Entry, const QWidget* Other)
-{
-    if (Other == Entry.Window || !Other->isVisible() || Other->isMinimized())
-        return false;
-    if (!Entry.Every)
-        return Other == Entry.Lower;
-    const qsizetype Index = KeptOverIndex(Other);
-    if ((Index >= 0 && KeptOverRecord.at(Index).Every) || IsBox(Other) || Entry.Window->isAncestorOf(Other))
-        return false;
-    const Qt::WindowType Type = Other->windowType();
-    return Type == Qt::Window || Type == Qt::Dialog || Type == Qt::Tool;
-}
-
-// The window manager has stacked the windows anew: each window kept over others that a window it
-// stands over has come above is raised again; those kept over one window first, those kept over
-// every window last, so that they end on top.
-void KeepOverAgain()
-{
-    KeptOverIndex(nullptr);
-    if (KeptOverRecord.isEmpty())
-        return;
-    const QList<quint64> Order = ManagedStacking();
-    const bool Unchanged = Order == StackingTold;
-    StackingTold = Order;
-    if (Order.isEmpty() || (Unchanged && Order == StackingAnswered))
-        return;
-    const auto Windows = QApplication::topLevelWidgets();
-    const auto PlaceOf = [&Order](const QWidget* Window) { return Order.indexOf(Window->internalWinId()); };
-    QList<QWidget*> Raised;
-    // The windows that stood above all those a raised window stands over (a window opened over the
-    // main window, a box): raised again after it, so that it goes no higher than it must.
-    QList<QWidget*> StayAbove;
-    const QList<TKeptOver> Record = KeptOverRecord;
-    for (const bool Every : {false, true})
-        for (const TKeptOver& Entry : Record) {
-            QWidget* Window = Entry.Window;
-            if (Entry.Every != Every || Window == nullptr || !Window->isVisible() || Window->isMinimized())
-                continue;
-            const qsizetype Place = PlaceOf(Window);
-            if (Place < 0)
-                continue;
-            qsizetype Highest = -1;
-            bool Covered = false;
-            for (const QWidget* Other : Windows)
-                if (StandsOver(Entry, Other)) {
-                    Highest = std::max(Highest, PlaceOf(Other));
-                    Covered = Covered || PlaceOf(Other) > Place || Raised.contains(Other);
-                }
-            if (!Covered)
-                continue;
-            // Told its layer again first: the toolkit may have dropped it on the way back from a
-            // minimise.
-            AskForWantedLayer(Window);
-            Window->raise();
-            Raised.append(Window);
-            StayAbove.removeAll(Window);
-            for (QWidget* Other : Windows)
-                if (Other != Window && Other->isVisible() && !Other->isMinimized() && PlaceOf(Other) > std::max(Highest, Place)
-                    && !StandsOver(Entry, Other) && !StayAbove.contains(Other))
-                    StayAbove.append(Other);
-        }
-    std::sort(StayAbove.begin(), StayAbove.end(), [&PlaceOf](const QWidget* A, const QWidget* B) { return PlaceOf(A) < PlaceOf(B); });
-    for (QWidget* Other : std::as_const(StayAbove))
-        if (!Raised.contains(Other))
-            Other->raise();
-    if (!Raised.isEmpty())
-        StackingAnswered = Order;
-}
-
-void RecordKeptOver(QWidget* Window, QWidget* Lower, bool Every)
-{
-    static bool Listening = false;
-    if (!Listening && qApp != nullptr) {
-        Listening = true;
-        ListenToRestacking(qApp, [] { KeepOverAgain(); });
-    }
-    const qsizetype Index = KeptOverIndex(Window);
-    if (Index >= 0)
-        KeptOverRecord[Index] = {Window, Lower, Every};
-    else
-        KeptOverRecord.append({Window, Lower, Every});
-    SettleKeptOverLayers();
-    QTimer::singleShot(0, Window, [] { KeepOverAgain(); });
-}
-
 // Window is opened from a window kept above: shown while the user works in that window, it is a
 // window to be worked in, read or answered (a print preview, a note, a box), and the window manager
 // does not keep it above that window already as a dialog of its own.
@@ -531,10 +397,8 @@ bool OpenedFromAWindowKeptAbove(QWidget* Window)
 // from one; a window kept above that comes while boxes wait lifts them.
 void LayerAsItShows(QWidget* Window)
 {
-    if (!KeptAbove(Window) && !IsKeptOver(Window)
-        && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
+    if (!KeptAbove(Window) && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
         Window->setProperty(LiftedProperty, true);
-    SettleKeptOverLayers();
     if (KeptAbove(Window) || IsLifted(Window))
         AskForWantedLayer(Window);
     if (!KeptAbove(Window))
@@ -564,18 +428,16 @@ void LeaveTheLayerOnceNoneKeptAbove(const QWidget* Gone)
         return;
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Window : Windows)
-        if (IsLifted(Window) && !IsKeptOver(Window))
+        if (IsLifted(Window))
             LeaveTheLayer(Window);
-    SettleKeptOverLayers();
 }
 
 void LayerAsItHides(QWidget* Window)
 {
-    if (IsLifted(Window) && !IsKeptOver(Window))
+    if (IsLifted(Window))
         LeaveTheLayer(Window);
     if (KeptAbove(Window) && !Window->isVisible())
         LeaveTheLayerOnceNoneKeptAbove(Window);
-    SettleKeptOverLayers();
 }
 
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
@@ -669,33 +531,9 @@ void SetKeptAbove(QWidget* Window, bool Above)
         LayerAsItShows(Window);
     if (!Above)
         LeaveTheLayerOnceNoneKeptAbove(Window);
-    SettleKeptOverLayers();
 }
 
 bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }
-
-void KeepOver(QWidget* Window, QWidget* Lower)
-{
-    WatchActivations();
-    if (Lower != nullptr && Lower != Window)
-        RecordKeptOver(Window, Lower, false);
-}
-
-void KeepOverTheWindows(QWidget* Window)
-{
-    WatchActivations();
-    RecordKeptOver(Window, nullptr, true);
-}
-
-void StopKeepingOver(QWidget* Window)
-{
-    const qsizetype Index = KeptOverIndex(Window);
-    if (Index < 0)
-        return;
-    KeptOverRecord.removeAt(Index);
-    if (IsLifted(Window) && !(IsBox(Window) && KeptAboveShown(Window)))
-        LeaveTheLayer(Window);
-}
 
 QWidget* WorkWindow()
 {

@@ -82,20 +82,6 @@ void AfterShowing(QWidget* Window);
 void SetKeptAbove(QWidget* Window, bool Above);
 bool KeptAbove(const QWidget* Window);
 
-// ---- Windows the program keeps over others ----
-// Window stands over Lower whatever the user clicks or raises (Next Race Details and the other
-// windows opened over the main window kept on top), or, by KeepOverTheWindows, over every window of
-// the program that is not a box (a floating tool bar, the program's command bar; a note moved to
-// the window worked in once its own window went). The record is the program's own: each time the
-// window manager has stacked a window that Window stands over above it, Window is raised again. It
-// stays a window of its own, tied to no other, so that its own minimise hides it alone (a window
-// the window manager keeps above another as its dialog is minimised with that one, and takes it
-// along); it joins the layer of the windows kept above while a window it stands over is kept
-// above. StopKeepingOver ends the record.
-void KeepOver(QWidget* Window, QWidget* Lower);
-void KeepOverTheWindows(QWidget* Window);
-void StopKeepingOver(QWidget* Window);
-
 // ---- The window the user works in ----
 // The program keeps its own record of the window the user works in instead of asking the window
 // system for the active window: on X that answer comes late (for a moment after a box closes no

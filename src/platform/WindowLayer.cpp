@@ -1,9 +1,6 @@
 #include "platform/WindowLayer.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -126,93 +123,4 @@ void TellWindowOwner(QWidget* Window, QWidget* Owner)
         xcb_delete_property(Connection, Native, XCB_ATOM_WM_TRANSIENT_FOR);
     }
     xcb_flush(Connection);
-}
-
-namespace {
-
-xcb_window_t RootWindow(xcb_connection_t* Connection)
-{
-    const xcb_setup_t* Setup = xcb_get_setup(Connection);
-    const xcb_screen_iterator_t Screens = xcb_setup_roots_iterator(Setup);
-    return Screens.rem > 0 ? Screens.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-struct TRestackListener {
-    QPointer<QObject> Context;
-    std::function<void()> Call;
-};
-QList<TRestackListener> RestackListeners;
-xcb_atom_t StackingAtom = XCB_ATOM_NONE;
-
-void TellRestacked()
-{
-    RestackListeners.removeIf([](const TRestackListener& Listener) { return !Listener.Context; });
-    const QList<TRestackListener> Now = RestackListeners;
-    for (const TRestackListener& Listener : Now)
-        if (Listener.Context)
-            Listener.Call();
-}
-
-// The root window's stacking list changed: the listeners are told once the event loop comes back.
-class TRestackFilter : public QAbstractNativeEventFilter {
-public:
-    bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
-    {
-        if (RestackListeners.isEmpty() || Type != "xcb_generic_event_t" || StackingAtom == XCB_ATOM_NONE)
-            return false;
-        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
-        if ((Event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY
-            || reinterpret_cast<const xcb_property_notify_event_t*>(Event)->atom != StackingAtom)
-            return false;
-        QMetaObject::invokeMethod(qApp, [] { TellRestacked(); }, Qt::QueuedConnection);
-        return false;
-    }
-};
-
-} // namespace
-
-QList<quint64> ManagedStacking()
-{
-    QList<quint64> Order;
-    xcb_connection_t* Connection = XConnection();
-    if (Connection == nullptr)
-        return Order;
-    const xcb_atom_t Atom = AtomNamed(Connection, "_NET_CLIENT_LIST_STACKING");
-    const xcb_window_t Root = RootWindow(Connection);
-    if (Atom == XCB_ATOM_NONE || Root == XCB_WINDOW_NONE)
-        return Order;
-    const TReply<xcb_get_property_reply_t> Reply(
-        xcb_get_property_reply(Connection, xcb_get_property(Connection, 0, Root, Atom, XCB_ATOM_WINDOW, 0, 4096), nullptr));
-    if (!Reply || Reply->format != 32 || Reply->type != XCB_ATOM_WINDOW)
-        return Order;
-    const auto* Windows = static_cast<const xcb_window_t*>(xcb_get_property_value(Reply.get()));
-    const int Count = xcb_get_property_value_length(Reply.get()) / int(sizeof(xcb_window_t));
-    for (int I = 0; I < Count; ++I)
-        Order.append(Windows[I]);
-    return Order;
-}
-
-void ListenToRestacking(QObject* Context, std::function<void()> Restacked)
-{
-    xcb_connection_t* Connection = XConnection();
-    if (Connection == nullptr || Context == nullptr)
-        return;
-    static TRestackFilter* Filter = nullptr;
-    if (Filter == nullptr) {
-        StackingAtom = AtomNamed(Connection, "_NET_CLIENT_LIST_STACKING");
-        // The root's property changes reach the program (the toolkit asks for them too; its other
-        // events are kept).
-        if (const xcb_window_t Root = RootWindow(Connection); Root != XCB_WINDOW_NONE) {
-            const TReply<xcb_get_window_attributes_reply_t> Attributes(
-                xcb_get_window_attributes_reply(Connection, xcb_get_window_attributes(Connection, Root), nullptr));
-            if (Attributes && !(Attributes->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE)) {
-                const uint32_t Mask = Attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
-                xcb_change_window_attributes(Connection, Root, XCB_CW_EVENT_MASK, &Mask);
-                xcb_flush(Connection);
-            }
-        }
-        Filter = new TRestackFilter;
-        qApp->installNativeEventFilter(Filter);
-    }
-    RestackListeners.append({Context, std::move(Restacked)});
 }

@@ -6,11 +6,6 @@
 // reads it), and a request goes to it for a window it holds. Where no X server shows the windows
 // (offscreen) the toolkit's flag is set instead.
 
-#include <QList>
-
-#include <functional>
-
-class QObject;
 class QWidget;
 
 // Asks for Window's native window to be kept in the layer above, or no longer. A window whose
@@ -21,11 +16,3 @@ void AskForLayerAbove(QWidget* Window, bool Above);
 // to Owner's (the window it keeps it above), or to none when Owner is null: the toolkit tells it
 // only as it maps a window. Nothing where no X server shows the windows.
 void TellWindowOwner(QWidget* Window, QWidget* Owner);
-
-// The client windows the window manager holds, as it stacks them (_NET_CLIENT_LIST_STACKING), the
-// bottom-most first, by native id; empty where no window manager tells it (offscreen).
-QList<quint64> ManagedStacking();
-// Calls Restacked each time the window manager tells a new stacking of the windows it holds, once
-// the program has taken that news in, until Context is gone. Nothing where no X server shows the
-// windows.
-void ListenToRestacking(QObject* Context, std::function<void()> Restacked);

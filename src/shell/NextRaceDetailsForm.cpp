@@ -269,10 +269,8 @@ TNextRaceDetailsForm::~TNextRaceDetailsForm()
 
 void TNextRaceDetailsForm::setVisible(bool Visible)
 {
-    // Over the main window whatever is clicked, yet a window of its own: its own minimise hides it
-    // alone (a dialog of the main window would take the whole application along).
     if (Visible && !isVisible() && MainForm && static_cast<QWidget*>(MainForm.data()) != this)
-        KeepOver(this, MainForm.data());
+        SetWindowOpener(this, MainForm);
     TtvFormScreen::setVisible(Visible);
 }
 

@@ -30,7 +30,6 @@
 #include "race/RaceStart.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/LogFileTools.h"
-#include "shell/NextRaceDetailsForm.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
@@ -966,63 +965,6 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenMovesToTheWindowW
     EXPECT_GT(Stacking.indexOf(Id), Stacking.indexOf(Main)) << NamedWindows(Stacking);
     ClickOnThisDisplay(ScreenCentre(qobject_cast<TCustomDialogForm*>(Notice.data())->OKButton));
     EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
-}
-
-// The same with Next Race Details floating over the main window: the notice moved to the main window
-// as the practice closes stands above Next Race Details too, where it can be read, also once the
-// user has clicked Next Race Details and the main window. (It stood under Next Race Details.)
-TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenStandsAboveNextRaceDetails)
-{
-    if (!InProcessUnderWindowManager())
-        return;
-    const TKeptValue<bool> Docked(LivePreferences->DockNextRaceOnMainScreen);
-    LivePreferences->DockNextRaceOnMainScreen = false;
-    ShowNextRaceDetails();
-    ASSERT_TRUE(NextRaceDetailsForm);
-    const QPointer<TNextRaceDetailsForm> Details(NextRaceDetailsForm.data());
-    ASSERT_TRUE(SettledFrameOf(Details).isValid());
-    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
-    ASSERT_TRUE(RaceOrPracticeRunning());
-    const QPointer<TRunRaceForm> Practice(RunRaceForm.data());
-    RunRaceForm->StartRaceTimer(200, true);
-    const TSilentDecoder Silent;
-    const QPointer<QWidget> Notice = SilenceNotice();
-    ASSERT_TRUE(Notice) << "no notice";
-    const QString Id = ManagedIdOf(Notice);
-    // Next Race Details over the top of the notice, its own title bar clear of it, so that one of
-    // them covers the other.
-    const QRect NoticeFrame = ManagedFrameOf(Notice);
-    const QRect DetailsBefore = ManagedFrameOf(Details);
-    MoveFrameTo(Details, QPoint(NoticeFrame.left() + 20, std::max(0, NoticeFrame.top() - DetailsBefore.height() / 2)));
-
-    const std::optional<QPoint> Stop = CommandPoint(Practice, QStringLiteral("CancelToolButton"));
-    ASSERT_TRUE(Stop.has_value());
-    AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
-    ASSERT_TRUE(WaitUntil([&Practice] { return !Practice || !Practice->isVisible(); })) << "the practice is still open";
-    ASSERT_TRUE(WaitUntil([] { return WorkWindow() == MainForm; }));
-    ASSERT_TRUE(Notice && Notice->isVisible());
-    ASSERT_TRUE(Details && Details->isVisible());
-    const QString DetailsId = ManagedIdOf(Details);
-    const auto NoticeOnTop = [&Id, &DetailsId] {
-        const QStringList Stacking = StackingOnThisDisplay();
-        return Stacking.indexOf(Id) > Stacking.indexOf(DetailsId) && Stacking.indexOf(Id) > Stacking.indexOf(ManagedIdOf(MainForm));
-    };
-    EXPECT_TRUE(WaitUntil(NoticeOnTop)) << NamedWindows(StackingOnThisDisplay());
-    QTest::qWait(500);
-    EXPECT_TRUE(NoticeOnTop()) << NamedWindows(StackingOnThisDisplay());
-    // The user clicks Next Race Details' title bar, then the main window's: the notice stays on top.
-    const QRect DetailsFrame = ManagedFrameOf(Details);
-    ClickOnThisDisplay(QPoint(DetailsFrame.left() + 30, DetailsFrame.top() + 8));
-    ASSERT_TRUE(WaitUntil([&DetailsId] { return ActiveWindowOnThisDisplay() == DetailsId; })) << NamedWindows({ActiveWindowOnThisDisplay()});
-    QTest::qWait(500);
-    EXPECT_TRUE(NoticeOnTop()) << NamedWindows(StackingOnThisDisplay());
-    ActivateOnThisDisplay(ManagedIdOf(MainForm));
-    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    QTest::qWait(500);
-    EXPECT_TRUE(NoticeOnTop()) << NamedWindows(StackingOnThisDisplay());
-    ClickOnThisDisplay(ScreenCentre(qobject_cast<TCustomDialogForm*>(Notice.data())->OKButton));
-    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
-    delete Details.data();
 }
 
 // The decoder's silence notice, raised by a practice's tick while the user works in the main

@@ -233,10 +233,8 @@ protected:
     const TKeptValue<bool> Taskbar{FormsOnTaskbar};
 };
 
-// A click on the main window leaves the floating details above it: a tool window the program keeps
-// over the main window, also where every window has a task-bar button of its own, yet a window of
-// its own, no dialog of the main window (its own minimise hides it alone; the stacking under a
-// window manager is judged in BoxesAboveKeptWindows_test).
+// A click on the main window leaves the floating details above it: a tool window of the main
+// window, also where every window has a task-bar button of its own.
 TEST_F(WindowsInSightTest, NextRaceDetailsStayAboveTheMainWindowAfterAClickOnIt)
 {
     FormsOnTaskbar = true;
@@ -252,7 +250,7 @@ TEST_F(WindowsInSightTest, NextRaceDetailsStayAboveTheMainWindowAfterAClickOnIt)
         ASSERT_TRUE(NextRaceDetailsForm->isVisible());
         EXPECT_EQ(NextRaceDetailsForm->windowType(), Qt::Tool);
         ASSERT_NE(NextRaceDetailsForm->windowHandle(), nullptr);
-        EXPECT_EQ(NextRaceDetailsForm->windowHandle()->transientParent(), nullptr);
+        EXPECT_EQ(NextRaceDetailsForm->windowHandle()->transientParent(), MainForm->windowHandle());
         // Docked and floated once more by its link, it is the main window's again.
         ClickInSightLink(DockFloatLink());
         ClickInSightLink(DockFloatLink());
