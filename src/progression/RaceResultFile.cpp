@@ -340,6 +340,13 @@ TFastestLap FastestLapOf(int Car, int First, const TResizeLongintX2& Times, cons
     return Fastest;
 }
 
+namespace {
+// The meeting-folder names of the results written into another folder (the meeting folder took no
+// writes): the number is the race's, and no later race is given it, so that the copy put in its
+// place by hand is not another race's file.
+QSet<QString> ResultNamesSavedElsewhere;
+} // namespace
+
 bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
 {
     const QString LogName = QStringLiteral("GetNextAvailableResultFile");
@@ -357,7 +364,7 @@ bool GetNextAvailableResultFile(bool RaceResults, QString& FileName)
         if (Code.isEmpty())
             continue;
         const QString Name = JoinPath(Folder, Main + Code + Ext);
-        if (!QFile::exists(Name)) {
+        if (!QFile::exists(Name) && !(RaceResults && ResultNamesSavedElsewhere.contains(Name))) {
             FileName = Name;
             (RaceResults ? ResultSaveNumber : PracticeSaveNumber) = Number;
             break;
@@ -392,10 +399,20 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
         if (TMainScreenView* View = MainScreenView.Get())
             View->ShowSaveNumber(SaveNumber);
     }
-    if (!Folder.isEmpty() && Source != QChar(SAVE_INTERIM))
-        FileName = JoinPath(Folder, FileName.isEmpty() ? RaceResultsMain + NumberToFileCode(std::max<uint16_t>(ResultSaveNumber, 1))
-                                                             + RaceResultsExt
-                                                       : QFileInfo(FileName).fileName());
+    // Written into another folder, under the name it has in the meeting folder, or the first free
+    // one of its numbered names there: a file already in that folder (another race saved there
+    // before) is never written over.
+    QString InMeetingFolder;
+    if (!Folder.isEmpty() && Source != QChar(SAVE_INTERIM)) {
+        InMeetingFolder = FileName.isEmpty() ? JoinPath(SaveDirectory, RaceResultsMain
+                                                                           + NumberToFileCode(std::max<uint16_t>(ResultSaveNumber, 1))
+                                                                           + RaceResultsExt)
+                                             : FileName;
+        const QString First = JoinPath(Folder, QFileInfo(InMeetingFolder).fileName());
+        FileName = First;
+        for (int Number = 2; QFileInfo::exists(FileName) && Number <= MostKeptNames; ++Number)
+            FileName = NumberedFileName(First, Number);
+    }
 
     try {
         if (FileName.isEmpty())
@@ -428,6 +445,8 @@ bool SaveRaceResults(TResizeRunRace* Race, TResultSaveSource Source, QString& Fi
     }
     if (Source != QChar(SAVE_INTERIM))
         LastResultFile = FileName;
+    if (Source == QChar(SAVE_AFTER_RACE) && !InMeetingFolder.isEmpty())
+        ResultNamesSavedElsewhere.insert(InMeetingFolder);
     // With a race run the meeting goes on from it: a next race chosen by hand before is done.
     if (Source == QChar(SAVE_AFTER_RACE))
         ForgetNextRaceChoice();

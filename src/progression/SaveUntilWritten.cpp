@@ -4,6 +4,9 @@
 #include "kit/tvFolderChooser.h"
 #include "kit/tvLog.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+
 TRaceRunningState SessionAwaitingSave = RUNNING_NOTHING;
 
 namespace {
@@ -61,10 +64,15 @@ bool SaveUntilWritten(const QString& Caption, const QString& What, const TFailed
 
 QString SavedOutsideMeetingText(const QString& FileName, const QString& MeetingFolder)
 {
+    // A name numbered in the other folder (a file of that name was there already) is the
+    // meeting's own name without its number.
+    QString MeetingName = QFileInfo(FileName).fileName();
+    MeetingName.replace(QRegularExpression(QStringLiteral(" \\(\\d+\\)(?=\\.)")), QString());
     return QStringLiteral("The race results were saved outside the meeting folder, as:\r\n") + FileName
            + QStringLiteral("\r\n\r\nA reload of the meeting does not find them there: copy the file into the meeting "
                             "folder\r\n")
-           + MeetingFolder + QStringLiteral("\r\nfor the meeting to count it after a reload.");
+           + MeetingFolder + QStringLiteral("\r\nas \"") + MeetingName
+           + QStringLiteral("\" for the meeting to count it after a reload.");
 }
 
 TFailedSaveQuestions OperatorFailedSaveQuestions()

@@ -227,6 +227,9 @@ TEST_P(RaceWriteFailuresTest, AResultTheMeetingFolderCannotTakeIsSavedIntoAnothe
 {
     const QString Other = Path(QStringLiteral("usb stick"));
     QDir().mkpath(Other);
+    // Another race saved there before under the same name is never written over.
+    const QString Before = QDir(Other).filePath(QStringLiteral("Race Result01.dat"));
+    WriteFileBytes(Before, "another race\r\n");
     TFailedSaveAnswers Answers(QStringLiteral("Save Race Results"), [&](const QString&, int Number) {
         // The real folder chooser: the other folder picked, and OK.
         QTimer::singleShot(0, [Other] {
@@ -250,7 +253,8 @@ TEST_P(RaceWriteFailuresTest, AResultTheMeetingFolderCannotTakeIsSavedIntoAnothe
     ASSERT_FALSE(HasFatalFailure());
     FinishAfterTheLimit();
     ASSERT_EQ(Answers.Questions.size(), 1);
-    const QString Saved = QDir(Other).filePath(QStringLiteral("Race Result01.dat"));
+    const QString Saved = QDir(Other).filePath(QStringLiteral("Race Result01 (2).dat"));
+    EXPECT_EQ(ReadFileBytes(Before), QByteArray("another race\r\n"));
     EXPECT_EQ(LapsIn(Saved), LapsHeld());
     EXPECT_EQ(LastResultFile, Saved);
     // Told once it is written: where the file is, and the meeting folder it is to be copied into
@@ -261,8 +265,15 @@ TEST_P(RaceWriteFailuresTest, AResultTheMeetingFolderCannotTakeIsSavedIntoAnothe
             Notes.append(Request.Text);
     ASSERT_EQ(Notes.size(), 1);
     EXPECT_EQ(Notes[0], SavedOutsideMeetingText(Saved, SaveDirectory));
-    EXPECT_TRUE(Notes[0].contains(Saved) && Notes[0].contains(SaveDirectory)) << Notes[0].toStdString();
+    EXPECT_TRUE(Notes[0].contains(Saved) && Notes[0].contains(SaveDirectory)
+                && Notes[0].contains(QStringLiteral("as \"Race Result01.dat\"")))
+        << Notes[0].toStdString();
     EXPECT_FALSE(QFile::exists(InMeeting(QStringLiteral("Race Result01.dat"))));
+    // The race keeps its number: the next race is not given the name its copy is to take.
+    QString Next;
+    Disk->Heal();
+    ASSERT_TRUE(GetNextAvailableResultFile(true, Next));
+    EXPECT_EQ(Next, InMeeting(QStringLiteral("Race Result02.dat")));
     EXPECT_FALSE(CrashLetters().contains(QLatin1Char('R')));
     QCoreApplication::sendPostedEvents(&Main);
     EXPECT_EQ(Main.Count(WM_DISPLAY_RACE_RESULTS), 1);
