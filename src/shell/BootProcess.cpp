@@ -801,7 +801,12 @@ void BootProcess()
     }
     if (BootEndedByExit())
         return;
-    RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
+    // A race left running is taken up below (the resume loads the meeting itself): the automatic
+    // start's own race or window would stand in its place, with another race's drivers.
+    if (ResumeLeftRace && Choices.AutoStartupOption > 0)
+        BootProcessLog(QStringLiteral("The automatic start is left out: the race left running is resumed"));
+    else
+        RunAutoStartupOption(Choices.AutoStartupOption, WizardLoadedMeeting);
     if (BootEndedByExit())
         return;
     // What the start's quiet reading of the meeting found and no load since asked about.

@@ -681,6 +681,21 @@ TEST_F(ProgramTest, CrashStateOfEachKindIsTakenUpAfterACrashRestart)
         EXPECT_EQ(ReadFileBytes(StateFile), QByteArray("\r\n"));
     }
 
+    // A race taken up is the race that was running, not the automatic start's first race: the
+    // automatic start is left out while the race left running is resumed.
+    WriteAutoStart(1);
+    for (const QString& Name : SessionLogs())
+        QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+    WriteFileBytes(StateFile, "ER\r\n36000123\r\n736856\r\n7\r\n\r\n");
+    {
+        const TRun Resumed = Run();
+        ASSERT_EQ(Resumed.ExitCode, 0) << Resumed.Errors.toStdString();
+        const QString Logs = AllLogs();
+        EXPECT_TRUE(Logs.contains(QStringLiteral("Resuming the race started at 36000123,736856")));
+        EXPECT_FALSE(Logs.contains(QStringLiteral("Automatic start: "))) << "the automatic start ran before the resume";
+    }
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")), "[Sounds]\r\nDoNotUseSpeech=1\r\n");
+
     // Without the restart mark the file is left for a restart to come.
     FExtra.remove(QString::fromLatin1(CrashRestartVariable));
     for (const QString& Name : SessionLogs())
