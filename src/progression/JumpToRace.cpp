@@ -169,6 +169,21 @@ bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position)
     return true;
 }
 
+bool NextRaceClearedToRun()
+{
+    if (!MeetingDataLoaded || OverallRaces == nullptr || RaceData == nullptr || OverallRaceNumber < 1)
+        return true;
+    const QList<TJumpRaceItem> Items = JumpToRaceItems();
+    if (OverallRaceNumber > Items.size() || !Items[OverallRaceNumber - 1].Run)
+        return true;
+    LogTextNumber(JumpToRaceUnit, QStringLiteral("Next race already run: "), OverallRaceNumber);
+    if (!SetStoredFileAside(Items[OverallRaceNumber - 1]))
+        return false;
+    // As a run race chosen in the dialog: a reload finds the race to run again from the choice.
+    RecordNextRaceChoice(OverallRaceNumber);
+    return true;
+}
+
 void SelectJumpToRace()
 {
     LogEnter(JumpToRaceUnit);

@@ -1087,6 +1087,53 @@ TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
     }
 }
 
+// The automatic start "Load meeting, run 1st race" after a restart, the first race run already:
+// the race number is set to 1 and the race started by the Start Race command, which asks, as the
+// choice of a run race in "Set Next Race to Run" does, whether its stored result is set aside. No
+// refuses the start; Yes sets the file aside and runs the race. (The start went ahead unasked and
+// the race was stored a second time under the next number: "ERROR! Duplicates found".)
+TEST_F(ProgramTest, TheAutomaticFirstRaceAlreadyRunIsAskedAboutBeforeItStarts)
+{
+    ASSERT_EQ(Run().ExitCode, 0);  // the data area is made, the first runs are over
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    const QString Meeting = InArea(QStringLiteral("Meeting Results/Club Day"));
+    const QString Stored = JoinPath(Meeting, QStringLiteral("Race Result01.dat"));
+    // The meeting's first race (Touring, group A, round 1), stored when it was run.
+    QByteArray Race = ReadFileBytes(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"));
+    ASSERT_TRUE(Race.contains("\r\nBuggy,A,2,"));
+    Race.replace("\r\nBuggy,A,2,", "\r\nTouring,A,1,");
+    WriteAutoStart(1);
+    const QString Question = QStringLiteral("This race/practice has already been run!");
+    struct TCase {
+        const char* Answer;
+        bool Started;
+    };
+    for (const TCase Case : {TCase{"No", false}, TCase{"Yes", true}}) {
+        SCOPED_TRACE(Case.Answer);
+        for (const QString& Name : QDir(Meeting).entryList(QDir::Files))
+            if (Name != QStringLiteral("Entries Data.dat"))
+                QFile::remove(JoinPath(Meeting, Name));
+        for (const QString& Name : SessionLogs())
+            QFile::remove(JoinPath(InArea(QStringLiteral("Log Files")), Name));
+        WriteFileBytes(Stored, Race);
+        FExtra.insert(QStringLiteral("TARVEX_ANSWERS"), QStringLiteral("Deleting file=") + QLatin1String(Case.Answer));
+        const TRun Run = this->Run();
+        ASSERT_TRUE(Run.Finished);
+        const QString Logs = AllLogs();
+        EXPECT_TRUE(Logs.contains(QStringLiteral("OverallRaceNumber=1"))) << Logs.toStdString();
+        EXPECT_TRUE(Run.Errors.contains(Question)) << Run.Errors.toStdString();
+        EXPECT_EQ(Logs.contains(QStringLiteral("RunRaceInitLoad")), Case.Started) << Logs.toStdString();
+        EXPECT_EQ(Logs.contains(QStringLiteral("next race already run: not started")), !Case.Started);
+        EXPECT_FALSE(Run.Errors.contains(QStringLiteral("Duplicates found"))) << Run.Errors.toStdString();
+        // Refused, the stored race stays where it was; run again, it was set aside first. No
+        // second file of the race either way.
+        EXPECT_EQ(QFile::exists(Stored), !Case.Started);
+        EXPECT_FALSE(QFile::exists(JoinPath(Meeting, QStringLiteral("Race Result02.dat"))));
+        const QStringList Aside = QDir(Meeting).entryList({QStringLiteral("Race Result01*")}, QDir::Files);
+        EXPECT_EQ(Aside.size(), 1) << Aside.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 // A meeting whose next race has a random grid, loaded by the automatic start: the grid drawn is
 // kept with the crash state, and a restart after a crash (which loads the meeting by the automatic
 // start and again as it takes the session up) shows that grid again rather than draw another.
