@@ -42,12 +42,11 @@ QString JumpItemFile(const TJumpRaceItem& Item);
 // with OverallRaceNumber unchanged, when the answer is No or the move fails.
 bool JumpToRaceItem(const QList<TJumpRaceItem>& Items, int Position);
 
-// Whether the next race to run (OverallRaceNumber) may start. One with a stored result (or, a
-// controlled practice, a stored session) is run again only as the dialog's choice of a run race
-// is: the operator is asked whether to set the stored file aside, and No (or a failed move)
-// refuses the start. Every start of a race goes through here, whoever set the race number (the
-// dialog, the automatic start's first race, the master's message), so no race is ever stored a
-// second time under another number.
+// Whether the next race to run (OverallRaceNumber), set by the automatic start's "run 1st race"
+// rather than chosen in the dialog, may start. One with a stored result (or, a controlled
+// practice, a stored session) is run again only as the dialog's choice of a run race is: the
+// operator is asked whether to set the stored file aside, and No (or a failed move) refuses it,
+// so no race is stored a second time under another number.
 bool NextRaceClearedToRun();
 
 // The "Set Next Race to Run" dialog and what follows the choice.

@@ -25,7 +25,6 @@
 #include "progression/CommandGuard.h"
 #include "progression/CrashState.h"
 #include "progression/FinishingPositions.h"
-#include "progression/JumpToRace.h"
 #include "progression/Marshals.h"
 #include "progression/RaceTimings.h"
 #include "progression/MeetingProgress.h"
@@ -318,15 +317,6 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     // A race or controlled practice already on the screen is never started twice.
     if (RaceView() != nullptr && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
         RaceView()->BringToFront();
-        StopCountdown();
-        LogExit(RaceStartName);
-        return;
-    }
-
-    // A race taken up after a fault goes on under its own result; any other start of a race
-    // already run asks first whether its stored result is set aside, or is refused.
-    if (!Resume && !NextRaceClearedToRun()) {
-        LogText(RaceStartName, QStringLiteral("next race already run: not started"));
         StopCountdown();
         LogExit(RaceStartName);
         return;

@@ -3,6 +3,7 @@
 #include "kit/tvLog.h"
 #include "meeting/MeetingLoad.h"
 #include "model/GlobalData.h"
+#include "progression/JumpToRace.h"
 #include "progression/Marshals.h"
 #include "progression/NextRaceGrid.h"
 #include "results/FrequencyClash.h"
@@ -107,9 +108,20 @@ void RunAutoStartupPlan(const TAutoStartupPlan& Plan)
 {
     if (Plan.LoadMeeting)
         LoadMeetingData(false);
+    bool RunCommand = !Plan.Command.isEmpty();
     if (Plan.FirstRace) {
+        const uint16_t LoadedAt = OverallRaceNumber;
         OverallRaceNumber = 1;
         AutoStartupLog(QStringLiteral("OverallRaceNumber=1"));
+        // The meeting's first race run already (a restart later in the day) is run again only as
+        // the choice of a run race in "Set Next Race to Run" is: its stored result set aside
+        // first. Otherwise the meeting stays where its load put it and nothing is started, so the
+        // race is never stored a second time under another number.
+        if (!NextRaceClearedToRun()) {
+            OverallRaceNumber = LoadedAt;
+            AutoStartupLog(QStringLiteral("next race already run: not started"));
+            RunCommand = false;
+        }
     }
     if (Plan.Show) {
         DisplayNextRace(QLatin1Char('M'), CurrentRunRace);
@@ -122,7 +134,7 @@ void RunAutoStartupPlan(const TAutoStartupPlan& Plan)
         SetupPageIndex = Plan.SetupPage;
         ShowMeetingsScreen(false, false);
     }
-    if (!Plan.Command.isEmpty())
+    if (RunCommand)
         RunMainWindowCommand(Plan.Command, Plan.OnlyWhenEnabled);
 }
 

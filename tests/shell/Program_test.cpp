@@ -1088,9 +1088,9 @@ TEST_F(ProgramTest, TheAutomaticStartOptionOfTheBootIniRunsAtTheEndOfTheBoot)
 }
 
 // The automatic start "Load meeting, run 1st race" after a restart, the first race run already:
-// the race number is set to 1 and the race started by the Start Race command, which asks, as the
+// the race number is set to 1 and, before the Start Race command, the operator is asked, as the
 // choice of a run race in "Set Next Race to Run" does, whether its stored result is set aside. No
-// refuses the start; Yes sets the file aside and runs the race. (The start went ahead unasked and
+// starts nothing; Yes sets the file aside and runs the race. (The start went ahead unasked and
 // the race was stored a second time under the next number: "ERROR! Duplicates found".)
 TEST_F(ProgramTest, TheAutomaticFirstRaceAlreadyRunIsAskedAboutBeforeItStarts)
 {
