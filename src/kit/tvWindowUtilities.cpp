@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <tuple>
 
 TSeam<TBeepRoutine> BeepRoutine;
 
@@ -846,82 +847,185 @@ namespace {
 
 int ActingOnItsOwnDepth = 0;
 
-// Whether Control, a part of a window, is one of its commands: a menu bar or a tool bar docked in
-// it, or a control a click or a key acts on (a button, an edit box, a list, a grid, a slider, a
-// link).
-bool IsCommand(const QWidget* Control)
+// What a control of a window is to a window placed over it: a bar (its menu bar, a tool bar docked
+// in it), a small command a click or a key acts on (a button, an edit box, a combo box, a slider, a
+// link), or a list (a grid, a list, a text pane: it scrolls, so what a window covers of it can be
+// brought into sight); none for the rest.
+enum class TCommandKind { None, Bar, Small, List };
+
+TCommandKind CommandKindOf(const QWidget* Control)
 {
+    // A label is a command when it shows a link or a click on it acts (the hand over it), not a
+    // caption.
     if (const auto* Label = qobject_cast<const QLabel*>(Control))
-        return (Label->textInteractionFlags() & Qt::LinksAccessibleByMouse) != 0 || Label->cursor().shape() == Qt::PointingHandCursor;
-    return qobject_cast<const QMenuBar*>(Control) != nullptr || qobject_cast<const QToolBar*>(Control) != nullptr
-           || qobject_cast<const QAbstractButton*>(Control) != nullptr || qobject_cast<const QLineEdit*>(Control) != nullptr
-           || qobject_cast<const QComboBox*>(Control) != nullptr || qobject_cast<const QAbstractSpinBox*>(Control) != nullptr
-           || qobject_cast<const QAbstractSlider*>(Control) != nullptr
-           || qobject_cast<const QAbstractItemView*>(Control) != nullptr
-           || qobject_cast<const QTextEdit*>(Control) != nullptr || qobject_cast<const QPlainTextEdit*>(Control) != nullptr;
+        return Label->cursor().shape() == Qt::PointingHandCursor
+                       || ((Label->textInteractionFlags() & Qt::LinksAccessibleByMouse) != 0
+                           && Label->text().contains(QLatin1String("<a "), Qt::CaseInsensitive))
+                   ? TCommandKind::Small
+                   : TCommandKind::None;
+    if (qobject_cast<const QMenuBar*>(Control) != nullptr || qobject_cast<const QToolBar*>(Control) != nullptr)
+        return TCommandKind::Bar;
+    if (qobject_cast<const QAbstractItemView*>(Control) != nullptr || qobject_cast<const QTextEdit*>(Control) != nullptr
+        || qobject_cast<const QPlainTextEdit*>(Control) != nullptr)
+        return TCommandKind::List;
+    if (qobject_cast<const QAbstractButton*>(Control) != nullptr || qobject_cast<const QLineEdit*>(Control) != nullptr
+        || qobject_cast<const QComboBox*>(Control) != nullptr || qobject_cast<const QAbstractSpinBox*>(Control) != nullptr
+        || qobject_cast<const QAbstractSlider*>(Control) != nullptr)
+        return TCommandKind::Small;
+    return TCommandKind::None;
 }
 
-// Where Window offers its commands on the screen, each as its rectangle.
-QList<QRect> CommandsOf(const QWidget* Window)
+struct TCommandPlace {
+    QRect Rect;
+    TCommandKind Kind;
+};
+
+// Where Window offers its commands on the screen, each as its rectangle and kind.
+QList<TCommandPlace> CommandsOf(const QWidget* Window)
 {
-    QList<QRect> Commands;
+    QList<TCommandPlace> Commands;
     const auto Controls = Window->findChildren<QWidget*>();
     for (const QWidget* Control : Controls) {
-        if (Control->window() != Window || !Control->isVisible() || !IsCommand(Control))
+        if (Control->window() != Window || !Control->isVisible())
+            continue;
+        const TCommandKind Kind = CommandKindOf(Control);
+        if (Kind == TCommandKind::None)
             continue;
         // A control inside a command already counted (a tool bar's buttons, a grid's scroll bars)
         // adds nothing.
         bool Inside = false;
         for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Window && !Inside; Up = Up->parentWidget())
-            Inside = IsCommand(Up);
+            Inside = CommandKindOf(Up) != TCommandKind::None;
         // Only what the window shows of it: a control beyond the edge of a window made smaller
         // than its contents is not on the screen.
         const QRect Shown = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & QRect(Window->mapToGlobal(QPoint(0, 0)), Window->size());
         if (!Inside && !Shown.isEmpty())
-            Commands << Shown;
+            Commands << TCommandPlace{Shown, Kind};
     }
     return Commands;
 }
 
+QRect FrameOf(const QWidget* Window) { return QRect(FramePlaceOf(Window), Window->size().grownBy(WindowFrameOf(Window))); }
+
+// The frames of the program's windows on the screen that Window, placed on its own beside Main,
+// keeps clear of where it can: the windows shown already, by the user or by the program (the quick
+// test, a results window, the emulation, Next Race Details, the strip, a tool bar left floating).
+QList<QRect> OtherWindowsBeside(const QWidget* Window, const QWidget* Main)
+{
+    QList<QRect> Frames;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (const QWidget* Other : Windows) {
+        if (Other == Window || Other == Main || !Other->isVisible() || Other->isMinimized() || Window->isAncestorOf(Other))
+            continue;
+        const Qt::WindowType Type = Other->windowType();
+        if (Type == Qt::Popup || Type == Qt::ToolTip || Type == Qt::SplashScreen || Type == Qt::Desktop)
+            continue;
+        Frames << FrameOf(Other);
+    }
+    return Frames;
+}
+
+// What a place of a window covers, compared worst first: the main window's bars (the way to every
+// command), the control of it the keys go to (the box typed into), other windows of the program,
+// the main window's small commands, its lists; then how much of those windows and lists; then how
+// far the window moves.
+struct TPlaceCost {
+    int Bars = 0;
+    int Typed = 0;
+    int Windows = 0;
+    int Small = 0;
+    int Lists = 0;
+    qint64 Area = 0;
+    int Distance = 0;
+    bool operator<(const TPlaceCost& Other) const
+    {
+        return std::tie(Bars, Typed, Windows, Small, Lists, Area, Distance)
+               < std::tie(Other.Bars, Other.Typed, Other.Windows, Other.Small, Other.Lists, Other.Area, Other.Distance);
+    }
+};
+
+qint64 AreaOf(const QRect& Rect) { return Rect.isEmpty() ? 0 : qint64(Rect.width()) * Rect.height(); }
+
 // Window, shown by the program on its own while Main is on the screen, is moved where its frame
-// covers none of Main's commands (its menu, tool bars, buttons, boxes, grids): a click or a key
-// meant for Main never lands on it. Of the places in the work area clear of them, the one nearest
-// where it stands; with none, the bottom right-hand corner of the work area.
+// covers none of Main's commands (its menu, tool bars, buttons, boxes, grids) and none of the
+// program's other windows on the screen: a click or a key meant for them never lands on it. Of
+// the places in the work area clear of them all, the one nearest where it stands. Where the work
+// area has none (a maximised main window on a small screen), the place that covers the least: no
+// bar, not the box the user types into, no other window where it can, then the fewest small
+// commands the user clicks, then the fewest grids and lists (they scroll) and the least of them.
 void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
 {
     if (Main == nullptr || !Main->isVisible() || Main->isMinimized())
         return;
-    const QList<QRect> Commands = CommandsOf(Main);
-    const QMargins Frame = WindowFrameOf(Window);
-    const QRect Framed(FramePlaceOf(Window), Window->size().grownBy(Frame));
-    const auto Clear = [&Commands](const QRect& Place) {
-        return std::none_of(Commands.begin(), Commands.end(), [&Place](const QRect& Command) { return Place.intersects(Command); });
+    const QList<TCommandPlace> Commands = CommandsOf(Main);
+    const QList<QRect> Others = OtherWindowsBeside(Window, Main);
+    const QRect Framed = FrameOf(Window);
+    const QWidget* Keys = Main->focusWidget();
+    const QRect TypedInto = Keys != nullptr && Keys->isVisible() ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size()) : QRect();
+    const auto CostOf = [&](const QRect& Place) {
+        TPlaceCost Cost;
+        Cost.Typed = Place.intersects(TypedInto) ? 1 : 0;
+        for (const QRect& Other : Others)
+            if (const QRect Covered = Place & Other; !Covered.isEmpty()) {
+                ++Cost.Windows;
+                Cost.Area += AreaOf(Covered);
+            }
+        for (const TCommandPlace& Command : Commands) {
+            const QRect Covered = Place & Command.Rect;
+            if (Covered.isEmpty())
+                continue;
+            switch (Command.Kind) {
+            case TCommandKind::Bar: ++Cost.Bars; break;
+            case TCommandKind::Small: ++Cost.Small; break;
+            case TCommandKind::List:
+                ++Cost.Lists;
+                Cost.Area += AreaOf(Covered);
+                break;
+            case TCommandKind::None: break;
+            }
+        }
+        Cost.Distance = std::abs(Place.left() - Framed.left()) + std::abs(Place.top() - Framed.top());
+        return Cost;
     };
-    if (Clear(Framed))
+    const TPlaceCost Here = CostOf(Framed);
+    if (Here.Bars == 0 && Here.Typed == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
         return;
     const QRect Area = CurrentScreenGeometry().WorkArea;
-    // The places worth trying: against an edge of the work area or of a command, on each axis.
-    QList<int> Lefts{Framed.left(), Area.left(), Area.right() + 1 - Framed.width()};
-    QList<int> Tops{Framed.top(), Area.top(), Area.bottom() + 1 - Framed.height()};
-    for (const QRect& Command : Commands) {
-        Lefts << Command.right() + 1 << Command.left() - Framed.width();
-        Tops << Command.bottom() + 1 << Command.top() - Framed.height();
-    }
+    // The places worth trying: against an edge of the work area, of a command or of another
+    // window, on each axis; a window wider or taller than the work area stands at its left or top.
+    const int RightMost = std::max(Area.left(), Area.right() + 1 - Framed.width());
+    const int BottomMost = std::max(Area.top(), Area.bottom() + 1 - Framed.height());
+    QList<int> Lefts{Framed.left(), Area.left(), RightMost};
+    QList<int> Tops{Framed.top(), Area.top(), BottomMost};
+    const auto AddEdges = [&](const QRect& Rect) {
+        Lefts << Rect.right() + 1 << Rect.left() - Framed.width() << Rect.left() << Rect.right() + 1 - Framed.width();
+        Tops << Rect.bottom() + 1 << Rect.top() - Framed.height() << Rect.top() << Rect.bottom() + 1 - Framed.height();
+    };
+    for (const TCommandPlace& Command : Commands)
+        AddEdges(Command.Rect);
+    for (const QRect& Other : Others)
+        AddEdges(Other);
+    const auto Sorted = [](QList<int>& Values, int Low, int High) {
+        for (int& Value : Values)
+            Value = std::clamp(Value, Low, High);
+        std::sort(Values.begin(), Values.end());
+        Values.erase(std::unique(Values.begin(), Values.end()), Values.end());
+    };
+    Sorted(Lefts, Area.left(), RightMost);
+    Sorted(Tops, Area.top(), BottomMost);
     std::optional<QPoint> Best;
-    int BestDistance = 0;
+    TPlaceCost BestCost;
     for (const int Left : std::as_const(Lefts))
         for (const int Top : std::as_const(Tops)) {
             const QRect Place(QPoint(Left, Top), Framed.size());
-            if (!Area.contains(Place) || !Clear(Place))
-                continue;
-            const int Distance = std::abs(Left - Framed.left()) + std::abs(Top - Framed.top());
-            if (!Best || Distance < BestDistance) {
+            const TPlaceCost Cost = CostOf(Place);
+            if (!Best || Cost < BestCost) {
                 Best = Place.topLeft();
-                BestDistance = Distance;
+                BestCost = Cost;
             }
         }
-    MoveFrameTo(Window, Best.value_or(QPoint(std::max(Area.left(), Area.right() + 1 - Framed.width()),
-                                             std::max(Area.top(), Area.bottom() + 1 - Framed.height()))));
+    if (Best && *Best != Framed.topLeft())
+        MoveFrameTo(Window, *Best);
 }
 
 } // namespace

@@ -175,7 +175,9 @@ bool ActingOnItsOwn();
 // where it leaves them with another window than Main it stands just under that window, covering
 // none of it, and comes forward once it closes; where it leaves them with Main it stands over Main.
 // Opened on its own it also stands where it covers none of Main's commands (menu, tool bars,
-// buttons, boxes, grids), at the bottom right when the screen has no such place. A question
+// buttons, boxes, grids) nor the program's other windows on the screen; where the screen has no
+// such place, where it covers the least: no bar, not the box typed into, no other window where it
+// can, then the fewest buttons and boxes, then the fewest grids and lists (they scroll). A question
 // waiting for its answer stays above it with the input
 // in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.

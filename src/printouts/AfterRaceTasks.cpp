@@ -6,6 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/DataLinesAndTexts.h"
@@ -568,6 +569,9 @@ void CheckClassCompleted()
     // The recorder sees the call; the tasks run all the same.
     RecordBoundaryCall(AfterRaceTasksLogName);
     LogEnter(AfterRaceTasksLogName);
+    // Its printouts (the practice sessions, the grids) are the program's own doing, whatever
+    // brought the tasks on: their previews leave the keys where the user works.
+    const TActingOnItsOwn OnItsOwn;
     TAfterRace R;
     R.Race = OverallRaceNumber;
     R.Row = RowOfRace(R.Race);

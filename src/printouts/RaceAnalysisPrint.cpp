@@ -3,6 +3,7 @@
 #include "kit/tvAutoArrays.h"
 #include "kit/tvCommaText.h"
 #include "kit/tvLog.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/DataLinesAndTexts.h"
 #include "model/Preferences.h"
@@ -328,4 +329,17 @@ void PrintAnalysis(TResizeRunRace& Race, const TPrintRaceInfo& Options, QStringL
     Job->PrinterClose(Mode == QLatin1Char(' '));
     AddStatusBarMessage(QStringLiteral("Printed race analysis for ") + Description + QStringLiteral("."), QString());
     LogExit(QStringLiteral("PrintAnalysis"));
+}
+
+bool PrintRaceAsTheSettingsAsk(TResizeRunRace& Race)
+{
+    const TPreferences& P = *LivePreferences;
+    if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE || (!P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis))
+        return false;
+    const TActingOnItsOwn OnItsOwn;
+    if (P.PrintRaceInfo.Analysis)
+        PrintAnalysis(Race, P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+    else
+        PrintResults(Race, nullptr, nullptr, QLatin1Char(' '));
+    return true;
 }

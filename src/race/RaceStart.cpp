@@ -832,18 +832,13 @@ void PrintDelayedRaceResults()
     if (!P.PrintRaceInfo.DelayPrintout || DelayedPrintResultFile.isEmpty())
         return;
     AddStatusBarMessage(QStringLiteral("Printing delayed results ... "), QString());
-    // The program prints them on its own as the race starts, whoever started it: a preview leaves
-    // the keys with the race screen, where the laps are typed.
-    const TActingOnItsOwn OnItsOwn;
     if (P.MasterSlaveOption == MASTER_SLAVE_SLAVE || (!P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis))
         return;
     std::unique_ptr<TResizeRunRace> Delayed;
-    if (!LoadRaceResult(Delayed, DelayedPrintResultFile, false, false))
-        return;
-    if (P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis)
-        PrintResults(*Delayed, nullptr, nullptr, QLatin1Char(' '));
-    if (P.PrintRaceInfo.Analysis)
-        PrintAnalysis(*Delayed, P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+    // Printed on the program's own as the race starts, whoever started it: a preview leaves the
+    // keys with the race screen, where the laps are typed.
+    if (LoadRaceResult(Delayed, DelayedPrintResultFile, false, false))
+        PrintRaceAsTheSettingsAsk(*Delayed);
 }
 
 } // namespace

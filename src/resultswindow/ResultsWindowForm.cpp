@@ -875,11 +875,9 @@ void TDisplayResultsForm::CloseCurrentRace()
     if (P.PrintRaceInfo.DelayPrintout && !LastRace) {
         AddStatusBarMessage(QStringLiteral("Printing results delayed ... "), QString());
     } else if (P.MasterSlaveOption != MASTER_SLAVE_SLAVE) {
-        // A slave leaves the printing to its master.
-        if (P.PrintRaceInfo.Results && !P.PrintRaceInfo.Analysis)
-            PrintResults(Race(), nullptr, nullptr, QLatin1Char(' '));
-        if (P.PrintRaceInfo.Analysis)
-            PrintAnalysis(Race(), P.PrintRaceInfo, nullptr, QLatin1Char(' '));
+        // Printed by the program on its own, whether Confirm or Close closed the window: a preview
+        // leaves the keys with the window worked in (the main window, once this one has gone).
+        PrintRaceAsTheSettingsAsk(Race());
         LogText(DisplayResultsLogName, QStringLiteral("printed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
     }
 

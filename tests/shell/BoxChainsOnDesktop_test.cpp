@@ -11,6 +11,7 @@
 #include "DesktopBoxesTest.h"
 
 #include "kit/tvClock.h"
+#include "kit/tvCommaText.h"
 #include "kit/tvFTP.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvWaitBox.h"
@@ -26,6 +27,7 @@
 #include "output/PrintJob.h"
 #include "platform/Printers.h"
 #include "platform/WindowMessages.h"
+#include "progression/FinishingPositions.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
 #include "setup/FrequencyListForm.h"
@@ -35,6 +37,8 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -46,7 +50,9 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QPlainTextEdit>
 #include <QTextEdit>
+#include <QToolBar>
 
 namespace {
 
@@ -531,6 +537,12 @@ protected:
         EXPECT_TRUE(WaitUntil([Speak, Before, Text] { return Speak->text() == Before + Text; })) << Speak->text().toStdString();
         return Speak;
     }
+    // A label a click acts on: a link shown, or the hand over it; not a caption.
+    static bool IsLink(const QLabel* Label)
+    {
+        return Label->cursor().shape() == Qt::PointingHandCursor
+               || ((Label->textInteractionFlags() & Qt::LinksAccessibleByMouse) && Label->text().contains(QLatin1String("<a "), Qt::CaseInsensitive));
+    }
     // The main window's commands (menu bar, tool bars, buttons such as Speak and Call, boxes,
     // lists, grids, links) that lie under Frame, where a click meant for them lands on another
     // window; the menu bar and tool bars first.
@@ -542,7 +554,7 @@ protected:
             const bool Bar = qobject_cast<const QMenuBar*>(Control) || qobject_cast<const QToolBar*>(Control);
             const bool Command = Bar || qobject_cast<const QAbstractButton*>(Control) || qobject_cast<const QLineEdit*>(Control)
                                  || qobject_cast<const QComboBox*>(Control) || qobject_cast<const QAbstractItemView*>(Control)
-                                 || (Label && (Label->textInteractionFlags() & Qt::LinksAccessibleByMouse));
+                                 || (Label && IsLink(Label));
             if ((BarsOnly ? Bar : Command) && Control->isVisible() && Control->window() == MainForm.data()
                 && Frame.intersects(QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size())
                                     & QRect(MainForm->mapToGlobal(QPoint(0, 0)), MainForm->size())))
@@ -550,17 +562,115 @@ protected:
         }
         return Covered;
     }
-    // Frame covers none of the main window's commands; only a window the screen has no such place
-    // for stands at the bottom right-hand corner of the work area instead, and even then clear of
-    // the menu bar and the tool bars.
-    static void ExpectClearOfTheMainWindowsCommands(const QRect& Frame)
-    {
-        EXPECT_EQ(CommandsOfTheMainWindowUnder(Frame, true).join(QStringLiteral(", ")).toStdString(), "");
-        const QStringList Covered = CommandsOfTheMainWindowUnder(Frame, false);
-        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
-        if (!Covered.isEmpty()) {
-            EXPECT_EQ(Frame.bottomRight(), Area.bottomRight()) << "covered: " << Covered.join(QStringLiteral(", ")).toStdString();
+    // What a window's frame covers on the screen, compared worst first: the main window's menu bar
+    // and tool bars, the box the keys go to (Speak), the program's other windows on the screen, the main window's small commands
+    // (buttons, boxes, links), its grids and lists.
+    struct TCover {
+        int Bars = 0;
+        int Typed = 0;
+        int Windows = 0;
+        int Small = 0;
+        int Lists = 0;
+        auto operator<=>(const TCover&) const = default;
+        std::string Text() const
+        {
+            return QStringLiteral("%1 bars, %2 typed into, %3 windows, %4 small commands, %5 lists")
+                .arg(Bars)
+                .arg(Typed)
+                .arg(Windows)
+                .arg(Small)
+                .arg(Lists)
+                .toStdString();
         }
+    };
+    enum class TKind { None, Bar, Small, List };
+    static TKind KindOf(const QWidget* Control)
+    {
+        if (qobject_cast<const QMenuBar*>(Control) || qobject_cast<const QToolBar*>(Control))
+            return TKind::Bar;
+        if (qobject_cast<const QAbstractItemView*>(Control) || qobject_cast<const QTextEdit*>(Control)
+            || qobject_cast<const QPlainTextEdit*>(Control))
+            return TKind::List;
+        if (const auto* Label = qobject_cast<const QLabel*>(Control))
+            return IsLink(Label) ? TKind::Small : TKind::None;
+        if (qobject_cast<const QAbstractButton*>(Control) || qobject_cast<const QLineEdit*>(Control)
+            || qobject_cast<const QComboBox*>(Control) || qobject_cast<const QAbstractSpinBox*>(Control)
+            || qobject_cast<const QAbstractSlider*>(Control))
+            return TKind::Small;
+        return TKind::None;
+    }
+    // The main window's commands on the screen, each once (a tool bar's buttons are the tool
+    // bar, a grid's header the grid).
+    static QList<QPair<QRect, TKind>> MainWindowCommands()
+    {
+        QList<QPair<QRect, TKind>> Commands;
+        const QRect Shown(MainForm->mapToGlobal(QPoint(0, 0)), MainForm->size());
+        for (const QWidget* Control : MainForm->findChildren<QWidget*>()) {
+            const TKind Kind = KindOf(Control);
+            if (Kind == TKind::None || !Control->isVisible() || Control->window() != MainForm.data())
+                continue;
+            bool Inside = false;
+            for (const QWidget* Up = Control->parentWidget(); Up && Up != MainForm.data(); Up = Up->parentWidget())
+                Inside = Inside || KindOf(Up) != TKind::None;
+            const QRect Rect = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & Shown;
+            if (!Inside && !Rect.isEmpty())
+                Commands.append({Rect, Kind});
+        }
+        return Commands;
+    }
+    // The frames of the program's windows on the screen but Opened and the main window, as the
+    // window manager has framed them.
+    static QList<QRect> OtherWindowFrames(const QWidget* Opened)
+    {
+        QList<QRect> Frames;
+        for (const QWidget* Window : QApplication::topLevelWidgets())
+            if (Window != Opened && Window != MainForm.data() && Window->isVisible() && !Window->isMinimized())
+                if (const QRect Frame = ManagedFrameOf(Window); Frame.isValid())
+                    Frames << Frame;
+        return Frames;
+    }
+    static TCover CoverOf(const QRect& Frame, const QList<QPair<QRect, TKind>>& Commands, const QList<QRect>& Windows)
+    {
+        TCover Cover;
+        if (const QWidget* Keys = MainForm->focusWidget(); Keys && Keys->isVisible())
+            Cover.Typed = Frame.intersects(QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())) ? 1 : 0;
+        for (const QRect& Window : Windows)
+            Cover.Windows += Frame.intersects(Window) ? 1 : 0;
+        for (const auto& [Rect, Kind] : Commands)
+            if (Frame.intersects(Rect))
+                ++(Kind == TKind::Bar ? Cover.Bars : Kind == TKind::Small ? Cover.Small : Cover.Lists);
+        return Cover;
+    }
+    // Frame, of the window Opened, covers none of the main window's commands nor another window of
+    // the program; where the work area has no such place, no place on it covers less (no bar, not
+    // the box typed into, no other window where one is clear of them, then the fewest small
+    // commands, then the fewest lists), tried every few pixels.
+    static void ExpectClearOfTheMainWindowsCommands(const QRect& Frame, const QWidget* Opened)
+    {
+        const QList<QPair<QRect, TKind>> Commands = MainWindowCommands();
+        const QList<QRect> Windows = OtherWindowFrames(Opened);
+        const TCover Here = CoverOf(Frame, Commands, Windows);
+        EXPECT_EQ(Here.Bars, 0) << CommandsOfTheMainWindowUnder(Frame, true).join(QStringLiteral(", ")).toStdString();
+        if (Here == TCover())
+            return;
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        QList<int> Lefts{Area.right() + 1 - Frame.width()};
+        QList<int> Tops{Area.bottom() + 1 - Frame.height()};
+        for (int Left = Area.left(); Left + Frame.width() <= Area.right() + 1; Left += 6)
+            Lefts << Left;
+        for (int Top = Area.top(); Top + Frame.height() <= Area.bottom() + 1; Top += 6)
+            Tops << Top;
+        for (const int Left : std::as_const(Lefts))
+            for (const int Top : std::as_const(Tops)) {
+                const QRect Place(QPoint(Left, Top), Frame.size());
+                const TCover There = CoverOf(Place, Commands, Windows);
+                if (There < Here) {
+                    ADD_FAILURE() << "at " << Frame.x() << "," << Frame.y() << " it covers " << Here.Text() << " ("
+                                  << CommandsOfTheMainWindowUnder(Frame, false).join(QStringLiteral(", ")).toStdString()
+                                  << "); at " << Left << "," << Top << " only " << There.Text();
+                    return;
+                }
+            }
     }
     // Opened, open: over the main window, clear of its commands; the keys typed now reach Speak, in
     // the main window, which stays active.
@@ -577,13 +687,54 @@ protected:
             << NamedWindows({ActiveWindowOnThisDisplay()});
         const QStringList Stacking = StackingOnThisDisplay();
         EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
-        ExpectClearOfTheMainWindowsCommands(Test);
+        ExpectClearOfTheMainWindowsCommands(Test, Opened);
         const TKeysReaching TestKeys(Opened);
         const QString Before = Speak->text();
         TypeOnThisDisplay(QStringLiteral("123"));
         EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
             << Speak->text().toStdString();
         EXPECT_EQ(TestKeys.Count(), 0);
+    }
+    // The race's printout the settings ask for, printed for real to the preview: the results, or the
+    // analysis; at once as the results close, or held back to the next race's start.
+    class TPrintedToThePreview {
+    public:
+        TPrintedToThePreview(bool Analysis, bool Delay)
+        {
+            LivePreferences->PrinterDestinationAll = QStringLiteral("S");
+            LivePreferences->PrintRaceInfo.Results = true;
+            LivePreferences->PrintRaceInfo.Analysis = Analysis;
+            LivePreferences->PrintRaceInfo.DelayPrintout = Delay;
+            LivePreferences->MasterSlaveOption = MASTER_SLAVE_OFF;
+        }
+
+    private:
+        const TScopedRealPrintSystem FRealJobs;
+        const TKeptValue<QString> FDestination{LivePreferences->PrinterDestinationAll};
+        const TKeptValue<TPrintRaceInfo> FPrinting{LivePreferences->PrintRaceInfo};
+        const TKeptValue<decltype(LivePreferences->MasterSlaveOption)> FSlave{LivePreferences->MasterSlaveOption};
+    };
+    // The preview the program has opened; null when none came.
+    static QPointer<TPrintPreviewForm> PreviewShown()
+    {
+        QPointer<TPrintPreviewForm> Preview;
+        WaitUntil([&Preview] {
+            Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
+            return Preview && Preview->isVisible() && ManagedFrameOf(Preview).isValid();
+        });
+        return Preview;
+    }
+    // The results window of the race just run that the program has opened; null when none came.
+    static QPointer<TDisplayResultsForm> ResultsShown()
+    {
+        QPointer<TDisplayResultsForm> Results;
+        WaitUntil([&Results] {
+            for (auto& Window : ResultsWindows)
+                if (Window && Window->isVisible())
+                    Results = Window.data();
+            return Results && ManagedFrameOf(Results).isValid();
+        });
+        return Results;
     }
     // The clock's delayed quick test falls due and runs.
     static bool QuickTestOnTheClock()
@@ -638,13 +789,8 @@ TEST_F(OpenedOnItsOwnTest, TheResultsAfterARace)
     LivePreferences->CloseResultsIfOK = false;
     QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
     PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-    QPointer<QWidget> Results;
-    ASSERT_TRUE(WaitUntil([&Results] {
-        for (auto& Window : ResultsWindows)
-            if (Window && Window->isVisible())
-                Results = Window.data();
-        return Results != nullptr;
-    })) << "no results window";
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results) << "no results window";
     ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
 }
 
@@ -655,25 +801,87 @@ TEST_F(OpenedOnItsOwnTest, TheAnalysisPreviewAfterARace)
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TScopedRealPrintSystem RealJobs;
-    const TKeptValue<QString> Destination(LivePreferences->PrinterDestinationAll);
-    LivePreferences->PrinterDestinationAll = QStringLiteral("S");
-    const TKeptValue<TPrintRaceInfo> Printing(LivePreferences->PrintRaceInfo);
-    LivePreferences->PrintRaceInfo.Analysis = true;
-    LivePreferences->PrintRaceInfo.DelayPrintout = false;
+    const TPrintedToThePreview Printing(true, false);
     const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
     LivePreferences->CloseResultsIfOK = true;
-    const TKeptValue<decltype(LivePreferences->MasterSlaveOption)> Slave(LivePreferences->MasterSlaveOption);
-    LivePreferences->MasterSlaveOption = MASTER_SLAVE_OFF;
     QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
     PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-    QPointer<TPrintPreviewForm> Preview;
-    ASSERT_TRUE(WaitUntil([&Preview] {
-        Preview = PrintPreviews().isEmpty() ? nullptr : PrintPreviews().first();
-        return Preview && Preview->isVisible();
-    })) << "no preview";
+    const QPointer<TPrintPreviewForm> Preview = PreviewShown();
+    ASSERT_TRUE(Preview) << "no preview";
     ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
     Preview->close();
+}
+
+// The race's analysis printed as the operator confirms the last car with a lap problem in the
+// results window of the race just run (the destination the preview), the window closing itself at
+// the confirmation or closed by Close after it: the printout is the program's own doing whichever
+// click closed the results. The preview stands over the main window clear of its commands, and the
+// keys go back to the main window's Speak box, typed into before (the preview used to come up
+// active, over the Speak and Call buttons, and take them).
+class PreviewAsTheResultsCloseTest : public OpenedOnItsOwnTest {
+protected:
+    static void ConfirmTheLastCar(bool CloseIfOKSetting)
+    {
+        const TPrintedToThePreview Printing(true, false);
+        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+        LivePreferences->CloseResultsIfOK = CloseIfOKSetting;
+        // The race just run: a car with a lap of twice its best, suspect.
+        const TKeptValue<bool> Ignore(LivePreferences->SuspectLapsIgnore);
+        const TKeptValue<double> Lower(LivePreferences->SuspectLapsVarn1);
+        const TKeptValue<double> Upper(LivePreferences->SuspectLapsVarn2);
+        LivePreferences->SuspectLapsIgnore = false;
+        LivePreferences->SuspectLapsVarn1 = 50;
+        LivePreferences->SuspectLapsVarn2 = 0;
+        TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers.front();
+        if (TrimText(Cars.Name.GetValue(1)).isEmpty())
+            Cars.Name.SetValue(1, QStringLiteral("Alice Brown"));
+        const int First = GetFirstLap(CurrentRunRace);
+        const int32_t Crossings[] = {30000, 60000, 120000, 150000};
+        for (int n = 0; n < 4; ++n)
+            Cars.RaceTimes.SetValue(1, First + n, Crossings[n]);
+        Cars.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+        Cars.LapsDone.SetValue(1, First + 3);
+        Cars.FinalTime.SetValue(1, 150000);
+        Cars.BestLap.SetValue(1, 30000);
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+        const QPointer<TDisplayResultsForm> Results = ResultsShown();
+        ASSERT_TRUE(Results) << "no results window";
+        ASSERT_TRUE(Results->UnresolvedProbs()) << "no car to confirm";
+        SettledFrameOf(Results);
+        ASSERT_TRUE(Results->ConfirmButton->isEnabled());
+        ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
+        if (!CloseIfOKSetting) {
+            ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
+            const std::optional<QPoint> Close = CommandPoint(Results, QStringLiteral("OkButton"));
+            ASSERT_TRUE(Close.has_value());
+            ClickOnThisDisplay(*Close);
+        }
+        ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results window stayed";
+        const QPointer<TPrintPreviewForm> Preview = PreviewShown();
+        ASSERT_TRUE(Preview) << "no preview";
+        const auto ClosePreview = qScopeGuard([&Preview] {
+            if (Preview)
+                Preview->close();
+        });
+        EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus(); })) << "the Speak box lost the focus";
+        ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
+    }
+};
+
+TEST_F(PreviewAsTheResultsCloseTest, TheWindowClosingItselfAtTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ConfirmTheLastCar(true);
+}
+
+TEST_F(PreviewAsTheResultsCloseTest, CloseClickedAfterTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ConfirmTheLastCar(false);
 }
 
 // The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
@@ -717,6 +925,82 @@ TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
         << "no room beside the main window";
     EXPECT_EQ(CommandsOfTheMainWindowUnder(Frame, false).join(QStringLiteral(", ")).toStdString(), "");
     ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+}
+
+// The results the last race's close held back are printed as the next race starts (the
+// destination the preview), the race started by the main window's Start: the race screen keeps
+// the keys, the car numbers typed count laps there, and the preview stands over the main window,
+// under the race screen.
+TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TPrintedToThePreview Printing(false, true);
+    // The race before, read where it lies.
+    const TKeptValue<QString> Delayed(DelayedPrintResultFile);
+    DelayedPrintResultFile = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
+    // Started by the main window's Start.
+    const std::optional<QPoint> Start = CommandPoint(MainForm, QStringLiteral("StartRaceButton"));
+    ASSERT_TRUE(Start.has_value());
+    ClickOnThisDisplay(*Start);
+    ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
+    const QPointer<TPrintPreviewForm> Preview = PreviewShown();
+    ASSERT_TRUE(Preview) << "no preview";
+    SettledFrameOf(Preview);
+    QTest::qWait(500);
+    RunRaceForm->StartRaceTimer(1000, true);
+    EXPECT_EQ(ActiveWindowOnThisDisplay().toStdString(), ManagedIdOf(RunRaceForm).toStdString())
+        << NamedWindows({ActiveWindowOnThisDisplay()});
+    const QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(RunRaceForm)), Stacking.indexOf(ManagedIdOf(Preview))) << NamedWindows(Stacking);
+    const TKeysReaching PreviewKeys(Preview);
+    ExpectKeysCountLaps();
+    EXPECT_EQ(PreviewKeys.Count(), 0);
+}
+
+// The main window maximised on the laptop's screen, so that no place is clear of its commands: the
+// windows the program opens on its own, one after another (the boot's emulation, the quick test on
+// the clock, the results after a race), each stand where they cover no menu or tool bar, as few of
+// the other windows as the screen allows, and then the fewest buttons and boxes, the grids before
+// them (they used to stand at the bottom right over Call Grids and Call Marshals, the emulation
+// over the quick test and the results); the keys stay in Speak throughout.
+TEST_F(OpenedOnItsOwnTest, OneAfterAnotherOverAMaximisedMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = SettledFrameOf(MainForm);
+    ASSERT_TRUE(Before.isValid());
+    // Maximised as a user does, by a double-click on its caption.
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    QRect Maximised = Before;
+    for (int Try = 0; Try < 3 && Maximised.width() < Area.width() - 8; ++Try) {
+        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+        QTest::qWait(300);
+        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+        Maximised = SettledFrameOf(MainForm);
+    }
+    ASSERT_GE(Maximised.width(), Area.width() - 8) << "the main window was not maximised";
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    const TQuickTestOnTheClock QuickTest;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+    ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results) << "no results window";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
 }
 
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
