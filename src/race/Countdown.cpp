@@ -196,6 +196,28 @@ void SetupCountdownBeeps(int32_t RemainingMs, bool UseNow)
         UncheckedDriversCalled = true;
 }
 
+QString CountdownLeftStillNote()
+{
+    if (CountdownStatus == COUNTDOWN_ABORTED)
+        return QStringLiteral("Countdown aborted: Start or Set runs it again");
+    if (CountdownStatus != COUNTDOWN_STOPPED)
+        return QString();
+    switch (RaceRunningState) {
+    case RUNNING_RACE:
+    case RUNNING_OPEN_PRACTICE:
+    case RUNNING_CONTROLLED_PRACTICE:
+        return QStringLiteral("Countdown stopped: a race or practice session is in progress");
+    case RUNNING_RACE_FINISHED:
+        return QStringLiteral("Countdown stopped: the race could not start while the race results are displayed "
+                              "(Pause, then Resume, runs it again)");
+    case RUNNING_RESULTS_CLOSED:
+        return QStringLiteral("Countdown stopped: the race could not start while the after race tasks are in progress "
+                              "(Pause, then Resume, runs it again)");
+    default:
+        return QStringLiteral("Countdown stopped at the last race start (Pause, then Resume, runs it again)");
+    }
+}
+
 QString CountdownDisplayText(int32_t RemainingMs)
 {
     const int64_t Start = int64_t(NowTime().msecsSinceStartOfDay() / 1000) + RemainingMs / 1000;

@@ -54,6 +54,11 @@ inline const QString CountdownPauseCaption = QStringLiteral("Pause");
 inline const QString CountdownResumeCaption = QStringLiteral("Resume");
 // Resumes a paused countdown; the pause does not count. Re-arms the calls of a running one.
 void RestartCountdown(bool Speak);
+// Why an operator's countdown command (Start, Set, Set 10s, the pause button) left the countdown
+// still: a countdown stopped by a race start, or by a start attempt that was refused, is not
+// started or set again by them, nor is an aborted one by the pause button. Empty when it runs or
+// is paused as the operator asked.
+QString CountdownLeftStillNote();
 // Milliseconds to the next race (negative once an enforced schedule time has passed); the
 // elapsed time when the countdown is a stop watch; NoCountdown when there is none. A paused or
 // stopped countdown stands still unless UseNow.

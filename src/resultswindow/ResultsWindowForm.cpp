@@ -296,6 +296,9 @@ TDisplayResultsForm::TDisplayResultsForm()
     connect(AddDriverButton, &QPushButton::clicked, this, &TDisplayResultsForm::AddDriverButtonClick);
     connect(CloseButton, &QPushButton::clicked, this, &TDisplayResultsForm::OkButtonClick);
     connect(CancelButton, &QPushButton::clicked, this, &TDisplayResultsForm::CancelButtonClick);
+    // Return on a button that has the keys presses it, as Space does.
+    for (QPushButton* Button : findChildren<QPushButton*>())
+        Button->setAutoDefault(true);
     connect(PreviousDriverAction, &QAction::triggered, this, &TDisplayResultsForm::PreviousDriver);
     connect(NextDriverAction, &QAction::triggered, this, &TDisplayResultsForm::NextDriver);
     // A right click on the page tabs brings the tool bar up to date.
@@ -796,12 +799,31 @@ void TDisplayResultsForm::CancelButtonClick()
 
 void TDisplayResultsForm::closeEvent(QCloseEvent* Event)
 {
-    // The race just run cannot close while a car still has a lap problem to confirm.
+    // The race just run cannot close while a car still has a lap problem to confirm. No box is
+    // put up, but whichever way the close was asked for (Close, the title bar, Alt+F4), the
+    // window turns to what holds it: that car's laps, and the reason in its status text.
     if (!FCancelling && IsCurrentRace() && UnresolvedProbs()) {
         Event->ignore();
+        ShowWhyCloseWaits();
         return;
     }
     TtvFormScreen::closeEvent(Event);
+}
+
+void TDisplayResultsForm::ShowWhyCloseWaits()
+{
+    // The current car while it still needs confirming; otherwise the search goes on from it to
+    // the next car with a problem, wrapping, as Confirm's does.
+    int Car;
+    {
+        QMutexLocker Lock(&CurrentCarNoCriticalSection);
+        Car = Race().TmpClean.GetValue(FCurrentCarNo) != 0 ? FCurrentCarNo : NextProblemCar(Race(), FCurrentCarNo, CarCount());
+    }
+    DisplayResultsSplits(Car);
+    const QString Reason = CloseWaitsText(Car, Race().Drivers[0]->Name.GetValue(Car));
+    StatusMessage1->setText(Reason);
+    AddStatusBarMessage(Reason.trimmed(), QString());
+    LogText(DisplayResultsLogName, QStringLiteral("close refused, lap problems on car:") + QString::number(Car));
 }
 
 void TDisplayResultsForm::FormClose(TCloseAction& Action)

@@ -114,6 +114,8 @@ private:
     void ShowRollingStart(int Car);
     void RefreshPageInView();
     void SetCarName(int Car, const QString& Name);
+    // The close of the race just run refused: the car that holds it shown, and why.
+    void ShowWhyCloseWaits();
     // The closing of the race just run: its corrections stored, the printout, the hand-over.
     void CloseCurrentRace();
     void CloseStoredRace();

@@ -306,6 +306,15 @@ int FirstProblemCar(const TResizeRunRace& Race)
     return 0;
 }
 
+QString CloseWaitsText(int Car, const QString& Name)
+{
+    QString Driver = QStringLiteral("car ") + QString::number(Car);
+    if (!Name.trimmed().isEmpty())
+        Driver += QStringLiteral(" (") + Name.trimmed() + QLatin1Char(')');
+    return QStringLiteral(" Close waits until every car is confirmed: ") + Driver
+           + QStringLiteral(" has lap problems. Adjust laps/time and use Confirm");
+}
+
 QString OffCommandsText(bool ProblemsLeft)
 {
     return ProblemsLeft ? QStringLiteral(" Lap problems! Adjust laps/time and use Confirm on the Lap Times page: Print and Call "

@@ -60,6 +60,9 @@ int FirstProblemCar(const TResizeRunRace& Race);
 // off: with lap problems of the race just run left, Confirm, Print and Call Results wait for them
 // (ProblemsLeft); otherwise it says where laps are corrected.
 QString OffCommandsText(bool ProblemsLeft);
+// Why the window of the race just run does not close yet: Car (driver Name) still has a lap
+// problem to confirm.
+QString CloseWaitsText(int Car, const QString& Name);
 // On the "Lap Times" page of a car without a lap problem while other cars of the race just run
 // still have one: its Confirm is off, and Print and Call Results wait for the others.
 inline const QString OtherCarsProblemsText =

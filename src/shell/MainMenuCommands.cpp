@@ -53,6 +53,14 @@ bool Guards(const char* Letters)
     return true;
 }
 
+// A countdown command that left the countdown still says why on the status line, never silently.
+void ReportCountdownLeftStill()
+{
+    const QString Note = CountdownLeftStillNote();
+    if (!Note.isEmpty())
+        AddStatusBarMessage(Note, QString());
+}
+
 // The countdown in whole seconds; none counts as 0.
 int32_t RemainingSeconds(int32_t RemainingMs) { return RemainingMs == NoCountdown ? 0 : RemainingMs / 1000; }
 
@@ -82,8 +90,10 @@ QString PauseTimerButtonClick(const QString& Caption)
         return Caption;
     // An aborted countdown is taken up only by Start or a new value: the button neither restarts it
     // nor turns the abort into a pause.
-    if (CountdownStatus == COUNTDOWN_ABORTED)
+    if (CountdownStatus == COUNTDOWN_ABORTED) {
+        ReportCountdownLeftStill();
         return Caption;
+    }
     if (Caption == CountdownResumeCaption) {
         RestartCountdown(true);
         return CountdownPauseCaption;
@@ -99,6 +109,7 @@ void ToolsTimerRestartClick()
     if (CountdownStatus == COUNTDOWN_ABORTED)
         CountdownStatus = COUNTDOWN_USER_SUSPENDED;
     RestartCountdown(true);
+    ReportCountdownLeftStill();
 }
 
 void ToolsTimerNewValueClick()
@@ -115,6 +126,7 @@ void ToolsTimerNewValueClick()
     if (CountdownStatus == COUNTDOWN_ABORTED)
         CountdownStatus = COUNTDOWN_USER_SUSPENDED;
     StartCountdown(Value, false);
+    ReportCountdownLeftStill();
 }
 
 int32_t AdjustedCountdownSeconds(int32_t RemainingMs, int32_t DeltaSeconds)
@@ -133,6 +145,7 @@ void ToolsTimerAdjustClick(bool Up)
         return;
     DelayCountdown(false);
     StartCountdown(AdjustedCountdownSeconds(GetCountdownRemaining(), Up ? Value : -Value), false);
+    ReportCountdownLeftStill();
 }
 
 void AbortTimerClick()
@@ -324,6 +337,7 @@ void Set10SecsButtonClick()
     SirenBeforeRace1Done[2] = true;
     SoundPurge();
     StartCountdown(10, false);
+    ReportCountdownLeftStill();
 }
 namespace {
 // A viewer on a help file with its caption; null (after the error box) when the file is missing.

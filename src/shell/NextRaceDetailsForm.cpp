@@ -239,7 +239,7 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     connect(FontPlusButton, &QPushButton::clicked, this, [this] { FontChangeClick(true); });
     connect(FontLessButton, &QPushButton::clicked, this, [this] { FontChangeClick(false); });
 
-    ApplyQuickLinkFonts();
+    ApplyLabelFonts();
 
     NextRaceTransponderView.Set([Form = QPointer<TNextRaceDetailsForm>(this)](const TNextRaceTransponderDisplay& Display) {
         if (Form)
@@ -276,18 +276,26 @@ void TNextRaceDetailsForm::setVisible(bool Visible)
 
 void TNextRaceDetailsForm::FormClose(TCloseAction& Action) { Action = caFree; }
 
-void TNextRaceDetailsForm::ApplyQuickLinkFonts()
+void TNextRaceDetailsForm::ApplyLabelFonts()
 {
+    // Both from the program's font, the main window's: never from what the label was left with by
+    // an earlier layout (the mobile one's scaled title) nor from the form's own font, which a
+    // re-making of the windows sets apart from the main window's.
+    const TtvFormScreen* Main = ApplicationMainForm();
+    const QFont Base = Main != nullptr && Main != this ? Main->font() : font();
+    QFont Title = Base;
+    Title.setPointSize(FDocked ? DockedFontSize : FloatingFontSize);
+    NextRaceLabel->setFont(Title);
     for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel})
-        Link->setFont(QuickLinkFont(font(), font().pointSizeF()));
+        Link->setFont(QuickLinkFont(Base, Base.pointSizeF()));
 }
 
 void TNextRaceDetailsForm::FormRecreated()
 {
-    // The mobile layout scaled the links itself; it keeps them so.
+    // The mobile layout scaled the title and the links itself; it keeps them so.
     if (MobileInterfaceActive)
         return;
-    ApplyQuickLinkFonts();
+    ApplyLabelFonts();
     SizeNextRaceDetails();
 }
 
@@ -339,9 +347,8 @@ void TNextRaceDetailsForm::ApplyDocking()
 {
     TtvControlBar* Bar = MainTopControlBar.Get();
     const bool Dock = LivePreferences->DockNextRaceOnMainScreen && Bar != nullptr;
-    QFont LabelFont = NextRaceLabel->font();
     FDocked = Dock;
-    ApplyQuickLinkFonts();
+    ApplyLabelFonts();
     if (Dock) {
         // The floating window's place is kept as it goes, for its next Float to show it there
         // again (it was centred anew at each showing, or put where the last run left it).
@@ -350,8 +357,6 @@ void TNextRaceDetailsForm::ApplyDocking()
         // Taken out of the window and placed into the main window's bar.
         takeCentralWidget();
         HolderPanel->setParent(Bar);
-        LabelFont.setPointSize(DockedFontSize);
-        NextRaceLabel->setFont(LabelFont);
         TopPanel->setFixedHeight(DockedTopHeight);
         TransponderColourPanel->setFixedHeight(DockedTopHeight);
         SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Float"));
@@ -367,8 +372,6 @@ void TNextRaceDetailsForm::ApplyDocking()
             if (Bar != nullptr && Bar->DockedPanel() == HolderPanel)
                 Bar->DockPanel(nullptr, 0, 0);
         }
-        LabelFont.setPointSize(FloatingFontSize);
-        NextRaceLabel->setFont(LabelFont);
         TopPanel->setFixedHeight(FloatingTopHeight);
         TransponderColourPanel->setFixedHeight(FloatingColourHeight);
         SetLinkLabelCaption(DockFloatLabel, QStringLiteral("Dock"));

@@ -38,8 +38,9 @@ void SetupMobileInterface();
 // the window anew in its normal layout and puts the docking preference back in memory only.
 void MobileInterfaceMenuClick();
 
-// Its quick links keep the quick links' font (the kit's rule) wherever the window's panel stands,
-// docked in the main window or floating, however often the window is made again.
+// Its title keeps its docked or floating size and its quick links the quick links' font (the kit's
+// rule) wherever the window's panel stands, docked in the main window or floating, however often
+// the window is made again.
 class TNextRaceDetailsForm : public TtvFormScreen, public TtvFormRecreateHook {
 public:
     TNextRaceDetailsForm();
@@ -91,8 +92,10 @@ private:
                                 const QString& PanelText, int PanelColour, int PanelTextColour);
     // In the mobile layout, the race's title at its scaled size or smaller, so that it is whole.
     void FitMobileHeading();
-    // The quick links take their font from the window, never from where the panel is docked.
-    void ApplyQuickLinkFonts();
+    // The one place the title's and the quick links' fonts are set: the title at its docked or
+    // floating size, the links in the quick links' font, both from the program's font, whatever
+    // made the window or moved its panel (docking, floating, the mobile layout ended, a re-making).
+    void ApplyLabelFonts();
     QFont FMobileHeadingFont;
 
     QWidget* HolderPanel = nullptr;

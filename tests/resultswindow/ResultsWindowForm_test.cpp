@@ -37,6 +37,8 @@
 #include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCloseEvent>
+#include <QFontMetrics>
 #include <QTextEdit>
 #include <QCoreApplication>
 #include <QFile>
@@ -368,6 +370,78 @@ protected:
     TMainWindowStandIn Main;
     const TScopedSeam<QPointer<QObject>> Target{MainWindowTarget, &Main};
 };
+
+// Closing the race just run while a car still has a lap problem is refused without a box, but never
+// silently: whichever way the close is asked for and from whichever page, the window turns to the
+// laps of the car that holds it (the current car when it has a problem, else the next one with a
+// problem) and says why in its status text and on the main window's status line.
+TEST_F(ResultsCorrectionWindowTest, ARefusedCloseShowsTheCarThatHoldsItAndWhy)
+{
+    enum class TRoute { CloseClicked, ReturnOnClose, TitleBarClose };
+    struct TCase {
+        const char* Name;
+        TRoute Route;
+        int Page;       // the page shown when the close is asked for
+        int ShownCar;   // the current car then
+        int HeldBy;     // the car the window turns to
+    };
+    const TCase Cases[] = {
+        {"Close clicked on Race Results", TRoute::CloseClicked, 0, 1, 1},
+        {"Close clicked on Recorded Laps, a clean car current", TRoute::CloseClicked, 3, 2, 3},
+        {"Return on Close, on Race Results", TRoute::ReturnOnClose, 0, 1, 1},
+        {"Return on Close, a clean car's laps shown", TRoute::ReturnOnClose, 1, 2, 3},
+        {"the title bar's close on Recorded Laps", TRoute::TitleBarClose, 3, 1, 1},
+        {"the title bar's close, a clean car's laps shown", TRoute::TitleBarClose, 1, 2, 3},
+    };
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> Recorder{StatusBarMessageRoutine,
+                                                         [&Status](const QString& Text, const QString&) { Status << Text; }};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QPointer<TDisplayResultsForm> Form = ShowRaceJustRun({1, 3});
+        ASSERT_FALSE(Form.isNull());
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form));
+        ClickTab(Form, 1);
+        Form->MoveToDriverComboBox->setCurrentIndex(Case.ShownCar - 1);
+        emit Form->MoveToDriverComboBox->activated(Case.ShownCar - 1);
+        ASSERT_EQ(Form->GetCurrentCarNo(), Case.ShownCar);
+        if (Case.Page != 1)
+            ClickTab(Form, Case.Page);
+        ASSERT_EQ(Form->RaceResultsPageControl->currentIndex(), Case.Page);
+        Form->StatusMessage1->clear();
+        Status.clear();
+        const int Boxes = int(Dialogs.Requests().size());
+
+        switch (Case.Route) {
+        case TRoute::CloseClicked: QTest::mouseClick(Form->CloseButton, Qt::LeftButton); break;
+        case TRoute::ReturnOnClose:
+            Form->CloseButton->setFocus();
+            QTest::keyClick(Form->CloseButton, Qt::Key_Return);
+            break;
+        case TRoute::TitleBarClose: {
+            // What the window manager's close (the X, Alt+F4) delivers to the window.
+            QCloseEvent Close;
+            QCoreApplication::sendEvent(Form->windowHandle(), &Close);
+            break;
+        }
+        }
+        ASSERT_FALSE(Gone(Form)) << "a lap problem left keeps the window";
+        EXPECT_EQ(int(Dialogs.Requests().size()), Boxes) << "no box";
+        EXPECT_EQ(Form->RaceResultsPageControl->currentIndex(), 1) << "the Lap Times page";
+        EXPECT_EQ(Form->GetCurrentCarNo(), Case.HeldBy);
+        EXPECT_TRUE(Form->ConfirmButton->isEnabled());
+        const QString Why = Form->StatusMessage1->text();
+        EXPECT_TRUE(Why.contains(QStringLiteral("Close waits until every car is confirmed"))) << Why.toStdString();
+        EXPECT_TRUE(Why.contains(QStringLiteral("car %1 (%2)").arg(Case.HeldBy).arg(Race.Drivers[0]->Name.GetValue(Case.HeldBy).trimmed())))
+            << Why.toStdString();
+        EXPECT_TRUE(Form->StatusMessage1->isVisible());
+        EXPECT_GT(Form->StatusMessage1->width(), QFontMetrics(Form->StatusMessage1->font()).horizontalAdvance(QStringLiteral("Close waits")));
+        ASSERT_FALSE(Status.isEmpty());
+        EXPECT_TRUE(Status.constLast().contains(QStringLiteral("Close waits until every car is confirmed")));
+        delete Form.data();
+    }
+}
 
 TEST_F(ResultsCorrectionWindowTest, ConfirmingTheLastProblemAfterAnAddedLapClosesResavesAndHandsOver)
 {

@@ -32,7 +32,10 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -50,6 +53,18 @@ struct TKeptSessionSwitches {
     TKeptValue<int32_t> RaceTime{CurrentRaceTime};
     TKeptValue<double> MobileScale{MobileScaleFactor}, DialogScale{DialogScaleFactor};
 };
+
+// A link label clicked on the middle of its text, wherever the label aligns it.
+inline void ClickLinkText(QLabel* Link)
+{
+    ASSERT_NE(Link, nullptr);
+    const QString Text = Link->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    const QRect Drawn = QStyle::alignedRect(Qt::LeftToRight, Link->alignment(),
+                                            QSize(Link->fontMetrics().horizontalAdvance(Text), Link->fontMetrics().height()),
+                                            Link->contentsRect());
+    QTest::mouseClick(Link, Qt::LeftButton, {}, Drawn.center());
+    QCoreApplication::processEvents();
+}
 
 // A control of the open meeting setup screen by its name; null (and a failed check) when the
 // screen or the control is not there.

@@ -12,6 +12,8 @@
 #include "shell/NextRaceDetailsForm.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QRegularExpression>
@@ -214,6 +216,86 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
     EXPECT_FALSE(StoredDocking()) << "the file says undocked until the next save";
     EXPECT_TRUE(ModeButton("CloseMobileButton")->isHidden());
     EXPECT_DOUBLE_EQ(MobileScaleFactor, 2.25) << "kept for the rest of the run";
+}
+
+// The race's title and the quick links keep their fonts whichever route makes or moves the window:
+// docked by its link and floated again, docked as a start makes it, the Mobile Interface on and
+// off by "Close Mobile" (after a "Font +" and a "Font -"), and every window re-made. The title is
+// 7 points docked and 14 floating, drawn at that size, not a stale or scaled one; the links keep
+// the quick links' own font. (After "Close Mobile" the docked title was drawn in a tiny font.)
+TEST_F(MobileInterfaceTest, TheTitleAndTheLinksKeepTheirFontsOnEveryRoute)
+{
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ASSERT_TRUE(SavePreferences());
+    MainForm->show();
+    // Every window in the program's font, as a start leaves them.
+    RecreateAllForms(false);
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    // The title's and the links' fonts as drawn: family, points and pixel height.
+    const auto Find = [](const char* Name) -> QLabel* {
+        if (!NextRaceDetailsForm)
+            return nullptr;
+        if (auto* Found = NextRaceDetailsForm->findChild<QLabel*>(QString::fromLatin1(Name)))
+            return Found;
+        return MainForm->findChild<QLabel*>(QString::fromLatin1(Name));
+    };
+    const auto Drawn = [](const QLabel* Label) {
+        const QFontInfo Info(Label->font());
+        return QStringLiteral("%1 %2pt %3px").arg(Info.family()).arg(Label->font().pointSizeF()).arg(QFontMetrics(Label->font()).height());
+    };
+    const auto Fonts = [&] {
+        QString Seen;
+        for (const char* Name : {"NextRaceLabel", "ChangeTransponderColourLabel", "ColourSettingsLabel", "ChangeNextRaceLabel"}) {
+            const QLabel* Label = Find(Name);
+            if (Label == nullptr)
+                return QStringLiteral("no ") + QString::fromLatin1(Name);
+            Seen += QString::fromLatin1(Name) + QLatin1Char(' ') + Drawn(Label) + QStringLiteral("; ");
+        }
+        return Seen;
+    };
+    const auto ClickDockFloat = [&Find] {
+        ClickLinkText(Find("DockFloatLabel"));
+    };
+    const QString Floating = Fonts();
+    ASSERT_EQ(Find("NextRaceLabel")->font().pointSize(), 14) << Floating.toStdString();
+
+    ClickDockFloat();
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    const QString Docked = Fonts();
+    EXPECT_EQ(Find("NextRaceLabel")->font().pointSize(), 7) << Docked.toStdString();
+
+    // Made docked from the start, as a start with the window docked makes it.
+    delete NextRaceDetailsForm.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts().toStdString(), Docked.toStdString()) << "made docked";
+
+    // The Mobile Interface on, a step up and down, and off by "Close Mobile".
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(MobileInterfaceActive);
+    QTest::mouseClick(ModeButton("FontPlusButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(ModeButton("FontLessButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    QTest::mouseClick(ModeButton("CloseMobileButton"), Qt::LeftButton);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts().toStdString(), Docked.toStdString()) << "after Close Mobile";
+
+    // The bar's "Float" link takes no click from this fixture's window system: its handler.
+    NextRaceDetailsForm->DockFloatClick();
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts().toStdString(), Floating.toStdString()) << "floating again";
+    ClickDockFloat();
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts().toStdString(), Docked.toStdString()) << "docked again";
+
+    RecreateAllForms(false);
+    EXPECT_EQ(Fonts().toStdString(), Docked.toStdString()) << "the windows re-made";
 }
 
 // The pause button toggles; the countdown's own routines, whoever calls them, keep its caption.

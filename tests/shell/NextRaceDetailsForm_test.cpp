@@ -6,6 +6,7 @@
 #include "kit/tvDialogs.h"
 #include "kit/tvSpeech.h"
 #include "model/GlobalData.h"
+#include "model/ShellServices.h"
 #include "platform/SpeechEngineRecording.h"
 #include "progression/NextRaceDisplay.h"
 #include "progression/RequestDialogs.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <optional>
@@ -54,6 +56,7 @@ protected:
         MeetingDataLoaded = false;
         MeetingScheduleSet = false;
         OverallRaceNumber = 0;
+        RaceRunningState = RUNNING_NOTHING;
         ResetCountdown();
         SoundFree();
         BarSeam.reset();
@@ -171,6 +174,76 @@ TEST_F(NextRaceDetailsFormTest, CountdownChangesRefusedUnderAnEnforcedSchedule)
     EXPECT_EQ(Dialogs.Count(TDialogKind::Error), 3);
     EXPECT_FALSE(Dialogs.Texts().last().contains(QStringLiteral("enforcing of schedule")));
     EXPECT_EQ(CountdownSetSeconds, 120);
+}
+
+// A countdown that a start attempt stopped (the race could not start: its results were still
+// open, its after-race tasks still ran) or that a race start stopped is not run again by Start or
+// set running by "Set 10s"; neither button stands there doing nothing: the status line says why
+// and how to run it again. An aborted countdown's Pause says that Start or Set takes it up.
+TEST_F(NextRaceDetailsFormTest, ACountdownButtonThatLeavesTheCountdownStillSaysWhy)
+{
+    QStringList Status;
+    const TScopedSeam<TStatusBarMessageRoutine> Recorder{StatusBarMessageRoutine,
+                                                         [&Status](const QString& Text, const QString&) { Status << Text; }};
+    TScriptedDialogs Dialogs;
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    const auto Button = [](const char* Name) {
+        return NextRaceDetailsForm->findChild<QPushButton*>(QString::fromLatin1(Name));
+    };
+    const struct {
+        const char* Name;
+        TRaceRunningState State;
+        const char* Pressed;
+        QString Said;
+    } Cases[] = {
+        {"Start, the results open", RUNNING_RACE_FINISHED, "StartTimerButton",
+         QStringLiteral("Countdown stopped: the race could not start while the race results are displayed")},
+        {"Set 10s, the results open", RUNNING_RACE_FINISHED, "Set10SecsButton",
+         QStringLiteral("Countdown stopped: the race could not start while the race results are displayed")},
+        {"Start, the after-race tasks", RUNNING_RESULTS_CLOSED, "StartTimerButton",
+         QStringLiteral("Countdown stopped: the race could not start while the after race tasks are in progress")},
+        {"Start, a race running", RUNNING_RACE, "StartTimerButton",
+         QStringLiteral("Countdown stopped: a race or practice session is in progress")},
+        {"Start, nothing running", RUNNING_NOTHING, "StartTimerButton",
+         QStringLiteral("Countdown stopped at the last race start")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ResetCountdown();
+        StartCountdown(0, false);
+        RaceRunningState = Case.State;
+        CountdownStatus = COUNTDOWN_STOPPED;  // as a start, or a refused start attempt, leaves it
+        Status.clear();
+        QTest::mouseClick(Button(Case.Pressed), Qt::LeftButton);
+        EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED) << "the countdown's own rules stand";
+        ASSERT_FALSE(Status.isEmpty()) << "not a button that does nothing";
+        EXPECT_TRUE(Status.constLast().startsWith(Case.Said)) << Status.join(u'|').toStdString();
+        if (Case.State != RUNNING_RACE) {
+            EXPECT_TRUE(Status.constLast().contains(QStringLiteral("Pause, then Resume, runs it again")));
+        }
+    }
+    EXPECT_TRUE(Dialogs.Texts().isEmpty()) << "told on the status line, without a box";
+
+    // Pause, then Resume, runs it again, as the note says.
+    RaceRunningState = RUNNING_NOTHING;
+    QTest::mouseClick(Button("PauseTimerButton"), Qt::LeftButton);
+    QTest::mouseClick(Button("PauseTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+
+    // A running countdown's Start says nothing more.
+    Status.clear();
+    QTest::mouseClick(Button("StartTimerButton"), Qt::LeftButton);
+    EXPECT_TRUE(Status.isEmpty()) << Status.join(u'|').toStdString();
+
+    AbortTimerClick();
+    Status.clear();
+    QTest::mouseClick(Button("PauseTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ABORTED);
+    EXPECT_EQ(Status, QStringList{QStringLiteral("Countdown aborted: Start or Set runs it again")});
+    QTest::mouseClick(Button("StartTimerButton"), Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    RaceRunningState = RUNNING_NOTHING;
 }
 
 TEST_F(NextRaceDetailsFormTest, FontButtonsStepTheScaleByAQuarterNeverBelowOne)

@@ -141,17 +141,7 @@ protected:
             return MainForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel"));
         return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QLabel*>(QStringLiteral("DockFloatLabel")) : nullptr;
     }
-    static void ClickLink(QLabel* Link)
-    {
-        ASSERT_NE(Link, nullptr);
-        // On the middle of the link's text, wherever the label aligns it.
-        const QString Text = Link->text().remove(QRegularExpression(QStringLiteral("<[^>]*>")));
-        const QRect Drawn = QStyle::alignedRect(Qt::LeftToRight, Link->alignment(),
-                                                QSize(Link->fontMetrics().horizontalAdvance(Text), Link->fontMetrics().height()),
-                                                Link->contentsRect());
-        QTest::mouseClick(Link, Qt::LeftButton, {}, Drawn.center());
-        QCoreApplication::processEvents();
-    }
+    static void ClickLink(QLabel* Link) { ClickLinkText(Link); }
     static QPushButton* MobileButton(const char* Name)
     {
         return NextRaceDetailsForm ? NextRaceDetailsForm->findChild<QPushButton*>(QLatin1String(Name)) : nullptr;
