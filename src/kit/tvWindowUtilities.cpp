@@ -520,6 +520,10 @@ void AfterShowing(QWidget* Window)
         Window->raise();
 }
 
+namespace {
+void TellTheWindowsKeptOver(const QWidget* Main);
+} // namespace
+
 void SetKeptAbove(QWidget* Window, bool Above)
 {
     WatchActivations();
@@ -532,6 +536,7 @@ void SetKeptAbove(QWidget* Window, bool Above)
         LayerAsItShows(Window);
     if (!Above)
         LeaveTheLayerOnceNoneKeptAbove(Window);
+    TellTheWindowsKeptOver(Window);
 }
 
 bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }
@@ -656,6 +661,87 @@ QWidget* ChooserParent(QWidget* Control)
     return WorkWindow();
 }
 
+namespace {
+
+// The mark of a window kept over the main window (KeepOverTheMainWindows): tells the window manager
+// whose it is each time it is shown, once the toolkit, which tells the window's owner anew as it
+// maps a window (after the show event), has done so, and each time the main window goes into the
+// layer kept above the others or leaves it.
+class TOverTheMainWindows : public QObject {
+public:
+    static constexpr char Name[] = "tvOverTheMainWindows";
+    TOverTheMainWindows(QWidget* Window, QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
+    {
+        setObjectName(QLatin1String(Name));
+        Window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched == FWindow && Event->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { Tell(); });
+        return QObject::eventFilter(Watched, Event);
+    }
+
+public:
+    QWidget* Main() const { return FMain; }
+    // Over a main window kept above the others the window belongs to the program as a whole (its own
+    // minimise hides it alone, and it stands in that layer too); else it belongs to the main window.
+    void Tell()
+    {
+        if (!FWindow || !FWindow->isWindow() || !FWindow->isVisible())
+            return;
+        if (FMain && KeptAbove(FMain))
+            TellWindowOwnedByItsProgram(FWindow);
+        else
+            TellWindowOwner(FWindow, FMain);
+    }
+
+private:
+    QPointer<QWidget> FWindow;
+    QPointer<QWidget> FMain;
+};
+
+TOverTheMainWindows* OverTheMainWindowsMark(const QWidget* Window)
+{
+    return Window->findChild<TOverTheMainWindows*>(QLatin1String(TOverTheMainWindows::Name), Qt::FindDirectChildrenOnly);
+}
+
+// Tells the window manager whose Window, on the screen, is: Owner's, or as a window kept over the
+// main window asks.
+void TellOwnerOf(QWidget* Window, QWidget* Owner)
+{
+    if (TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window))
+        Mark->Tell();
+    else
+        TellWindowOwner(Window, Owner);
+}
+
+// The windows kept over Main told again: Main has gone into the layer above or left it.
+void TellTheWindowsKeptOver(const QWidget* Main)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window); Mark != nullptr && Mark->Main() == Main)
+            Mark->Tell();
+}
+
+} // namespace
+
+void KeepOverTheMainWindows(QWidget* Window, QWidget* Main)
+{
+    if (Main == nullptr || Main == Window)
+        return;
+    TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window);
+    if (Mark == nullptr || Mark->Main() != Main) {
+        delete Mark;
+        Mark = new TOverTheMainWindows(Window, Main);
+    }
+    SetWindowOpener(Window, Main);
+    Mark->Tell();
+}
+
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
 {
     if (Opener == nullptr || !Window->isWindow())
@@ -676,7 +762,7 @@ void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
     Handle->setTransientParent(OpenerHandle);
     // The toolkit tells the window manager only as it maps the window: one on the screen is told now.
     if (Window->isVisible())
-        TellWindowOwner(Window, Opener);
+        TellOwnerOf(Window, Opener);
 }
 
 namespace {
@@ -714,7 +800,7 @@ private:
     void Tell()
     {
         if (FWindow && FOwner && FWindow->isVisible() && FOwner->isVisible()) {
-            TellWindowOwner(FWindow, FOwner);
+            TellOwnerOf(FWindow, FOwner);
             FWindow->raise();
         }
         deleteLater();

@@ -140,6 +140,13 @@ QWidget* ChooserParent(QWidget* Control);
 // the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient = false);
 void RestoreWindowType(QWidget* Window);
+// Window (a window of the tool kind) belongs to Main (SetWindowOpener) and stands over it. While Main
+// is kept above the others, Window is a window of its own for the window manager, belonging to the
+// program as a whole: it stands over Main in that layer, under the windows opened over Main, its
+// own minimise hides it alone, and the application's minimise of Main does not take it along (the
+// program minimises it with the application itself). Told to the window manager now when Window is
+// on the screen, at each of its showings and whenever Main goes into that layer or leaves it.
+void KeepOverTheMainWindows(QWidget* Window, QWidget* Main);
 // Window, shown while the window it belongs to (its parent's window) is not on the screen yet (a tool
 // bar left floating, made with the main window at the start): the window manager takes a window's
 // owner only from a window it holds already, and would stack the two as strangers, the owner over

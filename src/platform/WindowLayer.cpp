@@ -109,12 +109,43 @@ void AskForLayerAbove(QWidget* Window, bool Above)
     xcb_flush(Connection);
 }
 
-void TellWindowOwner(QWidget* Window, QWidget* Owner)
+namespace {
+
+// The connection and Window's native window, when there is an X server and the window is made.
+xcb_connection_t* ConnectionFor(QWidget* Window, xcb_window_t& Native)
 {
     xcb_connection_t* Connection = XConnection();
     if (Connection == nullptr || !Window->testAttribute(Qt::WA_WState_Created) || Window->windowHandle() == nullptr)
+        return nullptr;
+    Native = xcb_window_t(Window->windowHandle()->winId());
+    return Connection;
+}
+
+} // namespace
+
+void TellWindowOwnedByItsProgram(QWidget* Window)
+{
+    xcb_window_t Native = 0;
+    xcb_connection_t* Connection = ConnectionFor(Window, Native);
+    if (Connection == nullptr)
         return;
-    const auto Native = xcb_window_t(Window->windowHandle()->winId());
+    // The owner named is the root window: with the window group the toolkit gives every window, the
+    // window manager takes it as the whole group's (the toolkit's own choice, its hidden group
+    // leader, is no window the manager holds, and is ignored).
+    const TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Native), nullptr));
+    if (!Tree)
+        return;
+    const xcb_window_t Root = Tree->root;
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &Root);
+    xcb_flush(Connection);
+}
+
+void TellWindowOwner(QWidget* Window, QWidget* Owner)
+{
+    xcb_window_t Native = 0;
+    xcb_connection_t* Connection = ConnectionFor(Window, Native);
+    if (Connection == nullptr)
+        return;
     if (Owner != nullptr && Owner->window()->windowHandle() != nullptr) {
         const auto OwnerNative = xcb_window_t(Owner->window()->windowHandle()->winId());
         xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,

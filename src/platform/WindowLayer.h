@@ -16,3 +16,11 @@ void AskForLayerAbove(QWidget* Window, bool Above);
 // to Owner's (the window it keeps it above), or to none when Owner is null: the toolkit tells it
 // only as it maps a window. Nothing where no X server shows the windows.
 void TellWindowOwner(QWidget* Window, QWidget* Owner);
+
+// Tells the window manager that the native window of Window, which it holds already, belongs to
+// its program as a whole rather than to one window of it: the manager keeps it over the program's
+// windows that belong to no other (in their layer, so over a main window kept on top too), a
+// window of the tool kind under the windows that belong to those, and its own minimise hides it
+// alone (a window that belongs to another is minimised with it, and takes it along). Nothing where
+// no X server shows the windows.
+void TellWindowOwnedByItsProgram(QWidget* Window);

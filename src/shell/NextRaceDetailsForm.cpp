@@ -269,8 +269,9 @@ TNextRaceDetailsForm::~TNextRaceDetailsForm()
 
 void TNextRaceDetailsForm::setVisible(bool Visible)
 {
+    // Over the main window, kept on top or not; while it is kept on top its own minimise hides it alone.
     if (Visible && !isVisible() && MainForm && static_cast<QWidget*>(MainForm.data()) != this)
-        SetWindowOpener(this, MainForm);
+        KeepOverTheMainWindows(this, MainForm);
     TtvFormScreen::setVisible(Visible);
 }
 

@@ -18,6 +18,7 @@
 #include "shell/ApplicationHook.h"
 #include "shell/BootProcess.h"
 #include "shell/HelpViewerForm.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "shell/ToolBarConfig.h"
 #include "support/TestSupport.h"
 
@@ -312,6 +313,111 @@ TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWind
     ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
     ASSERT_TRUE(WaitUntil([&Main] { return ActiveWindowOnThisDisplay() == Main; })) << NamedWindows({ActiveWindowOnThisDisplay()});
     EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+}
+
+// The main window kept on top with Next Race Details floating beside it, as a start shows them.
+class MainScreenOnTopWithNextRaceTest : public MainScreenOnTopTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        MainScreenOnTopTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    void SetUp() override
+    {
+        MainScreenOnTopTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Docked.reset();
+        MainScreenOnTopTest::TearDown();
+    }
+    // Upper stands above Lower by the window manager's stacking.
+    static bool StandsAbove(const QWidget* Upper, const QWidget* Lower)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(Upper));
+        return Place >= 0 && Place > Stacking.indexOf(ManagedIdOf(Lower));
+    }
+    // The main window clicked on its title bar, as a user brings it forward.
+    static void ClickMainTitleBar()
+    {
+        const QRect Frame = ManagedFrameOf(MainForm);
+        ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
+        ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    std::optional<TKeptValue<bool>> Docked;
+};
+
+// Next Race Details' own minimise (the request the window manager takes from its title bar's
+// button or a task bar) hides that window alone: the main window stays on the screen with the keys.
+// Brought back by its task bar entry it stands above the main window kept on top, also once the
+// main window is clicked. (The window manager minimised the whole application with it, as it
+// belonged to the main window, and the floating bar took the keys.)
+TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    ASSERT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+    ActivateOnThisDisplay(Main);
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    MinimiseOnThisDisplay(Details);
+    ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
+    QTest::qWait(1000);
+    EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    Picture(QStringLiteral("next-race-details-minimised-alone.png"));
+
+    // Its task bar entry brings it back, above the main window kept on top.
+    ActivateOnThisDisplay(Details);
+    EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+}
+
+// The application minimised by the main window's button and brought back by its task bar entry:
+// Next Race Details goes and comes back with it, above the main window kept on top, and again
+// after Next Race Details' own minimise and the main window's restore.
+TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDetailsBackAboveTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round == 0 ? "the application's minimise" : "Next Race Details minimised first");
+        if (Round == 1) {
+            MinimiseOnThisDisplay(Details);
+            ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
+        }
+        MinimiseOnThisDisplay(Main);
+        ASSERT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details); }))
+            << "the whole application minimised";
+        ActivateOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details); }));
+        EXPECT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+        QTest::qWait(500);
+        EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+    }
 }
 
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
