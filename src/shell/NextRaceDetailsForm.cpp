@@ -287,7 +287,11 @@ void TNextRaceDetailsForm::ApplyLabelFonts()
     QFont Title = Base;
     Title.setPointSize(FDocked ? DockedFontSize : FloatingFontSize);
     NextRaceLabel->setFont(Title);
-    for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel})
+    // "Dock"/"Float" and the countdown's settings are links like the colour panel's: without a
+    // font of their own they took whichever window held them last (the main window's bar once
+    // docked), and came back larger after a Dock and a Float.
+    for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel, DockFloatLabel,
+                         CountdownSettingsLabel})
         Link->setFont(QuickLinkFont(Base, Base.pointSizeF()));
 }
 

@@ -222,7 +222,9 @@ TEST_F(MobileInterfaceTest, SwitchingOnScalesTheWindowAndTheDialogsAndOffPutsThe
 // docked by its link and floated again, docked as a start makes it, the Mobile Interface on and
 // off by "Close Mobile" (after a "Font +" and a "Font -"), and every window re-made. The title is
 // 7 points docked and 14 floating, drawn at that size, not a stale or scaled one; the links keep
-// the quick links' own font. (After "Close Mobile" the docked title was drawn in a tiny font.)
+// the quick links' own font, "Dock"/"Float" and the countdown's settings link among them. (After
+// "Close Mobile" the docked title was drawn in a tiny font; after a Dock and a Float those two links
+// came back in the main window's larger font.)
 TEST_F(MobileInterfaceTest, TheTitleAndTheLinksKeepTheirFontsOnEveryRoute)
 {
     LivePreferences->DockNextRaceOnMainScreen = false;
@@ -246,7 +248,8 @@ TEST_F(MobileInterfaceTest, TheTitleAndTheLinksKeepTheirFontsOnEveryRoute)
     };
     const auto Fonts = [&] {
         QString Seen;
-        for (const char* Name : {"NextRaceLabel", "ChangeTransponderColourLabel", "ColourSettingsLabel", "ChangeNextRaceLabel"}) {
+        for (const char* Name : {"NextRaceLabel", "ChangeTransponderColourLabel", "ColourSettingsLabel", "ChangeNextRaceLabel",
+                                 "DockFloatLabel", "CountdownSettingsLabel"}) {
             const QLabel* Label = Find(Name);
             if (Label == nullptr)
                 return QStringLiteral("no ") + QString::fromLatin1(Name);
