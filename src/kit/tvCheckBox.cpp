@@ -23,6 +23,9 @@ void TtvCheckBox::Setup(const TtvBinding& Binding, TtvVariableType Kind)
         return;
     }
     const QSignalBlocker Blocker(this);
+    if (FUserChanged && FBinding.IsBound() && checkState() != FEntryValue)
+        ReportControlChange(this);
+    FUserChanged = false;
     TranslateCaption(this);
     FBinding = Binding;
     if (Kind != TV_DEFAULT_VALUE)
@@ -51,6 +54,7 @@ void TtvCheckBox::Close(QObject* Sender)
         return;
     if (checkState() != FEntryValue)
         ReportControlChange(this);
+    FUserChanged = false;
     if (FVarType == TV_CHECKBOX) {
         const char* Stored = checkState() == Qt::Checked            ? "2"
                              : checkState() == Qt::PartiallyChecked ? "1"
@@ -79,6 +83,7 @@ void TtvCheckBox::Disconnect() { FBinding = TtvBinding(); }
 
 void TtvCheckBox::nextCheckState()
 {
+    FUserChanged = true;
     // Unchecked goes to grayed only when that is allowed; grayed always goes on to checked.
     switch (checkState()) {
     case Qt::Unchecked:

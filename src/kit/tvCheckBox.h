@@ -20,7 +20,9 @@ public:
     TtvCheckBox(const QString& Caption, QWidget* Parent = nullptr);
 
     // Kind TV_CHECKBOX or TV_CHECKBOX_BOOLEAN; TV_DEFAULT_VALUE keeps the box's kind. The state
-    // is set without raising the box's click and toggle signals.
+    // is set without raising the box's click and toggle signals. A change the user made since the
+    // last Setup or Close is reported to the form first: a window that binds the box again from
+    // its own click handler (taking the new state as the entry value) still counts the change.
     void Setup(const TtvBinding& Binding, TtvVariableType Kind = TV_DEFAULT_VALUE);
     void Close(QObject* Sender = nullptr);
     // Stores Text with the box's own kind (nothing for TV_CHECKBOX) and shows the value again.
@@ -47,4 +49,6 @@ private:
     TtvVariableType FVarType = TV_CHECKBOX_BOOLEAN;
     Qt::CheckState FEntryValue = Qt::Unchecked;
     bool FAllowGrayed = false;
+    // The user has clicked or keyed the box since the last Setup or Close.
+    bool FUserChanged = false;
 };

@@ -103,6 +103,8 @@ QPushButton* MakeButton(QWidget* Parent, const QString& Caption)
 {
     // No default button: Enter acts on the focused control only.
     auto* Button = new QPushButton(TranslateText(Caption), Parent);
+    // Translated here; the "Yes" and "No" a question puts on them later are shown as they are.
+    KeepCaptionAsSet(Button);
     Button->setAutoDefault(false);
     Button->setDefault(false);
     Button->setFocusPolicy(Qt::StrongFocus);

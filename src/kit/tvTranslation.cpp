@@ -8,7 +8,11 @@
 #include "kit/tvUtilities.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
 #include <QHash>
 #include <QMenu>
 #include <QMenuBar>
@@ -129,6 +133,7 @@ void ReadTable(const QString& FileName, QStringList& Natives, QStringList& Trans
 
 void LanguageTranslationSetup(const QString& Header, const QString& Folder)
 {
+    InstallButtonTranslation();
     TranslationActive = false;
     NativeTexts.clear();
     TranslatedTexts.clear();
@@ -313,4 +318,68 @@ void ShowNativeCaptions(QObject* Root)
         Item->setProperty(NativeCaptionProperty, QVariant());
         Item->setProperty(TranslatedCaptionProperty, QVariant());
     }
+}
+
+QString NativeCaptionOf(const QObject* Item)
+{
+    if (Item == nullptr)
+        return QString();
+    const QString Caption = Item->property(CaptionPropertyOf(Item)).toString();
+    const QVariant Native = Item->property(NativeCaptionProperty);
+    if (Native.isValid() && Caption == Item->property(TranslatedCaptionProperty).toString())
+        return Native.toString();
+    return Caption;
+}
+
+void SetTranslatedCaption(QObject* Item, const QString& Native)
+{
+    if (Item == nullptr)
+        return;
+    Item->setProperty(CaptionPropertyOf(Item), Native);
+    TranslateCaption(Item);
+}
+
+namespace {
+
+// A button whose caption the filter leaves as its window set it.
+const char KeepCaptionProperty[] = "tvKeepCaptionAsSet";
+
+// Gives every push button its translated caption as it is polished, just before it is first
+// shown: a plain button of any window or dialog, made before or after translation was switched
+// on, is translated as the kit's own buttons are, without its window asking for it.
+class TButtonTranslationFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Event->type() == QEvent::Polish && TranslationActive && qobject_cast<QPushButton*>(Watched) != nullptr
+            && !Watched->property(KeepCaptionProperty).toBool())
+            TranslateCaption(Watched);
+        return false;
+    }
+};
+
+QPointer<TButtonTranslationFilter> ButtonTranslationFilter;
+
+void InstallButtonTranslationAtStart() { InstallButtonTranslation(); }
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(InstallButtonTranslationAtStart)
+
+void InstallButtonTranslation()
+{
+    QCoreApplication* App = QCoreApplication::instance();
+    if (App == nullptr || (ButtonTranslationFilter && ButtonTranslationFilter->parent() == App))
+        return;
+    ButtonTranslationFilter = new TButtonTranslationFilter(App);
+    App->installEventFilter(ButtonTranslationFilter);
+}
+
+void KeepCaptionAsSet(QObject* Button)
+{
+    if (Button != nullptr)
+        Button->setProperty(KeepCaptionProperty, true);
 }

@@ -61,3 +61,18 @@ void TranslateCaption(QObject* Item);
 // translation it was given: a window made again with translation off shows its own texts. A
 // caption the program has changed since (a "Pause" that became "Resume") is left as it is.
 void ShowNativeCaptions(QObject* Root);
+
+// Every caption the program sets on an item after its making goes through here: the item shows
+// the translation of Native while translation is on, and keeps Native as its own caption.
+void SetTranslatedCaption(QObject* Item, const QString& Native);
+// The item's own caption: the native text of the translation it shows, else the text it shows.
+// What the program compares a caption with ("Pause" or "Resume"), whatever language it reads.
+QString NativeCaptionOf(const QObject* Item);
+
+// Every push button of every window is translated as it is polished (before it first shows), so
+// no window has to ask for its buttons' captions. Installed on the application at its start and
+// again whenever translation is set up; installing twice does nothing.
+void InstallButtonTranslation();
+// Leaves Button's caption out of that: a button whose window translates it itself and then sets
+// captions that are shown as they are.
+void KeepCaptionAsSet(QObject* Button);

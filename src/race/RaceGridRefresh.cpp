@@ -466,10 +466,7 @@ void RunRaceRefreshScreen(int Car)
     if (!Practice)
         UpdateCurrentResults(false);
     if (!Practice && P.MultipleMonitorsSimpleRace) {
-        QList<QStringList> Rows;
-        for (int Position = 1; Position <= Cars; ++Position)
-            Rows.append(SimpleMonitorRow(Grid, Position));
-        ShowSimpleMonitorRaceRows(Rows);
+        ShowSimpleMonitorRaceRows(SimpleMonitorRows(Grid, Cars));
     }
     if (P.MultipleMonitorsNormalRace)
         CopyRaceGridToNormalMonitor();
@@ -746,6 +743,14 @@ QStringList SimpleMonitorRow(const TtvTextCells& Grid, int Position)
     Row[9] = Grid.Cells(8, Lower);
     Row[11] = Grid.Cells(11, Upper);
     return Row;
+}
+
+QList<QStringList> SimpleMonitorRows(const TtvTextCells& Grid, int Cars)
+{
+    QList<QStringList> Rows;
+    for (int Position = 1; Position <= Cars; ++Position)
+        Rows.append(SimpleMonitorRow(Grid, Position));
+    return Rows;
 }
 
 namespace {

@@ -120,3 +120,6 @@ TRaceCellLook RaceGridCellLook(int Row, int Col, const TtvStringGrid& Grid, bool
 // position: position, car, bar, name, laps, time, last lap without its sector, best lap, gap to
 // the leader, comments.
 QStringList SimpleMonitorRow(const TtvTextCells& Grid, int Position);
+// The simple screen's rows for the first Cars positions of the operator's grid: what the simple
+// screen shows from the race's start (every car's row) and after each refresh.
+QList<QStringList> SimpleMonitorRows(const TtvTextCells& Grid, int Cars);

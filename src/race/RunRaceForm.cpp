@@ -1515,6 +1515,9 @@ void TRunRaceForm::SetupAsMultipleMonitorScreen(const TRunRaceForm& Operator, bo
                 RunRaceStringGrid->SetColWidths(Col, Columns[Col].Width);
         }
         RunRaceStringGrid->SetRowCount(SimpleMonitorRowCount(Source.RowCount()));
+        // A copy of what the operator sees from the start: every car's row is there before the
+        // first lap refreshes the grid.
+        ShowSimpleRows(SimpleMonitorRows(Operator.RaceCells(), SimpleMonitorRowCount(Source.RowCount()) - 1));
     } else {
         Source.CopyCellData(RunRaceStringGrid);
     }

@@ -1,5 +1,7 @@
 #include "records/CommandButtons.h"
 
+#include "kit/tvTranslation.h"
+
 #include <QBoxLayout>
 #include <QPushButton>
 
@@ -16,7 +18,7 @@ QPushButton* AddCommandButton(QWidget* Parent, QBoxLayout* Bar, const char* Name
 QPushButton* FindCommandButton(const QWidget* Window, const QString& Caption)
 {
     for (QPushButton* Button : Window->findChildren<QPushButton*>())
-        if (Button->text() == Caption)
+        if (NativeCaptionOf(Button) == Caption)
             return Button;
     return nullptr;
 }

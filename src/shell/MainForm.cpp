@@ -899,9 +899,9 @@ QWidget* TMainForm::BuildBottomPanel()
     connect(CallGridsButton, &QPushButton::clicked, this, [this] {
         if (!CheckCommandRequirement(QLatin1Char('E')))
             return;
-        if (CallGridsButton->text() == MainCallGridsCaption)
+        if (NativeCaptionOf(CallGridsButton) == MainCallGridsCaption)
             CallGrids(0, false);
-        else if (CallGridsButton->text() == QStringLiteral("Cancel calc's"))
+        else if (NativeCaptionOf(CallGridsButton) == QStringLiteral("Cancel calc's"))
             CancelGridCalculation = true;
     });
     GridLinks->addWidget(ChangeGridMethodLabel);
@@ -1187,10 +1187,10 @@ void TMainForm::ShowNextRaceGrid(const TNextRaceGridDisplay& Grid)
     for (const int Place : FreeGridPlaces(Grid.Rows))
         NextRaceGrid->SetCells(2, Place + 1, EmptyGridPlaceText);
     if (Grid.CallGridsArmed)
-        CallGridsButton->setText(MainCallGridsCaption);
+        SetTranslatedCaption(CallGridsButton, MainCallGridsCaption);
 }
 
-void TMainForm::ShowCallGridsCaption(const QString& Caption) { CallGridsButton->setText(Caption); }
+void TMainForm::ShowCallGridsCaption(const QString& Caption) { SetTranslatedCaption(CallGridsButton, Caption); }
 
 void TMainForm::ShowMarshals(const TMarshalsDisplay& Marshals)
 {

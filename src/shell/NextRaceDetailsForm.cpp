@@ -6,6 +6,7 @@
 #include "kit/tvBoundaryRecorder.h"
 #include "kit/tvDialogs.h"
 #include "kit/tvLog.h"
+#include "kit/tvTranslation.h"
 #include "decoder/TransponderMatching.h"
 #include "model/GlobalData.h"
 #include "model/PreferenceSets.h"
@@ -231,7 +232,7 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     connect(CountdownSettingsLabel, &QLabel::linkActivated, this, [this] { CountdownSettingsClick(); });
     // The button toggles: showing "Resume" it resumes, otherwise it pauses.
     connect(PauseTimerButton, &QPushButton::clicked, this,
-            [this] { PauseTimerButton->setText(PauseTimerButtonClick(PauseTimerButton->text())); });
+            [this] { ShowPauseCaption(PauseTimerButtonClick(PauseCaption())); });
     connect(StartTimerButton, &QPushButton::clicked, this, [] { ToolsTimerRestartClick(); });
     connect(SetTimerButton, &QPushButton::clicked, this, [this] { SetTimerClick(); });
     connect(Set10SecsButton, &QPushButton::clicked, this, [] { Set10SecsButtonClick(); });
@@ -315,8 +316,8 @@ void TNextRaceDetailsForm::ShowCountdown(const QString& Text, int Look)
     CountdownLabel2->setStyleSheet(Styles[std::clamp(Look, 0, 2)]);
 }
 
-void TNextRaceDetailsForm::ShowPauseCaption(const QString& Caption) { PauseTimerButton->setText(Caption); }
-QString TNextRaceDetailsForm::PauseCaption() const { return PauseTimerButton->text(); }
+void TNextRaceDetailsForm::ShowPauseCaption(const QString& Caption) { SetTranslatedCaption(PauseTimerButton, Caption); }
+QString TNextRaceDetailsForm::PauseCaption() const { return NativeCaptionOf(PauseTimerButton); }
 
 QString TNextRaceDetailsForm::CountdownText() const { return CountdownLabel2->text(); }
 QString TNextRaceDetailsForm::DockFloatText() const { return DockFloatLabel->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }

@@ -7,6 +7,7 @@
 #include "kit/tvFTP.h"
 #include "kit/tvListBox.h"
 #include "kit/tvLog.h"
+#include "kit/tvTranslation.h"
 #include "platform/ZipArchive.h"
 #include "shell/LogFileTools.h"
 
@@ -198,7 +199,7 @@ void TLogFilesForm::SendButtonClick()
     ProgressCountLabel->setText(QStringLiteral("Adding files to archive..."));
     ProgressBar1->show();
     SendLogFilesFormLog(QStringLiteral("zipping"));
-    CloseButton->setText(CancelText);
+    SetTranslatedCaption(CloseButton, CancelText);
     ProgressCountLabel->setText(QStringLiteral("Saving archive..."));
     QString Error;
     const bool Packed = WriteZipArchive(FArchiveName, FFolder, Files, LogArchiveComment(),
@@ -224,7 +225,7 @@ void TLogFilesForm::SendButtonClick()
                 FArchiveName +
                 QStringLiteral("\r\nwith the Tarvex log sending tool, offered on the download page of the Tarvex Software "
                                "website, from a PC with an internet connection."));
-        CloseButton->setText(CloseText);
+        SetTranslatedCaption(CloseButton, CloseText);
         return;
     }
     ProgressLabel->setText(QStringLiteral("Sending log file to Tarvex FTP server..."));
@@ -253,12 +254,12 @@ void TLogFilesForm::UploadEnded()
         delete FSendThread;
         FSendThread = nullptr;
     }
-    CloseButton->setText(CloseText);
+    SetTranslatedCaption(CloseButton, CloseText);
 }
 
 void TLogFilesForm::CloseButtonClick()
 {
-    if (CloseButton->text() == CancelText) {
+    if (NativeCaptionOf(CloseButton) == CancelText) {
         FFTP->Abort();
         return;
     }

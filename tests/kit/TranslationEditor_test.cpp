@@ -16,6 +16,7 @@
 #include "model/Rollback.h"
 #include "model/ShellServices.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -316,6 +317,117 @@ TEST_F(TranslationEditorTest, SwitchedOffTheWindowsMadeAgainShowTheNativeCaption
     EXPECT_EQ(Help->menuAction()->text(), "&Aide");
     EXPECT_EQ(Start->text(), "Begin");
     EXPECT_EQ(Apple->text(), "Pomme");
+}
+
+// Ticking "Use Language Translation" alone is a change of a bound control like any other: OK keeps
+// a rollback copy of the table, makes the open windows again with their captions translated at
+// once, and saves the preference set. By the mouse and by the Space key alike. (The tick alone
+// left the form unchanged: no window was made again until a restart.)
+TEST_F(TranslationEditorTest, TickedAloneTheOpenWindowsShowTheirTranslationsAtOk)
+{
+    for (const bool ByKey : {false, true}) {
+        SCOPED_TRACE(ByKey ? "Space" : "click");
+        LanguageTranslationShutdown();
+        LivePreferences->LanguageSupport = false;
+        QFile::remove(PreferenceFilesFolder + "/Preferences01.prf");
+        QFile::remove(CopyFile(1));
+        WriteTable({"Start===Begin", "&Help===&Aide"});
+        const QString Before = TableText();
+        auto* Window = new TtvFormScreen;
+        Window->setObjectName(QStringLiteral("TickedWindow"));
+        auto* Bar = new QMenuBar(Window);
+        Window->setMenuBar(Bar);
+        QMenu* Help = Bar->addMenu(QStringLiteral("&Help"));
+        auto* Central = new QWidget(Window);
+        auto* Start = new QPushButton(QStringLiteral("Start"), Central);
+        Window->setCentralWidget(Central);
+        ShowActive(Window);
+        ASSERT_EQ(Start->text(), "Start");
+
+        TLanguageTranslationForm* Form = Open();
+        ShowActive(Form);
+        if (ByKey) {
+            Form->UseLanguageCheckBox->setFocus();
+            QTest::keyClick(Form->UseLanguageCheckBox, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(Form->UseLanguageCheckBox, Qt::LeftButton);
+        }
+        ASSERT_TRUE(TranslationActive);
+        EXPECT_TRUE(Form->GetFormHasChanged());
+        QTest::mouseClick(Form->OkButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(IsAssigned(LanguageTranslationForm));
+        EXPECT_EQ(Help->menuAction()->text(), "&Aide");
+        EXPECT_EQ(Start->text(), "Begin");
+        EXPECT_EQ(QString::fromUtf8(ReadFileBytes(CopyFile(1))), Before);
+        TPreferences Loaded;
+        Loaded.LoadFromDisk(1, false);
+        EXPECT_TRUE(Loaded.LanguageSupport);
+        delete Window;
+    }
+}
+
+// Every push button is translated as it is first shown, whatever kind of window holds it and
+// however it was made: a plain button of a base form (a setup screen's Cancel), of a plain
+// dialog, and one made before translation was switched on but shown after. The kit's own
+// button and the dialogs' buttons keep their translation. (Plain buttons were translated only
+// when their window was made again, so a window opened later showed "Cancel".)
+TEST_F(TranslationEditorTest, EveryPushButtonShowsItsTranslationWhenItFirstShows)
+{
+    LanguageTranslationShutdown();
+    WriteTable({"Cancel===Annuler", "OK===D'accord", "Start===Begin"});
+    auto* EarlyWindow = new TtvFormScreen;
+    EarlyWindow->setObjectName(QStringLiteral("EarlyWindow"));
+    auto* Early = new QPushButton(QStringLiteral("Start"), EarlyWindow);
+    LanguageTranslationSetup(QStringLiteral("2018.2.7"), PreferenceFilesFolder);
+    ASSERT_TRUE(TranslationActive);
+
+    auto* Window = new TtvFormScreen;
+    Window->setObjectName(QStringLiteral("PlainButtonsWindow"));
+    auto* Central = new QWidget(Window);
+    auto* Cancel = new QPushButton(QStringLiteral("Cancel"), Central);
+    auto* Ok = new TtvButton(QStringLiteral("OK"), Central);
+    Ok->move(0, 40);
+    Window->setCentralWidget(Central);
+    ShowActive(Window);
+    EXPECT_EQ(Cancel->text(), "Annuler");
+    EXPECT_EQ(Ok->text(), "D'accord");
+    // A button added to a window already shown.
+    auto* Later = new QPushButton(QStringLiteral("Cancel"), Central);
+    Later->move(0, 80);
+    Later->show();
+    EXPECT_EQ(Later->text(), "Annuler");
+
+    QDialog Dialog;
+    auto* DialogCancel = new QPushButton(QStringLiteral("Cancel"), &Dialog);
+    Dialog.show();
+    EXPECT_EQ(DialogCancel->text(), "Annuler");
+
+    ShowActive(EarlyWindow);
+    EXPECT_EQ(Early->text(), "Begin");
+    // The program reads its own caption back whatever the button shows.
+    EXPECT_EQ(NativeCaptionOf(Cancel), "Cancel");
+    delete Window;
+    delete EarlyWindow;
+}
+
+// A caption the program sets after the making is shown translated, and read back as its own:
+// "Pause" shows "Halte", and the program still knows it as "Pause".
+TEST_F(TranslationEditorTest, ACaptionSetByTheProgramShowsItsTranslation)
+{
+    WriteTable({"Pause===Halte", "Resume===Reprendre"});
+    LanguageTranslationSetup(QStringLiteral("2018.2.7"), PreferenceFilesFolder);
+    QPushButton Button(QStringLiteral("Pause"));
+    SetTranslatedCaption(&Button, QStringLiteral("Resume"));
+    EXPECT_EQ(Button.text(), "Reprendre");
+    EXPECT_EQ(NativeCaptionOf(&Button), "Resume");
+    SetTranslatedCaption(&Button, QStringLiteral("Pause"));
+    EXPECT_EQ(Button.text(), "Halte");
+    EXPECT_EQ(NativeCaptionOf(&Button), "Pause");
+    LanguageTranslationShutdown();
+    SetTranslatedCaption(&Button, QStringLiteral("Resume"));
+    EXPECT_EQ(Button.text(), "Resume");
+    EXPECT_EQ(NativeCaptionOf(&Button), "Resume");
 }
 
 } // namespace

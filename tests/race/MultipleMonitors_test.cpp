@@ -403,6 +403,27 @@ TEST_F(MultipleMonitorsTest, ARaceOpensTheNormalAndTheSimpleRaceScreen)
     EXPECT_FALSE(MultipleMonitorsSimpleRaceForm);
 }
 
+// Both further race screens are copies of the operator's screen from the race's start: before the
+// first lap every car's row is there (position and name), not blank rows.
+TEST_F(MultipleMonitorsTest, TheFurtherRaceScreensListEveryCarBeforeTheFirstLap)
+{
+    LivePreferences->MultipleMonitorsNormalRace = true;
+    LivePreferences->MultipleMonitorsSimpleRace = true;
+    StartRace();
+    ASSERT_TRUE(RunRaceForm && MultipleMonitorsNormalRaceForm && MultipleMonitorsSimpleRaceForm);
+    const TtvStringGrid& Operator = *RunRaceForm->RaceGrid();
+    const TtvStringGrid& Simple = *MultipleMonitorsSimpleRaceForm->RaceGrid();
+    const TtvStringGrid& Normal = *MultipleMonitorsNormalRaceForm->RaceGrid();
+    ASSERT_EQ(Simple.RowCount(), 7);
+    for (int Position = 1; Position <= 6; ++Position) {
+        const int Upper = 2 * Position - 1;
+        ASSERT_FALSE(Operator.Cells(4, Upper).isEmpty()) << Position;
+        EXPECT_EQ(Simple.Cells(4, Position), Operator.Cells(4, Upper)) << Position;
+        EXPECT_EQ(Simple.Cells(0, Position), Operator.Cells(0, Upper)) << Position;
+        EXPECT_EQ(Normal.Cells(4, Upper), Operator.Cells(4, Upper)) << Position;
+    }
+}
+
 TEST_F(MultipleMonitorsTest, StoppingTheRaceClosesItsFurtherScreensAndShowsTheResultsPanel)
 {
     LivePreferences->MultipleMonitorsNormalRace = true;

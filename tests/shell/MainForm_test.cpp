@@ -20,6 +20,7 @@
 #include "kit/tvSpeech.h"
 #include "kit/tvStatusBar.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvTranslation.h"
 #include "kit/tvVersion.h"
 #include "model/BackupDataArea.h"
 #include "model/GlobalData.h"
@@ -687,6 +688,58 @@ TEST_F(MainFormTest, ResultsClosedBeforeTheLastRaceMovesToTheNextRace)
     EXPECT_LT(Order.indexOf(QStringLiteral("CheckClassCompleted")), Order.indexOf(QStringLiteral("UpdateCurrentResults")));
     // No web files before the meeting ends.
     EXPECT_FALSE(QFile::exists(SaveDirectory + QLatin1Char('/') + FileOutput + QLatin1Char('/') + WebCSVFile));
+}
+
+// As at a restart with translation on (the main window made before the table is loaded, then made
+// again, Next Race Details made after): the captions the program sets after the making read
+// translated too, and the buttons still do what their own caption says. Next Race Details'
+// "Pause" pauses and resumes the countdown by clicks, the main window's "Call Grids" shows its
+// translation, and the setup screen opened later shows its "Cancel" translated.
+TEST_F(MainFormTest, WithTranslationOnTheCaptionsSetAfterTheMakingReadTranslated)
+{
+    struct TTranslationOff {
+        ~TTranslationOff()
+        {
+            TranslationActive = false;
+            NativeTexts.clear();
+            TranslatedTexts.clear();
+        }
+    } Off;
+    WriteFileBytes(JoinPath(PreferenceFilesFolder, LanguageConversionFileName),
+                   "2026.1.1\r\nPause===Halte\r\nResume===Reprendre\r\nCall Grids===Appeler\r\nCancel===Annuler\r\n");
+    LanguageTranslationSetup(QStringLiteral("2026.1.1"), PreferenceFilesFolder);
+    ASSERT_TRUE(TranslationActive);
+    MainForm->RecreateForm();
+    SetUpTwoRaceMeeting();
+    TScriptedDialogs Dialogs;
+    Dialogs.SetDefaultAnswer(TDialogAnswer::No());
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    StartCountdown(150, false);
+    Tick();
+    auto* Pause = NextRaceDetailsForm->findChild<QPushButton*>(QStringLiteral("PauseTimerButton"));
+    ASSERT_TRUE(Pause);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Halte"));
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_USER_SUSPENDED);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Reprendre"));
+    QTest::mouseClick(Pause, Qt::LeftButton);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(Pause->text(), QStringLiteral("Halte"));
+
+    LivePreferences->MaximumCarsInRace = 6;
+    LivePreferences->RaceInputMethod = QChar(u'A');
+    DisplayNextRaceGrid();
+    EXPECT_EQ(Controls().CallGridsButton()->text(), QStringLiteral("Appeler"));
+    EXPECT_EQ(NativeCaptionOf(Controls().CallGridsButton()), QStringLiteral("Call Grids"));
+
+    ShowMeetingsScreen(false, false);
+    ASSERT_TRUE(SetupMeetingsForm);
+    auto* Cancel = SetupMeetingsForm->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+    ASSERT_TRUE(Cancel);
+    EXPECT_EQ(Cancel->text(), QStringLiteral("Annuler"));
+    delete SetupMeetingsForm.data();
+    delete NextRaceDetailsForm.data();
 }
 
 // The after-race tasks run while the meeting setup screen is open: the Next Race Details window
