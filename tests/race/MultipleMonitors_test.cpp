@@ -540,8 +540,9 @@ TEST_F(MultipleMonitorsTest, UnderAWindowManagerTheSimpleRaceScreenShowsTheTimeL
     TRunRaceForm& Simple = *MultipleMonitorsSimpleRaceForm;
     TRunRaceFormTestAccess Access(&Simple);
     SimpleRaceTick();
-    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
         EXPECT_TRUE(Simple.grab().save(Folder + QStringLiteral("/simple_race_as_it_opens.png")));
+    }
     TtvStringGrid* Grid = Simple.RaceGrid();
     EXPECT_EQ(Grid->TopRow(), Grid->FixedRows());
     EXPECT_GE(Grid->VisibleRowCount(), Grid->RowCount() - Grid->FixedRows()) << "every car's row in sight";
