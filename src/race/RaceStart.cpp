@@ -77,6 +77,7 @@ const QString PracticeCloseCaption = QStringLiteral("Practice: Close Session");
 const QString PracticeCloseQuestion =
     QStringLiteral("Unable to start the next race\rA practice session is current\rClick \"Yes\" to close practice session");
 const QString TestOpenText = QStringLiteral("Unable to start the next race\r\nTransponder Test screen is open");
+const QString StartingRaceText = QStringLiteral("Starting race...");
 const QString ResultsOpenText = QStringLiteral("Unable to start the next race\r\nResults from the previous race are not closed");
 const QString AfterRaceTasksText =
     QStringLiteral("Unable to start the next race\r\nAfter race tasks from the previous race are not finished");
@@ -263,42 +264,60 @@ void LinkRaceDecoder(const QString& LogName, std::function<void()> Then)
 void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
 {
     LogEnter(RaceStartName);
-    AddStatusBarMessage(QStringLiteral("Starting race..."), QString());
-    for (const QChar Letter : StartRequirements) {
-        if (!CheckCommandRequirement(Letter)) {
-            StopCountdown();
+    AddStatusBarMessage(StartingRaceText, QString());
+    // A start that does not happen stops the countdown and puts the reason in place of
+    // "Starting race..." (or after the lines a practice's close wrote meanwhile).
+    const auto Refuse = [](bool ReplaceStartingLine) {
+        StopCountdown();
+        AddStatusBarMessage(CountdownLeftStillNote(), ReplaceStartingLine ? QStringLiteral("R") : QString());
+        LogExit(RaceStartName);
+    };
+
+    // The quick test already closing to hand a start over: this request is that start. Closed now
+    // (its own check may no longer run), it asks for the start again; a race started here instead
+    // would have its decoder link stopped by the test's close.
+    if (TransponderTestState == QuickTestClosingForStart) {
+        LogText(RaceStartName, QStringLiteral("quick test closing for the start, closing it now"));
+        EndTransponderTest();
+        if (TransponderTestState != QuickTestClosingForStart) {
             LogExit(RaceStartName);
             return;
         }
+        TransponderTestState = 0;  // no test window left to close: the start goes on here
     }
-    if (SetupWindowsState().SetupMeetingsOpen)
-        SetupRaceDataIfRaceRunning(true);
 
-    if (TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen) {
-        if (TransponderTestState == QuickTestOpen && LivePreferences->TransponderAutoAllocateInvalid)
-            AutoAllocateInvalid();
-        if (IsTransponderNumberInputMethod(LivePreferences->RaceInputMethod)) {
-            // The test window closes itself and asks for the start again.
-            TransponderTestState = QuickTestClosingForStart;
-        } else {
-            RaceOperator().ShowError(TestOpenText);
-            StopCountdown();
+    // Every check that refuses comes before anything is closed or changed, so that a refused
+    // start leaves the windows as they were (an open quick test stays open) and says so once.
+    for (const QChar Letter : StartRequirements) {
+        if (!CheckCommandRequirement(Letter)) {
+            Refuse(true);
+            return;
         }
-        LogExit(RaceStartName);
-        return;
     }
 
     if (RaceRunningState == RUNNING_RACE_FINISHED || RaceRunningState == RUNNING_RESULTS_CLOSED) {
         RaceOperator().ShowError(RaceRunningState == RUNNING_RACE_FINISHED ? ResultsOpenText : AfterRaceTasksText);
-        StopCountdown();
-        LogExit(RaceStartName);
+        Refuse(true);
+        return;
+    }
+
+    // A race or controlled practice already on the screen is never started twice.
+    if (RaceView() != nullptr && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
+        RaceView()->BringToFront();
+        Refuse(true);
+        return;
+    }
+
+    const bool TestOpen = TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen;
+    if (TestOpen && !IsTransponderNumberInputMethod(LivePreferences->RaceInputMethod)) {
+        RaceOperator().ShowError(TestOpenText);
+        Refuse(true);
         return;
     }
 
     if (RaceRunningState == RUNNING_OPEN_PRACTICE) {
         if (!RaceOperator().AskYesNo(PracticeCloseCaption, PracticeCloseQuestion)) {
-            StopCountdown();
-            LogExit(RaceStartName);
+            Refuse(true);
             return;
         }
         if (RaceView() != nullptr) {
@@ -307,20 +326,25 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
             // refused) is left running and the race is not started.
             if (RaceView() != nullptr) {
                 LogText(RaceStartName, QStringLiteral("practice screen still open, race not started"));
-                StopCountdown();
-                LogExit(RaceStartName);
+                Refuse(false);
                 return;
             }
         }
     }
 
-    // A race or controlled practice already on the screen is never started twice.
-    if (RaceView() != nullptr && (RaceRunningState == RUNNING_RACE || RaceRunningState == RUNNING_CONTROLLED_PRACTICE)) {
-        RaceView()->BringToFront();
+    if (TestOpen) {
+        if (TransponderTestState == QuickTestOpen && LivePreferences->TransponderAutoAllocateInvalid)
+            AutoAllocateInvalid();
+        // The test window closes itself and asks for the start again; the clock does not ask
+        // meanwhile.
+        TransponderTestState = QuickTestClosingForStart;
         StopCountdown();
         LogExit(RaceStartName);
         return;
     }
+
+    if (SetupWindowsState().SetupMeetingsOpen)
+        SetupRaceDataIfRaceRunning(true);
 
     StopCountdown();
     if (IsControlledPractice(OverallRaceNumber)) {

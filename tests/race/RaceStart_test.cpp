@@ -14,6 +14,7 @@
 #include "kit/tvWindowUtilities.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/ShellServices.h"
 #include "progression/CrashState.h"
 #include "progression/SetupWindows.h"
 #include "race/Countdown.h"
@@ -134,14 +135,15 @@ TEST_F(RaceStartTest, EachStartSituationRefusesOrStartsAsItMust)
              LivePreferences->RaceInputMethod = QLatin1Char('4');
              LivePreferences->TransponderAutoAllocateInvalid = true;
          },
-         false, 0, "", COUNTDOWN_ACTIVE, false, {}},
+         // The start is the test's to hand on: the clock does not ask again meanwhile.
+         false, 0, "", COUNTDOWN_STOPPED, false, {}},
         {"full test open, network decoder",
          [](auto&) {
              TransponderTestState = 2;
              LivePreferences->RaceInputMethod = QLatin1Char('N');
              LivePreferences->TransponderAutoAllocateInvalid = true;
          },
-         false, 0, "", COUNTDOWN_ACTIVE, false, {}},
+         false, 0, "", COUNTDOWN_STOPPED, false, {}},
         {"test open, keyboard",
          [](auto&) {
              TransponderTestState = 1;
@@ -236,6 +238,82 @@ TEST_F(RaceStartTest, StartArgumentsAndTheTestWindowsHandOver)
     CheckStartRace(false, 0);
     EXPECT_EQ(TransponderTestState, 3);
     EXPECT_EQ(Recorded.Count(QStringLiteral("AutoAllocateInvalid")), 0);  // not asked for
+}
+
+// A start that cannot happen says so once and closes nothing: an open quick test stays open
+// whichever check refuses, and the status line says why no race started instead of
+// "Starting race...".
+TEST_F(RaceStartTest, ARefusedStartLeavesTheQuickTestOpenAndSaysWhyOnce)
+{
+    QList<QPair<QString, QString>> Status;
+    const TScopedSeam<TStatusBarMessageRoutine> StatusSeam{
+        StatusBarMessageRoutine, [&Status](const QString& Text, const QString& Options) { Status.append({Text, Options}); }};
+    const struct {
+        const char* Name;
+        std::function<void(RaceStartTest&)> Prepare;
+        QString Box;
+        QString Said;
+    } Cases[] = {
+        {"results open", [](auto&) { RaceRunningState = RUNNING_RACE_FINISHED; }, ResultsOpenText,
+         QStringLiteral("Countdown stopped: the race could not start while the race results are displayed")},
+        {"after-race tasks", [](auto&) { RaceRunningState = RUNNING_RESULTS_CLOSED; }, AfterRaceTasksText,
+         QStringLiteral("Countdown stopped: the race could not start while the after race tasks are in progress")},
+        {"practice kept",
+         [](auto& T) {
+             OpenPracticeScreen();
+             T.Dialogs.Answer(TDialogAnswer::No(), QStringLiteral("A practice session is current"));
+         },
+         PracticeCloseQuestion, QStringLiteral("Countdown stopped: a race or practice session is in progress")},
+        {"no meeting", [](auto&) { MeetingDataLoaded = false; }, NoMeetingText,
+         QStringLiteral("Countdown stopped at the last race start")},
+    };
+    for (const auto& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        delete RunRaceForm.data();
+        FreeGlobalData();
+        CreateGlobalData();
+        SetUpSmallMeeting();
+        ResetCountdown();
+        StartCountdown(10, false);
+        LivePreferences->RaceInputMethod = QLatin1Char('4');
+        TransponderTestState = 1;
+        Case.Prepare(*this);
+        const qsizetype Asked = Dialogs.Requests().size();
+        Status.clear();
+
+        CheckStartRace(false, 0);
+
+        const QList<TDialogRequest> Shown = Dialogs.Requests().mid(Asked);
+        ASSERT_EQ(Shown.size(), 1);
+        EXPECT_EQ(Shown[0].Text, Case.Box);
+        EXPECT_EQ(TransponderTestState, 1) << "the quick test was closed for a start that did not happen";
+        EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+        // Its "Starting race..." line is replaced by the reason.
+        ASSERT_EQ(Status.size(), 2);
+        EXPECT_EQ(Status[0].first, QStringLiteral("Starting race..."));
+        EXPECT_TRUE(Status[1].first.startsWith(Case.Said)) << Status[1].first.toStdString();
+        EXPECT_EQ(Status[1].second, QStringLiteral("R"));
+        TransponderTestState = 0;
+        delete RunRaceForm.data();
+        RaceRunningState = RUNNING_NOTHING;
+    }
+}
+
+// Handed to the closing quick test, the start is that test's: a second request meanwhile (the
+// clock's next tick, the Start key) starts no race beside it and refuses nothing.
+TEST_F(RaceStartTest, ARequestWhileTheQuickTestClosesForTheStartStartsNoRaceBesideIt)
+{
+    LivePreferences->RaceInputMethod = QLatin1Char('4');
+    TransponderTestState = 1;
+    CheckStartRace(false, 0);
+    ASSERT_EQ(TransponderTestState, 3);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    // No test window to close (none was opened here): the start goes on at once.
+    CheckStartRace(false, 0);
+    EXPECT_EQ(TransponderTestState, 0);
+    EXPECT_TRUE(RunRaceForm);
+    EXPECT_EQ(RaceRunningState, RUNNING_RACE);
+    EXPECT_TRUE(Dialogs.Requests().isEmpty());
 }
 
 TEST_F(RaceStartTest, ASecondRequestOnlyBringsTheRunningRaceForward)

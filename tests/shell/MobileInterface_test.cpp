@@ -229,6 +229,8 @@ TEST_F(MobileInterfaceTest, TheTitleAndTheLinksKeepTheirFontsOnEveryRoute)
 {
     LivePreferences->DockNextRaceOnMainScreen = false;
     ASSERT_TRUE(SavePreferences());
+    // Shown and enabled as the boot leaves it once ready: the docked links are in its top bar.
+    MainForm->setEnabled(true);
     MainForm->show();
     // Every window in the program's font, as a start leaves them.
     RecreateAllForms(false);
@@ -289,8 +291,8 @@ TEST_F(MobileInterfaceTest, TheTitleAndTheLinksKeepTheirFontsOnEveryRoute)
     ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->Docked());
     EXPECT_EQ(Fonts().toStdString(), Docked.toStdString()) << "after Close Mobile";
 
-    // The bar's "Float" link takes no click from this fixture's window system: its handler.
-    NextRaceDetailsForm->DockFloatClick();
+    // The bar's "Float" link, clicked where it is drawn in the main window's top bar.
+    ClickDockFloat();
     ASSERT_FALSE(NextRaceDetailsForm->Docked());
     EXPECT_EQ(Fonts().toStdString(), Floating.toStdString()) << "floating again";
     ClickDockFloat();

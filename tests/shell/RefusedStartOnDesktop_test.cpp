@@ -1,0 +1,134 @@
+// A race start that cannot happen, met as an operator meets it on a 1366x768 desktop held by
+// openbox: "Set 10s" pressed in Next Race Details while the last race's results are still open,
+// the countdown's zero reached on the main window's own clock. The start says so once, in one
+// box answered with the Return key, closes nothing it would have closed had the race started (an
+// open quick test stays open), and leaves no "Starting race..." on the status line. Each case runs
+// again in a process of its own on that display.
+
+#include "DesktopBoxesTest.h"
+#include "MainFormTestAccess.h"
+
+#include "decoder/TransponderTest.h"
+#include "kit/tvClock.h"
+#include "kit/tvStatusBar.h"
+#include "platform/WindowMessages.h"
+#include "race/Countdown.h"
+#include "shell/NextRaceDetailsForm.h"
+#include "support/ScopedMeetingRoutines.h"
+
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QString ResultsOpenText = QStringLiteral("Unable to start the next race\nResults from the previous race are not closed");
+
+class RefusedStartOnDesktopTest : public TDesktopBoxesTest {
+protected:
+    // The program's own meeting layer: the results window opens for real.
+    void SetUp() override
+    {
+        MeetingRoutines.emplace();
+        TDesktopBoxesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TDesktopBoxesTest::TearDown();
+        MeetingRoutines.reset();
+    }
+    std::optional<TScopedMeetingRoutines> MeetingRoutines;
+
+    // The results window of the race just run, opened as its close opens it, the race's state
+    // that of results on the screen.
+    static void OpenTheLastRacesResults()
+    {
+        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+        LivePreferences->CloseResultsIfOK = false;
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+        ASSERT_TRUE(WaitUntil([] {
+            for (auto& Window : ResultsWindows)
+                if (Window && Window->isVisible() && ManagedFrameOf(Window).isValid())
+                    return true;
+            return false;
+        })) << "no results window";
+        RaceRunningState = RUNNING_RACE_FINISHED;
+    }
+};
+
+TEST_F(RefusedStartOnDesktopTest, SetTenSecondsWithTheResultsOpenRefusesOnceAtZero)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedTestClock Clock(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
+    const TQuickTestOnTheClock Decoder;
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->isVisible());
+    QPushButton* const SetTen = NextRaceDetailsForm->findChild<QPushButton*>(QStringLiteral("Set10SecsButton"));
+    ASSERT_NE(SetTen, nullptr);
+    TtvStatusBar* const StatusLine = TMainFormTestAccess(MainForm.data()).StatusList();
+
+    for (const bool WithQuickTest : {true, false}) {
+        SCOPED_TRACE(WithQuickTest ? "the quick test open" : "no quick test");
+        if (WithQuickTest) {
+            ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingQuicktransponders"), TransponderForm));
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenTheLastRacesResults());
+        // The operator brings Next Race Details forward over the results to press its button.
+        NextRaceDetailsForm->raise();
+        NextRaceDetailsForm->activateWindow();
+        ASSERT_TRUE(InFront(NextRaceDetailsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+
+        // Taken while the results are open: the countdown runs its ten seconds.
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/before_set_%1.png").arg(int(WithQuickTest)));
+        QTest::mouseClick(SetTen, Qt::LeftButton);
+        ASSERT_TRUE(WaitUntil([] { return CountdownSetSeconds == 10; })) << CountdownStatus << " " << CountdownSetSeconds;
+
+        // Every box the start raises, answered with Return once the window manager has made it
+        // active.
+        QStringList Boxes;
+        const TScopedSeam<TModalWindowResponder> Answer(ModalWindowResponder, [&Boxes](QWidget& Window) {
+            const QPointer<QWidget> Box(&Window);
+            QString Text;
+            for (const QTextEdit* Message : Window.findChildren<QTextEdit*>())
+                Text += Message->toPlainText();
+            Boxes << Text;
+            const QString Id = ManagedIdOf(&Window);
+            WaitUntil([&] { return !Box || ActiveWindowOnThisDisplay() == Id; });
+            if (Box)
+                PressKeysOnThisDisplay(QStringLiteral("Return"));
+            WaitUntil([&] { return !Box || !Box->isVisible(); });
+        });
+        AdvanceClockForTest(10000);
+        MainForm->StartClock();
+        ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes.isEmpty(); })) << "the countdown's zero raised no box";
+        // The clock runs on a few more ticks at zero, and a start handed on would have come by now.
+        QTest::qWait(4000);
+        MainForm->StopClock();
+
+        EXPECT_EQ(Boxes, QStringList{ResultsOpenText}) << Boxes.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+        EXPECT_FALSE(RunRaceForm) << "a race started with the results open";
+        if (WithQuickTest) {
+            EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_QUICK_OPEN);
+            EXPECT_TRUE(TransponderForm && TransponderForm->isVisible()) << "the quick test was closed";
+        }
+        const QString Latest = StatusLine->itemText(0);
+        EXPECT_FALSE(Latest.contains(QStringLiteral("Starting race..."))) << Latest.toStdString();
+        EXPECT_TRUE(Latest.contains(QStringLiteral("the race could not start while the race results are displayed")))
+            << Latest.toStdString();
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/refused_start_%1.png").arg(int(WithQuickTest)));
+
+        if (TransponderForm)
+            TransponderForm->close();
+        ASSERT_TRUE(WaitUntil([] { return TransponderTestState == TRANSPONDER_TEST_CLOSED; }));
+        for (auto& Window : ResultsWindows)
+            delete Window.data();
+        RaceRunningState = RUNNING_NOTHING;
+        ResetCountdown();
+    }
+}
+
+}  // namespace
