@@ -338,6 +338,71 @@ void KeysBackFromALockedWindow(QWidget* Window)
     });
 }
 
+// ---- The keys back as the window worked in closes ----
+// The window worked in hides (closed, or hidden as it closes itself): the keys go back to the
+// window below it in the record, asked by the program at once. The window manager hands the
+// activation on by its own choice meanwhile (the window next in its focus order: a window of the
+// program the user did not work in, such as the floating next race details); such an activation
+// does not make that window the one worked in, and the keys go back again to the window the record
+// names, whether it comes before or after that window became active. The hand-back ends when the
+// user presses a key or a button, when the program itself shows a window in front to be worked in
+// (NoteWorkWindow), or shortly after (a click on another window's frame, which the program does not
+// see, counts again then).
+struct THandBack {
+    QPointer<QWidget> Back;
+    QPointer<QTimer> Ends;
+};
+THandBack HandBack;
+constexpr int HandBackMs = 2000;
+
+void EndHandBack()
+{
+    if (HandBack.Ends)
+        HandBack.Ends->deleteLater();
+    HandBack = THandBack();
+}
+
+// Window hides: when it was the window worked in (the top of the record, and no other window has
+// the keys; on X it may have lost them a moment before it hides), the keys go back to the window
+// below it in the record.
+void KeysBackAsTheWorkWindowHides(QWidget* Window)
+{
+    const qsizetype Index = WorkEntryIndex(Window);
+    if (Index < 0 || Index != WorkRecord.size() - 1 || WorkRecord.at(Index).Box || Window->isModal()
+        || (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != Window))
+        return;
+    QWidget* Back = TopWorkWindow(Window);
+    if (Back == nullptr || !Back->isEnabled())
+        return;
+    EndHandBack();
+    HandBack.Back = Back;
+    HandBack.Ends = new QTimer(Back);
+    HandBack.Ends->setSingleShot(true);
+    QObject::connect(HandBack.Ends, &QTimer::timeout, [] { EndHandBack(); });
+    HandBack.Ends->start(HandBackMs);
+    Back->activateWindow();
+}
+
+// Window is activated: true when the window manager handed it the keys while they go back to the
+// window worked in; they are asked back there, and Window is not recorded as worked in.
+bool ActivatedWhileHandingBack(QWidget* Window)
+{
+    QWidget* Back = HandBack.Back;
+    if (Back == nullptr || !Back->isVisible() || !Back->isEnabled()) {
+        EndHandBack();
+        return false;
+    }
+    if (Window == Back || Back->isAncestorOf(Window))
+        return false;
+    if (!IsWorkRole(Window) || InModalShowing(Window) || Window->isModal())
+        return false;
+    QTimer::singleShot(0, Back, [Back = QPointer<QWidget>(Back)] {
+        if (Back && Back == HandBack.Back && !Back->isActiveWindow())
+            Back->activateWindow();
+    });
+    return true;
+}
+
 // ---- The layer above ----
 // A window the program keeps above the others stays above other programs' windows, but never
 // above a box of this program: a box (a modal showing, a dialog of the toolkit's own, a box that
@@ -448,17 +513,25 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
+        // The user's own key or button: the window manager's next activation is the user's doing.
+        if ((Type == QEvent::KeyPress || Type == QEvent::MouseButtonPress) && HandBack.Back != nullptr) {
+            EndHandBack();
+            return false;
+        }
         if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
         if (!Window->isWindow())
             return false;
         if (Type == QEvent::WindowActivate) {
+            if (ActivatedWhileHandingBack(Window))
+                return false;
             RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
         } else {
+            KeysBackAsTheWorkWindowHides(Window);
             LayerAsItHides(Window);
             if (Window->isModal())
                 ToolkitDialogClosed(Window);
@@ -555,6 +628,9 @@ QWidget* WorkWindow()
 void NoteWorkWindow(QWidget* Window)
 {
     WatchActivations();
+    // The program's own choice of the window worked in ends a hand-back of the keys.
+    if (Window != nullptr && HandBack.Back != nullptr && Window != HandBack.Back)
+        EndHandBack();
     if (RecordWorkWindow(Window))
         NoteShownInFront(Window);
 }
@@ -1122,7 +1198,9 @@ TActingOnItsOwn::~TActingOnItsOwn() { --ActingOnItsOwnDepth; }
 
 bool ActingOnItsOwn() { return ActingOnItsOwnDepth > 0; }
 
-void ShowInFront(QWidget* Window, QWidget* Main)
+namespace {
+
+void ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
 {
     // Opened on a command of the user's it is the window worked in from now on. Opened by the
     // program on its own, the keys stay where the user works: in the main window (typed into as
@@ -1149,20 +1227,31 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         if (QWindow* Shown = Window->windowHandle())
             Shown->setProperty(WithoutActivatingProperty, Told.isValid() ? Told : QVariant(Attribute));
     }
+    // A window to be read, opened while the user works in another window than Main (the race
+    // screen as a race starts), stands over that window too, where it covers the least of it: the
+    // user sees it open, and the keys stay where they count.
+    const bool OverTheWorked = ToBeRead && Elsewhere;
+    const QWidget* ClearOf = OverTheWorked ? Worked : Main;
     if (ActingOnItsOwn() && Window != Main) {
-        // Opened by the program on its own, it covers none of the main window's commands: a click
-        // meant for them never lands on it. Placed again once the window manager has framed it,
-        // which may have placed it anew.
-        PlaceClearOfTheCommandsOf(Window, Main);
-        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window), Main = QPointer<const QWidget>(Main)] {
-            if (Shown && Main && Shown->isVisible())
-                PlaceClearOfTheCommandsOf(Shown, Main);
+        // Opened by the program on its own, it covers none of the main window's commands (of the
+        // window worked in, when it stands over that): a click meant for them never lands on it.
+        // Placed again once the window manager has framed it, which may have placed it anew.
+        PlaceClearOfTheCommandsOf(Window, ClearOf);
+        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window), ClearOf = QPointer<const QWidget>(ClearOf)] {
+            if (Shown && ClearOf && Shown->isVisible())
+                PlaceClearOfTheCommandsOf(Shown, ClearOf);
         });
     }
     Window->raise();
     if (TakeKeys) {
         Window->activateWindow();
         NoteWorkWindow(Window);
+    } else if (OverTheWorked) {
+        // Over it still once the window manager has framed it (it stacks a window it maps anew).
+        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window)] {
+            if (Shown && Shown->isVisible())
+                Shown->raise();
+        });
     } else if (Elsewhere) {
         // Raised over the other windows, but never over the window the user works in: it stands
         // just under it, and comes forward when that window closes.
@@ -1189,3 +1278,9 @@ void ShowInFront(QWidget* Window, QWidget* Main)
     }
     KeepWaitingQuestionAbove(Window);
 }
+
+} // namespace
+
+void ShowInFront(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, false); }
+
+void ShowToBeRead(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, true); }

@@ -31,7 +31,9 @@
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
 #include "setup/FrequencyListForm.h"
+#include "shell/BootProcess.h"
 #include "shell/LogFileTools.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
@@ -820,7 +822,35 @@ TEST_F(OpenedOnItsOwnTest, TheAnalysisPreviewAfterARace)
 // active, over the Speak and Call buttons, and take them).
 class PreviewAsTheResultsCloseTest : public OpenedOnItsOwnTest {
 protected:
-    static void ConfirmTheLastCar(bool CloseIfOKSetting)
+    // Runs Action as Window hides, once.
+    class TOnHide : public QObject {
+    public:
+        TOnHide(QWidget* Window, std::function<void()> Action) : FWindow(Window), FAction(std::move(Action))
+        {
+            Window->installEventFilter(this);
+        }
+        ~TOnHide() override
+        {
+            if (FWindow)
+                FWindow->removeEventFilter(this);
+        }
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            if (Watched == FWindow && Event->type() == QEvent::Hide && FAction) {
+                const std::function<void()> Action = std::exchange(FAction, {});
+                Action();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> FWindow;
+        std::function<void()> FAction;
+    };
+    // AsItHides runs as the results window hides; AlsoSeen looks at the preview once the keys were
+    // found left with the main window.
+    static void ConfirmTheLastCar(bool CloseIfOKSetting, const std::function<void(TPrintPreviewForm&)>& AlsoSeen = {},
+                                  const std::function<void()>& AsItHides = {})
     {
         const TPrintedToThePreview Printing(true, false);
         const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
@@ -851,6 +881,9 @@ protected:
         ASSERT_TRUE(Results->UnresolvedProbs()) << "no car to confirm";
         SettledFrameOf(Results);
         ASSERT_TRUE(Results->ConfirmButton->isEnabled());
+        std::optional<TOnHide> Hiding;
+        if (AsItHides)
+            Hiding.emplace(Results, AsItHides);
         ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
         if (!CloseIfOKSetting) {
             ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
@@ -867,6 +900,8 @@ protected:
         });
         EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus(); })) << "the Speak box lost the focus";
         ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
+        if (AlsoSeen && Preview)
+            AlsoSeen(*Preview);
     }
 };
 
@@ -883,6 +918,100 @@ TEST_F(PreviewAsTheResultsCloseTest, CloseClickedAfterTheLastConfirm)
         return;
     ConfirmTheLastCar(false);
 }
+
+// Next Race Details beside the main window, floating or docked in it, the main window kept on top
+// or not, as a club runs them: as the results window closes itself at the last Confirm the window
+// manager hands the activation to another window of the program (Next Race Details, floating).
+// The preview printed then stands in front of every window of the program, and the keys go back
+// to the main window's Speak box typed into before (the preview used to stand under Next Race
+// Details, which had the keys).
+class PreviewBesideNextRaceDetailsTest : public PreviewAsTheResultsCloseTest,
+                                         public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        PreviewAsTheResultsCloseTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = std::get<0>(GetParam());
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = std::get<1>(GetParam());
+        KeepMainScreenOnTopAsSet();
+    }
+    void SetUp() override
+    {
+        PreviewAsTheResultsCloseTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_EQ(NextRaceDetailsForm->Docked(), std::get<0>(GetParam()));
+        if (!NextRaceDetailsForm->Docked()) {
+            ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        }
+        ASSERT_TRUE(WaitUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }))
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        Docked.reset();
+        PreviewAsTheResultsCloseTest::TearDown();
+    }
+    // Preview stands above every window of the program on the screen that is not a box, by the
+    // window manager's stacking.
+    static void ExpectInFrontOfEveryWindow(TPrintPreviewForm& Preview)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(&Preview));
+        for (const QWidget* Window : QApplication::topLevelWidgets())
+            if (Window != &Preview && Window->isVisible() && !Window->isModal()
+                && Stacking.contains(ManagedIdOf(Window))) {
+                EXPECT_GT(Place, Stacking.indexOf(ManagedIdOf(Window)))
+                    << Window->windowTitle().toStdString() << " over the preview" << NamedWindows(Stacking);
+            }
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+            const auto* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                Folder + QStringLiteral("/preview-beside-next-race-") + QString::fromLatin1(Test->name()).replace(QLatin1Char('/'), QLatin1Char('-'))
+                + QStringLiteral(".png"));
+        }
+    }
+    std::optional<TKeptValue<bool>> Docked;
+    std::optional<TKeptValue<bool>> OnTop;
+
+    // The window manager's own choice as the results window goes, as it made it at the track: it
+    // hands the activation to Next Race Details, floating (docked, the main window has it).
+    static void WindowManagerActivatesNextRaceDetails()
+    {
+        if (NextRaceDetailsForm && NextRaceDetailsForm->isWindow() && NextRaceDetailsForm->isVisible())
+            ActivateOnThisDisplay(ManagedIdOf(NextRaceDetailsForm));
+    }
+};
+
+TEST_P(PreviewBesideNextRaceDetailsTest, TheWindowClosingItselfAtTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ConfirmTheLastCar(true, ExpectInFrontOfEveryWindow, WindowManagerActivatesNextRaceDetails);
+}
+
+TEST_P(PreviewBesideNextRaceDetailsTest, CloseClickedAfterTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ConfirmTheLastCar(false, ExpectInFrontOfEveryWindow, WindowManagerActivatesNextRaceDetails);
+}
+
+INSTANTIATE_TEST_SUITE_P(DockedAndOnTop, PreviewBesideNextRaceDetailsTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& Info) {
+                             return std::string(std::get<0>(Info.param) ? "Docked" : "Floating")
+                                    + (std::get<1>(Info.param) ? "OnTop" : "");
+                         });
 
 // The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
 TEST_F(OpenedOnItsOwnTest, TheEmulation)
@@ -929,8 +1058,9 @@ TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
 
 // The results the last race's close held back are printed as the next race starts (the
 // destination the preview), the race started by the main window's Start: the race screen keeps
-// the keys, the car numbers typed count laps there, and the preview stands over the main window,
-// under the race screen.
+// the keys, the car numbers typed count laps there, and the preview stands over the main window
+// and over the race screen, clear of its tool bar, where the operator sees it open (it used to
+// stand under the race screen, out of sight).
 TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
 {
     if (!InProcessUnderWindowManager())
@@ -953,7 +1083,15 @@ TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
         << NamedWindows({ActiveWindowOnThisDisplay()});
     const QStringList Stacking = StackingOnThisDisplay();
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
-    EXPECT_GT(Stacking.indexOf(ManagedIdOf(RunRaceForm)), Stacking.indexOf(ManagedIdOf(Preview))) << NamedWindows(Stacking);
+    // Seen whole, over the race screen, clear of its tool bar (Finish, Stop, Pause).
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(RunRaceForm))) << NamedWindows(Stacking);
+    const QRect Shown = SettledFrameOf(Preview);
+    for (const QToolBar* Bar : RunRaceForm->findChildren<QToolBar*>())
+        if (Bar->isVisible() && Bar->window() == RunRaceForm.data()) {
+            EXPECT_FALSE(Shown.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size()))) << Bar->objectName().toStdString();
+        }
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/delayed-printout-at-the-start.png"));
     const TKeysReaching PreviewKeys(Preview);
     ExpectKeysCountLaps();
     EXPECT_EQ(PreviewKeys.Count(), 0);
