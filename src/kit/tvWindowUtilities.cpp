@@ -354,6 +354,7 @@ struct THandBack {
 };
 THandBack HandBack;
 constexpr int HandBackMs = 2000;
+constexpr int UserInputFollowsMs = 150;
 
 void EndHandBack()
 {
@@ -368,7 +369,9 @@ void EndHandBack()
 void KeysBackAsTheWorkWindowHides(QWidget* Window)
 {
     const qsizetype Index = WorkEntryIndex(Window);
+    // A box gives the input back itself as it is answered (GiveBackTheInput).
     if (Index < 0 || Index != WorkRecord.size() - 1 || WorkRecord.at(Index).Box || Window->isModal()
+        || WindowRole(Window) != TWindowRole::Work || InModalShowing(Window)
         || (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != Window))
         return;
     QWidget* Back = TopWorkWindow(Window);
@@ -394,11 +397,22 @@ bool ActivatedWhileHandingBack(QWidget* Window)
     }
     if (Window == Back || Back->isAncestorOf(Window))
         return false;
-    if (!IsWorkRole(Window) || InModalShowing(Window) || Window->isModal())
+    // A box the program raises meanwhile takes the input as it should.
+    if (!IsWorkRole(Window) || WindowRole(Window) != TWindowRole::Work || ModalShowingOpen() || Window->isModal()
+        || QApplication::activeModalWidget() != nullptr) {
+        EndHandBack();
         return false;
-    QTimer::singleShot(0, Back, [Back = QPointer<QWidget>(Back)] {
-        if (Back && Back == HandBack.Back && !Back->isActiveWindow())
-            Back->activateWindow();
+    }
+    // A click of the user's on that window reaches the program just after its activation: only
+    // an activation no key or button of the user's follows is sent back; one that is the user's
+    // own is recorded then.
+    QTimer::singleShot(UserInputFollowsMs, Back, [Back = QPointer<QWidget>(Back), Window = QPointer<QWidget>(Window)] {
+        if (Back && Back == HandBack.Back) {
+            if (!Back->isActiveWindow())
+                Back->activateWindow();
+        } else if (Window && Window->isActiveWindow()) {
+            RecordWorkWindow(Window);
+        }
     });
     return true;
 }
