@@ -338,85 +338,6 @@ void KeysBackFromALockedWindow(QWidget* Window)
     });
 }
 
-// ---- The keys back as the window worked in closes ----
-// The window worked in hides (closed, or hidden as it closes itself): the keys go back to the
-// window below it in the record, asked by the program at once. The window manager hands the
-// activation on by its own choice meanwhile (the window next in its focus order: a window of the
-// program the user did not work in, such as the floating next race details); such an activation
-// does not make that window the one worked in, and the keys go back again to the window the record
-// names, whether it comes before or after that window became active. The hand-back ends when the
-// user presses a key or a button, when the program itself shows a window in front to be worked in
-// (NoteWorkWindow), or shortly after (a click on another window's frame, which the program does not
-// see, counts again then).
-struct THandBack {
-    QPointer<QWidget> Back;
-    QPointer<QTimer> Ends;
-};
-THandBack HandBack;
-constexpr int HandBackMs = 2000;
-constexpr int UserInputFollowsMs = 150;
-
-void EndHandBack()
-{
-    if (HandBack.Ends)
-        HandBack.Ends->deleteLater();
-    HandBack = THandBack();
-}
-
-// Window hides: when it was the window worked in (the top of the record, and no other window has
-// the keys; on X it may have lost them a moment before it hides), the keys go back to the window
-// below it in the record.
-void KeysBackAsTheWorkWindowHides(QWidget* Window)
-{
-    const qsizetype Index = WorkEntryIndex(Window);
-    // A box gives the input back itself as it is answered (GiveBackTheInput).
-    if (Index < 0 || Index != WorkRecord.size() - 1 || WorkRecord.at(Index).Box || Window->isModal()
-        || WindowRole(Window) != TWindowRole::Work || InModalShowing(Window)
-        || (QApplication::activeWindow() != nullptr && QApplication::activeWindow() != Window))
-        return;
-    QWidget* Back = TopWorkWindow(Window);
-    if (Back == nullptr || !Back->isEnabled())
-        return;
-    EndHandBack();
-    HandBack.Back = Back;
-    HandBack.Ends = new QTimer(Back);
-    HandBack.Ends->setSingleShot(true);
-    QObject::connect(HandBack.Ends, &QTimer::timeout, [] { EndHandBack(); });
-    HandBack.Ends->start(HandBackMs);
-    Back->activateWindow();
-}
-
-// Window is activated: true when the window manager handed it the keys while they go back to the
-// window worked in; they are asked back there, and Window is not recorded as worked in.
-bool ActivatedWhileHandingBack(QWidget* Window)
-{
-    QWidget* Back = HandBack.Back;
-    if (Back == nullptr || !Back->isVisible() || !Back->isEnabled()) {
-        EndHandBack();
-        return false;
-    }
-    if (Window == Back || Back->isAncestorOf(Window))
-        return false;
-    // A box the program raises meanwhile takes the input as it should.
-    if (!IsWorkRole(Window) || WindowRole(Window) != TWindowRole::Work || ModalShowingOpen() || Window->isModal()
-        || QApplication::activeModalWidget() != nullptr) {
-        EndHandBack();
-        return false;
-    }
-    // A click of the user's on that window reaches the program just after its activation: only
-    // an activation no key or button of the user's follows is sent back; one that is the user's
-    // own is recorded then.
-    QTimer::singleShot(UserInputFollowsMs, Back, [Back = QPointer<QWidget>(Back), Window = QPointer<QWidget>(Window)] {
-        if (Back && Back == HandBack.Back) {
-            if (!Back->isActiveWindow())
-                Back->activateWindow();
-        } else if (Window && Window->isActiveWindow()) {
-            RecordWorkWindow(Window);
-        }
-    });
-    return true;
-}
-
 // ---- The layer above ----
 // A window the program keeps above the others stays above other programs' windows, but never
 // above a box of this program: a box (a modal showing, a dialog of the toolkit's own, a box that
@@ -527,25 +448,17 @@ public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
-        // The user's own key or button: the window manager's next activation is the user's doing.
-        if ((Type == QEvent::KeyPress || Type == QEvent::MouseButtonPress) && HandBack.Back != nullptr) {
-            EndHandBack();
-            return false;
-        }
         if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
         if (!Window->isWindow())
             return false;
         if (Type == QEvent::WindowActivate) {
-            if (ActivatedWhileHandingBack(Window))
-                return false;
             RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
         } else {
-            KeysBackAsTheWorkWindowHides(Window);
             LayerAsItHides(Window);
             if (Window->isModal())
                 ToolkitDialogClosed(Window);
@@ -642,9 +555,6 @@ QWidget* WorkWindow()
 void NoteWorkWindow(QWidget* Window)
 {
     WatchActivations();
-    // The program's own choice of the window worked in ends a hand-back of the keys.
-    if (Window != nullptr && HandBack.Back != nullptr && Window != HandBack.Back)
-        EndHandBack();
     if (RecordWorkWindow(Window))
         NoteShownInFront(Window);
 }
