@@ -1226,7 +1226,9 @@ TActingOnItsOwn::~TActingOnItsOwn() { --ActingOnItsOwnDepth; }
 
 bool ActingOnItsOwn() { return ActingOnItsOwnDepth > 0; }
 
-void ShowInFront(QWidget* Window, QWidget* Main)
+namespace {
+
+void ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
 {
     // Opened on a command of the user's it is the window worked in from now on. Opened by the
     // program on its own, the keys stay where the user works: in the main window (typed into as
@@ -1253,20 +1255,31 @@ void ShowInFront(QWidget* Window, QWidget* Main)
         if (QWindow* Shown = Window->windowHandle())
             Shown->setProperty(WithoutActivatingProperty, Told.isValid() ? Told : QVariant(Attribute));
     }
+    // A window to be read, opened while the user works in another window than Main (the race
+    // screen as a race starts), stands over that window too, where it covers the least of it: the
+    // user sees it open, and the keys stay where they count.
+    const bool OverTheWorked = ToBeRead && Elsewhere;
+    const QWidget* ClearOf = OverTheWorked ? Worked : Main;
     if (ActingOnItsOwn() && Window != Main) {
-        // Opened by the program on its own, it covers none of the main window's commands: a click
-        // meant for them never lands on it. Placed again once the window manager has framed it,
-        // which may have placed it anew.
-        PlaceClearOfTheCommandsOf(Window, Main);
-        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window), Main = QPointer<const QWidget>(Main)] {
-            if (Shown && Main && Shown->isVisible())
-                PlaceClearOfTheCommandsOf(Shown, Main);
+        // Opened by the program on its own, it covers none of the main window's commands (of the
+        // window worked in, when it stands over that): a click meant for them never lands on it.
+        // Placed again once the window manager has framed it, which may have placed it anew.
+        PlaceClearOfTheCommandsOf(Window, ClearOf);
+        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window), ClearOf = QPointer<const QWidget>(ClearOf)] {
+            if (Shown && ClearOf && Shown->isVisible())
+                PlaceClearOfTheCommandsOf(Shown, ClearOf);
         });
     }
     Window->raise();
     if (TakeKeys) {
         Window->activateWindow();
         NoteWorkWindow(Window);
+    } else if (OverTheWorked) {
+        // Over it still once the window manager has framed it (it stacks a window it maps anew).
+        RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window)] {
+            if (Shown && Shown->isVisible())
+                Shown->raise();
+        });
     } else if (Elsewhere) {
         // Raised over the other windows, but never over the window the user works in: it stands
         // just under it, and comes forward when that window closes.
@@ -1293,3 +1306,9 @@ void ShowInFront(QWidget* Window, QWidget* Main)
     }
     KeepWaitingQuestionAbove(Window);
 }
+
+} // namespace
+
+void ShowInFront(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, false); }
+
+void ShowToBeRead(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, true); }

@@ -189,3 +189,9 @@ bool ActingOnItsOwn();
 // in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.
 void ShowInFront(QWidget* Window, QWidget* Main);
+// The same for a window shown to be read (a print preview): opened by the program on its own while
+// the user works in another window than Main (the race screen as a race starts), it stands over
+// that window as well, where it covers the least of that window's commands (never its bars or the
+// control typed into where the screen has room), without taking its keys: the user sees it open
+// and goes on working there.
+void ShowToBeRead(QWidget* Window, QWidget* Main);

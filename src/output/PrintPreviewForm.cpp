@@ -279,11 +279,12 @@ TPrintPreviewForm* ShowPrintPreview(std::shared_ptr<TPrintCanvas> Canvas, const 
     QPointer<TPrintPreviewForm> Form;
     CreateForm(Form, false, false, false);
     Form->SetPages(std::move(Canvas), Heading);
-    // Printed by the program on its own (after a race, as a practice or the meeting ends), it is
-    // shown as every window the program opens by itself: in front, the keys left with the window
-    // worked in, clear of the main window's commands.
+    // Printed by the program on its own (after a race, as a practice or the meeting ends, as the
+    // next race starts), it is shown as every window the program opens by itself: in front, the
+    // keys left with the window worked in, clear of the main window's commands; over the window
+    // worked in as well (the race screen), where it covers the least of it.
     if (ActingOnItsOwn()) {
-        ShowInFront(Form, ApplicationMainForm());
+        ShowToBeRead(Form, ApplicationMainForm());
         return Form.data();
     }
     // Whatever command printed it, from a dialog or a chooser still open or just answered, the

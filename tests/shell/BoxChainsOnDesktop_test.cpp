@@ -31,7 +31,9 @@
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
 #include "setup/FrequencyListForm.h"
+#include "shell/BootProcess.h"
 #include "shell/LogFileTools.h"
+#include "shell/NextRaceDetailsForm.h"
 #include "support/RecordingPrintJob.h"
 #include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
@@ -929,7 +931,35 @@ TEST_F(OpenedOnItsOwnTest, TheAnalysisPreviewAfterARace)
 // active, over the Speak and Call buttons, and take them).
 class PreviewAsTheResultsCloseTest : public OpenedOnItsOwnTest {
 protected:
-    static void ConfirmTheLastCar(bool CloseIfOKSetting)
+    // Runs Action as Window hides, once.
+    class TOnHide : public QObject {
+    public:
+        TOnHide(QWidget* Window, std::function<void()> Action) : FWindow(Window), FAction(std::move(Action))
+        {
+            Window->installEventFilter(this);
+        }
+        ~TOnHide() override
+        {
+            if (FWindow)
+                FWindow->removeEventFilter(this);
+        }
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            if (Watched == FWindow && Event->type() == QEvent::Hide && FAction) {
+                const std::function<void()> Action = std::exchange(FAction, {});
+                Action();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> FWindow;
+        std::function<void()> FAction;
+    };
+    // AsItHides runs as the results window hides; AlsoSeen looks at the preview once the keys were
+    // found left with the main window.
+    static void ConfirmTheLastCar(bool CloseIfOKSetting, const std::function<void(TPrintPreviewForm&)>& AlsoSeen = {},
+                                  const std::function<void()>& AsItHides = {})
     {
         const TPrintedToThePreview Printing(true, false);
         const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
@@ -960,6 +990,9 @@ protected:
         ASSERT_TRUE(Results->UnresolvedProbs()) << "no car to confirm";
         SettledFrameOf(Results);
         ASSERT_TRUE(Results->ConfirmButton->isEnabled());
+        std::optional<TOnHide> Hiding;
+        if (AsItHides)
+            Hiding.emplace(Results, AsItHides);
         ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
         if (!CloseIfOKSetting) {
             ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
@@ -976,6 +1009,8 @@ protected:
         });
         EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus(); })) << "the Speak box lost the focus";
         ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
+        if (AlsoSeen && Preview)
+            AlsoSeen(*Preview);
     }
 };
 
@@ -1051,8 +1086,9 @@ TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
 
 // The results the last race's close held back are printed as the next race starts (the
 // destination the preview), the race started by the main window's Start: the race screen keeps
-// the keys, the car numbers typed count laps there, and the preview stands over the main window,
-// under the race screen.
+// the keys, the car numbers typed count laps there, and the preview stands over the main window
+// and over the race screen, clear of its tool bar, where the operator sees it open (it used to
+// stand under the race screen, out of sight).
 TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
 {
     if (!InProcessUnderWindowManager())
@@ -1075,7 +1111,15 @@ TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
         << NamedWindows({ActiveWindowOnThisDisplay()});
     const QStringList Stacking = StackingOnThisDisplay();
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
-    EXPECT_GT(Stacking.indexOf(ManagedIdOf(RunRaceForm)), Stacking.indexOf(ManagedIdOf(Preview))) << NamedWindows(Stacking);
+    // Seen whole, over the race screen, clear of its tool bar (Finish, Stop, Pause).
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(RunRaceForm))) << NamedWindows(Stacking);
+    const QRect Shown = SettledFrameOf(Preview);
+    for (const QToolBar* Bar : RunRaceForm->findChildren<QToolBar*>())
+        if (Bar->isVisible() && Bar->window() == RunRaceForm.data()) {
+            EXPECT_FALSE(Shown.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size()))) << Bar->objectName().toStdString();
+        }
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/delayed-printout-at-the-start.png"));
     const TKeysReaching PreviewKeys(Preview);
     ExpectKeysCountLaps();
     EXPECT_EQ(PreviewKeys.Count(), 0);
