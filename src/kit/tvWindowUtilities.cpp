@@ -1228,7 +1228,19 @@ bool ActingOnItsOwn() { return ActingOnItsOwnDepth > 0; }
 
 namespace {
 
-void ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
+// True when Window's frame, where it stands, covers none of Other's commands, rows and grids.
+bool CoversNoCommandOf(const QWidget* Window, const QWidget* Other)
+{
+    const QRect Framed = FrameOf(Window);
+    const QList<TCommandPlace> Commands = CommandsOf(Other);
+    return std::none_of(Commands.cbegin(), Commands.cend(), [&Framed](const TCommandPlace& Command) {
+        return Framed.intersects(Command.Rect);
+    });
+}
+
+// Shown in front, the place Window stands at: in sight (taking the keys, over Main, or over the
+// window worked in), or waiting just under the window worked in.
+bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
 {
     // Opened on a command of the user's it is the window worked in from now on. Opened by the
     // program on its own, the keys stay where the user works: in the main window (typed into as
@@ -1256,9 +1268,14 @@ void ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
             Shown->setProperty(WithoutActivatingProperty, Told.isValid() ? Told : QVariant(Attribute));
     }
     // A window to be read, opened while the user works in another window than Main (the race
-    // screen as a race starts), stands over that window too, where it covers the least of it: the
-    // user sees it open, and the keys stay where they count.
-    const bool OverTheWorked = ToBeRead && Elsewhere;
+    // screen as a race starts), stands over that window too where it covers none of its commands,
+    // rows and grids (a screen with room beside it): the user sees it open, and every lap and key
+    // still counts there. Where it would cover any, it waits under that window as any other.
+    bool OverTheWorked = false;
+    if (ToBeRead && Elsewhere && ActingOnItsOwn()) {
+        PlaceClearOfTheCommandsOf(Window, Worked);
+        OverTheWorked = CoversNoCommandOf(Window, Worked);
+    }
     const QWidget* ClearOf = OverTheWorked ? Worked : Main;
     if (ActingOnItsOwn() && Window != Main) {
         // Opened by the program on its own, it covers none of the main window's commands (of the
@@ -1305,10 +1322,27 @@ void ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
             });
     }
     KeepWaitingQuestionAbove(Window);
+    return !Elsewhere || OverTheWorked;
 }
 
 } // namespace
 
 void ShowInFront(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, false); }
 
-void ShowToBeRead(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, true); }
+bool ShowToBeRead(QWidget* Window, QWidget* Main) { return ShowInFrontOf(Window, Main, true); }
+
+void HideOnItsOwn(QWidget* Window)
+{
+    WatchActivations();
+    // Hidden while it has the keys, by the record: the window below it takes them first, focused
+    // where it was, before the window manager would choose one as this one goes. A question
+    // waiting for its answer keeps them.
+    if (Window->isVisible() && WorkWindow() == Window && WaitingQuestion() == nullptr)
+        if (QWidget* Back = TopWorkWindow(Window); Back != nullptr && Back->isEnabled()) {
+            RecordWorkWindow(Back);
+            Back->activateWindow();
+            if (QWidget* Focus = Back->focusWidget(); Focus != nullptr && Focus->isVisible())
+                Focus->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    Window->hide();
+}

@@ -191,7 +191,13 @@ bool ActingOnItsOwn();
 void ShowInFront(QWidget* Window, QWidget* Main);
 // The same for a window shown to be read (a print preview): opened by the program on its own while
 // the user works in another window than Main (the race screen as a race starts), it stands over
-// that window as well, where it covers the least of that window's commands (never its bars or the
-// control typed into where the screen has room), without taking its keys: the user sees it open
-// and goes on working there.
-void ShowToBeRead(QWidget* Window, QWidget* Main);
+// that window as well where the screen has a place for it covering none of that window's commands,
+// rows and grids, without taking its keys: the user sees it open and goes on working there. Where
+// no such place is, it waits just under that window (ShowInFront) and comes forward once it
+// closes. False when it waits so, out of sight: the caller tells the user it is open.
+bool ShowToBeRead(QWidget* Window, QWidget* Main);
+// The program hides Window on its own (the results window closing itself at the last Confirm),
+// not at the user's click on it. Worked in, by the record, it hands the keys first to the window
+// below it in the record (the main window, focused where it was): the window manager has nothing
+// to choose as it goes, and a window shown in front next leaves the keys there.
+void HideOnItsOwn(QWidget* Window);

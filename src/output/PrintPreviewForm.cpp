@@ -9,6 +9,7 @@
 #include "kit/tvPanel.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
+#include "model/ShellServices.h"
 #include "output/PrintCanvas.h"
 #include "output/PrintJob.h"
 
@@ -282,9 +283,11 @@ TPrintPreviewForm* ShowPrintPreview(std::shared_ptr<TPrintCanvas> Canvas, const 
     // Printed by the program on its own (after a race, as a practice or the meeting ends, as the
     // next race starts), it is shown as every window the program opens by itself: in front, the
     // keys left with the window worked in, clear of the main window's commands; over the window
-    // worked in as well (the race screen), where it covers the least of it.
+    // worked in as well (the race screen) where it covers none of its commands and rows. Where it
+    // must wait under that window instead, the status line says it is open.
     if (ActingOnItsOwn()) {
-        ShowToBeRead(Form, ApplicationMainForm());
+        if (!ShowToBeRead(Form, ApplicationMainForm()) && WorkWindow() != nullptr)
+            AddStatusBarMessage(QStringLiteral("Print preview opened behind \"%1\"").arg(WorkWindow()->windowTitle()), QString());
         return Form.data();
     }
     // Whatever command printed it, from a dialog or a chooser still open or just answered, the

@@ -577,8 +577,10 @@ void TDisplayResultsForm::ConfirmButtonClick()
             Sound(Item);
             QGuiApplication::restoreOverrideCursor();
             setEnabled(true);
-            if (LivePreferences->CloseResultsIfOK)
+            if (LivePreferences->CloseResultsIfOK) {
+                FClosingOnItsOwn = true;
                 close();
+            }
             else
                 DisplayResultsSorted();
             return;
@@ -883,7 +885,12 @@ void TDisplayResultsForm::CloseCurrentRace()
         DisplayNextRaceGrid();
     }
     RearmMainScreenChecks();
-    hide();
+    // Closed by itself at the last Confirm, it hands the keys back to the window worked in before
+    // it goes (Close clicked leaves that to the window manager, as any window the user closes).
+    if (FClosingOnItsOwn)
+        HideOnItsOwn(this);
+    else
+        hide();
     AddStatusBarMessage(QStringLiteral("Closed race results display."), QString());
     LogText(QStringLiteral("DisplayResultsClose"), QStringLiteral("screen closed at :") + NowDateTime().toString(QStringLiteral("hh:mm:ss")));
     GetAverageAndSuspectLaps(&Race());

@@ -126,6 +126,8 @@ private:
     mutable QMutex CurrentCarNoCriticalSection;
     int FCurrentCarNo = 1;
     bool FCancelling = false;
+    // Closing by itself at the last Confirm ("close results if OK"), not at the user's Close.
+    bool FClosingOnItsOwn = false;
     bool FClosed = false;  // the closing work runs once, however the window closes
 
     TtvStringGrid* SectorLapsStringGrid = nullptr;

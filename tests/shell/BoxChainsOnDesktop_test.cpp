@@ -30,6 +30,7 @@
 #include "progression/FinishingPositions.h"
 #include "progression/RaceResultFile.h"
 #include "race/RaceStart.h"
+#include "race/RaceView.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/BootProcess.h"
 #include "shell/LogFileTools.h"
@@ -956,10 +957,10 @@ protected:
         QPointer<QWidget> FWindow;
         std::function<void()> FAction;
     };
-    // AsItHides runs as the results window hides; AlsoSeen looks at the preview once the keys were
-    // found left with the main window.
+    // AsItHides runs as the results window hides (given its window manager's id); AlsoSeen looks
+    // at the preview once the keys were found left with the main window.
     static void ConfirmTheLastCar(bool CloseIfOKSetting, const std::function<void(TPrintPreviewForm&)>& AlsoSeen = {},
-                                  const std::function<void()>& AsItHides = {})
+                                  const std::function<void(const QString& Going)>& AsItHides = {})
     {
         const TPrintedToThePreview Printing(true, false);
         const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
@@ -992,7 +993,7 @@ protected:
         ASSERT_TRUE(Results->ConfirmButton->isEnabled());
         std::optional<TOnHide> Hiding;
         if (AsItHides)
-            Hiding.emplace(Results, AsItHides);
+            Hiding.emplace(Results, [AsItHides, Going = ManagedIdOf(Results)] { AsItHides(Going); });
         ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
         if (!CloseIfOKSetting) {
             ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
@@ -1027,6 +1028,107 @@ TEST_F(PreviewAsTheResultsCloseTest, CloseClickedAfterTheLastConfirm)
         return;
     ConfirmTheLastCar(false);
 }
+
+// Next Race Details beside the main window, floating or docked in it, the main window kept on top
+// or not, as a club runs them: as the results window closes itself at the last Confirm the window
+// manager hands the activation to another window of the program (Next Race Details, floating).
+// The preview printed then stands in front of every window of the program, and the keys go back
+// to the main window's Speak box typed into before (the preview used to stand under Next Race
+// Details, which had the keys).
+class PreviewBesideNextRaceDetailsTest : public PreviewAsTheResultsCloseTest,
+                                         public ::testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        PreviewAsTheResultsCloseTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = std::get<0>(GetParam());
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = std::get<1>(GetParam());
+        KeepMainScreenOnTopAsSet();
+    }
+    void SetUp() override
+    {
+        PreviewAsTheResultsCloseTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_EQ(NextRaceDetailsForm->Docked(), std::get<0>(GetParam()));
+        if (!NextRaceDetailsForm->Docked()) {
+            ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        }
+        ASSERT_TRUE(WaitUntil([] { return ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm); }))
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        Docked.reset();
+        PreviewAsTheResultsCloseTest::TearDown();
+    }
+    // Preview stands above every window of the program on the screen that is not a box, by the
+    // window manager's stacking.
+    static void ExpectInFrontOfEveryWindow(TPrintPreviewForm& Preview)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(&Preview));
+        for (const QWidget* Window : QApplication::topLevelWidgets())
+            if (Window != &Preview && Window->isVisible() && !Window->isModal()
+                && Stacking.contains(ManagedIdOf(Window))) {
+                EXPECT_GT(Place, Stacking.indexOf(ManagedIdOf(Window)))
+                    << Window->windowTitle().toStdString() << " over the preview" << NamedWindows(Stacking);
+            }
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty()) {
+            const auto* Test = ::testing::UnitTest::GetInstance()->current_test_info();
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                Folder + QStringLiteral("/preview-beside-next-race-") + QString::fromLatin1(Test->name()).replace(QLatin1Char('/'), QLatin1Char('-'))
+                + QStringLiteral(".png"));
+        }
+    }
+    std::optional<TKeptValue<bool>> Docked;
+    std::optional<TKeptValue<bool>> OnTop;
+
+    // The window manager's own choice as the results window goes while it still has the
+    // activation, as it made it at the track: it hands the activation to Next Race Details,
+    // floating (docked, the main window has it). Where the activation has left the results window
+    // by the time the window manager has taken it down (the program gave it to another window
+    // first), the window manager has nothing to choose.
+    static void WindowManagerChoosesAsTheResultsGo(const QString& Going)
+    {
+        WaitUntil([&Going] { return !StackingOnThisDisplay().contains(Going); });
+        if (ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm))
+            return;
+        if (NextRaceDetailsForm && NextRaceDetailsForm->isWindow() && NextRaceDetailsForm->isVisible())
+            ActivateOnThisDisplay(ManagedIdOf(NextRaceDetailsForm));
+    }
+};
+
+TEST_P(PreviewBesideNextRaceDetailsTest, TheWindowClosingItselfAtTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ConfirmTheLastCar(true, ExpectInFrontOfEveryWindow, WindowManagerChoosesAsTheResultsGo);
+}
+
+TEST_P(PreviewBesideNextRaceDetailsTest, CloseClickedAfterTheLastConfirm)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // Closed at the user's click, the window manager's own choice (nothing imitated).
+    ConfirmTheLastCar(false, ExpectInFrontOfEveryWindow);
+}
+
+INSTANTIATE_TEST_SUITE_P(DockedAndOnTop, PreviewBesideNextRaceDetailsTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& Info) {
+                             return std::string(std::get<0>(Info.param) ? "Docked" : "Floating")
+                                    + (std::get<1>(Info.param) ? "OnTop" : "");
+                         });
 
 // The same beside a main window sized as a club may leave it: the preview stands where it covers
 // the fewest of the main window's commands once the results window has gone (it stood over Speak
@@ -1086,17 +1188,33 @@ TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
 
 // The results the last race's close held back are printed as the next race starts (the
 // destination the preview), the race started by the main window's Start: the race screen keeps
-// the keys, the car numbers typed count laps there, and the preview stands over the main window
-// and over the race screen, clear of its tool bar, where the operator sees it open (it used to
-// stand under the race screen, out of sight).
-TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
+// the keys, the car numbers typed count laps there, and the preview stands over the main window.
+// Where the screen has room beside the race screen, the preview stands over it there, covering
+// none of its commands, rows and grids, where the operator sees it open (it used to stand under
+// the race screen, out of sight); where the race screen leaves no such room, the preview waits
+// just under it (it would hide laps for the whole race) and the status line says it is open.
+class DelayedPrintoutTest : public OpenedOnItsOwnTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DelayedPrintoutTest, AsTheNextRaceStarts)
 {
-    if (!InProcessUnderWindowManager())
+    const bool Room = GetParam();
+    // The room beside the race screen a larger screen gives (the laptop's gives none).
+    if (!InProcessUnderWindowManager(Room ? QStringLiteral("1920x1080x24") : LaptopScreen))
         return;
     const TPrintedToThePreview Printing(false, true);
     // The race before, read where it lies.
     const TKeptValue<QString> Delayed(DelayedPrintResultFile);
     DelayedPrintResultFile = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
+    {
+        // The race screen at the left of the screen, or over the whole work area.
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect Saved = Room ? QRect(Area.topLeft(), QSize(800, 700)) : Area.adjusted(0, 0, -8, -30);
+        TIniFile Layout(GetIniFileName(), TFileKind::LayoutFile);
+        for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Saved.left()}, {".TopY", Saved.top()},
+                                                                  {".BottomX", Saved.right()}, {".BottomY", Saved.bottom()}})
+            Layout.WriteString(FormsDataSection, OperatorRaceScreenName + Key, QString::number(Value));
+        Layout.UpdateFile();
+    }
     // Started by the main window's Start.
     const std::optional<QPoint> Start = CommandPoint(MainForm, QStringLiteral("StartRaceButton"));
     ASSERT_TRUE(Start.has_value());
@@ -1104,26 +1222,45 @@ TEST_F(OpenedOnItsOwnTest, TheDelayedPrintoutAsTheNextRaceStarts)
     ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
     const QPointer<TPrintPreviewForm> Preview = PreviewShown();
     ASSERT_TRUE(Preview) << "no preview";
-    SettledFrameOf(Preview);
+    const QRect Shown = SettledFrameOf(Preview);
     QTest::qWait(500);
     RunRaceForm->StartRaceTimer(1000, true);
     EXPECT_EQ(ActiveWindowOnThisDisplay().toStdString(), ManagedIdOf(RunRaceForm).toStdString())
         << NamedWindows({ActiveWindowOnThisDisplay()});
     const QStringList Stacking = StackingOnThisDisplay();
     EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
-    // Seen whole, over the race screen, clear of its tool bar (Finish, Stop, Pause).
-    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(RunRaceForm))) << NamedWindows(Stacking);
-    const QRect Shown = SettledFrameOf(Preview);
-    for (const QToolBar* Bar : RunRaceForm->findChildren<QToolBar*>())
-        if (Bar->isVisible() && Bar->window() == RunRaceForm.data()) {
-            EXPECT_FALSE(Shown.intersects(QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size()))) << Bar->objectName().toStdString();
-        }
+    const auto* StatusList = MainForm->findChild<QComboBox*>(QStringLiteral("StatusList"));
+    ASSERT_NE(StatusList, nullptr);
+    bool Told = false;
+    for (int Item = 0; Item < StatusList->count(); ++Item)
+        Told = Told || StatusList->itemText(Item).endsWith(QStringLiteral("Print preview opened behind \"%1\"").arg(RunRaceForm->windowTitle()));
+    if (Room) {
+        // Seen whole, over the race screen, clear of its bars, buttons, rows and grids.
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(Preview)), Stacking.indexOf(ManagedIdOf(RunRaceForm))) << NamedWindows(Stacking);
+        for (const QWidget* Control : RunRaceForm->findChildren<QWidget*>())
+            if (Control->isVisible() && Control->window() == RunRaceForm.data() && KindOf(Control) != TKind::None) {
+                EXPECT_FALSE(Shown.intersects(QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size())))
+                    << Control->objectName().toStdString();
+            }
+        EXPECT_FALSE(Told);
+    } else {
+        // Under the race screen, which keeps its rows in sight; the status line says so.
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(RunRaceForm)), Stacking.indexOf(ManagedIdOf(Preview))) << NamedWindows(Stacking);
+        QStringList Lines;
+        for (int Item = 0; Item < StatusList->count(); ++Item)
+            Lines << StatusList->itemText(Item);
+        EXPECT_TRUE(Told) << Lines.join(QLatin1Char('|')).toStdString();
+    }
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
-        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/delayed-printout-at-the-start.png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/delayed-printout-at-the-start-")
+                                                              + (Room ? QStringLiteral("room") : QStringLiteral("no-room")) + QStringLiteral(".png"));
     const TKeysReaching PreviewKeys(Preview);
     ExpectKeysCountLaps();
     EXPECT_EQ(PreviewKeys.Count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(RaceScreen, DelayedPrintoutTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "LeavingRoom" : "FillingTheScreen"); });
 
 // The main window maximised on the laptop's screen, so that no place is clear of its commands: the
 // windows the program opens on its own, one after another (the boot's emulation, the quick test on

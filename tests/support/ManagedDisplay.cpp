@@ -177,14 +177,14 @@ bool UnderWindowManager()
     return qEnvironmentVariableIsSet(ManagedDisplayAsked) && QGuiApplication::platformName() == QStringLiteral("xcb");
 }
 
-bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output)
+bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output, const QString& Screen)
 {
     // A process started here that did not get the display would start another, and so on.
     if (qEnvironmentVariableIsSet(ManagedDisplayAsked)) {
         Output = "The display asked for (" + qgetenv(ManagedDisplayAsked) + ") was not given to the tests' process";
         return false;
     }
-    TManagedDisplay Display(LaptopScreen);
+    TManagedDisplay Display(Screen);
     if (!Display.Usable()) {
         [] { GTEST_SKIP() << "Xvfb, openbox, xwininfo or xprop is not installed"; }();
         return false;
@@ -212,14 +212,14 @@ bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output)
            && !Output.contains("[  PASSED  ] 0 tests") && !Output.contains("[  FAILED  ]") && !Output.contains("[  SKIPPED ]");
 }
 
-bool InProcessUnderWindowManager()
+bool InProcessUnderWindowManager(const QString& Screen)
 {
     if (UnderWindowManager())
         return true;
     const ::testing::TestInfo* Test = ::testing::UnitTest::GetInstance()->current_test_info();
     QByteArray Output;
     const bool Passed = RunTestsUnderWindowManager(
-        QString::fromLatin1(Test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(Test->name()), Output);
+        QString::fromLatin1(Test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(Test->name()), Output, Screen);
     if (!::testing::Test::IsSkipped()) {
         EXPECT_TRUE(Passed) << Output.toStdString();
     }

@@ -84,13 +84,13 @@ private:
 // xcb on a laptop-sized display held by openbox.
 bool UnderWindowManager();
 // Runs the tests of Filter again in a process of this program on a display of its own (Xvfb at
-// 1366x768 with openbox). False, with what the process wrote in Output, unless all passed; a
-// skip when Xvfb or openbox is not installed (the caller then returns).
-bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output);
-// True in the process under the window manager; otherwise runs the current test again there,
-// expects it to pass (or skips when Xvfb or openbox is missing) and gives false, for the test to
-// return.
-bool InProcessUnderWindowManager();
+// 1366x768 unless Screen says otherwise, with openbox). False, with what the process wrote in
+// Output, unless all passed; a skip when Xvfb or openbox is not installed (the caller then returns).
+bool RunTestsUnderWindowManager(const QString& Filter, QByteArray& Output, const QString& Screen = LaptopScreen);
+// True in the process under the window manager; otherwise runs the current test again there (on a
+// display of Screen's size), expects it to pass (or skips when Xvfb or openbox is missing) and
+// gives false, for the test to return.
+bool InProcessUnderWindowManager(const QString& Screen = LaptopScreen);
 // In the process under the window manager: a drag from From to To with the left button held, as a
 // user's hand makes it (through the server's test extension, the window system delivers it as it
 // does a user's own). It returns once the server has it; the program takes it in through its events.
