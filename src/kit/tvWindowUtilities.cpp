@@ -1134,12 +1134,11 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
 
 constexpr char ClearKeepingName[] = "TarvexClearKeeping";
 
-// A window placed clear of the commands by the program stays so while the windows round it still
-// come, go, move or change size (the main window put in its place after the start-up wizard, the
-// race screen an automatic start opens, a tool bar floated back at a start, the results window
-// closing under a preview) and while it changes size itself: it is placed again once they have
-// settled. Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it
-// is hidden: from then on its place is the user's.
+// A window placed clear of the commands by the program stays so while the main window still
+// moves, changes size or state or shows or hides a panel (put in its place after the start-up
+// wizard, maximised), and while it changes size itself: it is placed again once they have settled.
+// Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it is
+// hidden: from then on its place is the user's.
 class TClearKeeping : public QObject {
 public:
     TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
@@ -1171,22 +1170,16 @@ protected:
                 FAgain.start();
             return false;
         }
-        if (Type == QEvent::WindowActivate || !Watched->isWidgetType())
+        if (Type == QEvent::WindowActivate || !Watched->isWidgetType() || !FMain)
             return false;
         const auto* Other = static_cast<const QWidget*>(Watched);
-        // A panel of the main window shown or hidden (Next Race Details docked, the quick links)
-        // moves its commands.
-        if (!Other->isWindow()) {
-            if ((Type == QEvent::Show || Type == QEvent::Hide) && FMain && Other->window() == FMain.data())
-                FAgain.start();
-            return false;
-        }
-        if (FWindow->isAncestorOf(Other))
-            return false;
-        const Qt::WindowType Kind = Other->windowType();
-        if (Kind == Qt::Popup || Kind == Qt::ToolTip || Kind == Qt::SplashScreen || Kind == Qt::Desktop)
-            return false;
-        FAgain.start();
+        // Only the main window itself moving, sizing or changing state, or a panel of it shown or
+        // hidden (Next Race Details docked, the quick links), moves the commands it stands clear
+        // of. Another window coming or going never moves it: a window the user may be about to
+        // click must not jump under the pointer (one opened later is placed clear of it instead).
+        if (Other == FMain.data() || (!Other->isWindow() && Other->window() == FMain.data()
+                                      && (Type == QEvent::Show || Type == QEvent::Hide)))
+            FAgain.start();
         return false;
     }
 

@@ -770,12 +770,19 @@ protected:
         }
         ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
         ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+        const QRect Emulation = SettledFrameOf(TransponderEmulationForm);
         ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
         ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+        const QRect QuickTestFrame = SettledFrameOf(TransponderForm);
         PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
         const QPointer<TDisplayResultsForm> Results = ResultsShown();
         ASSERT_TRUE(Results) << "no results window";
         ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+        // A window already on the screen never jumps as a later one opens: the user may be
+        // reaching for it (or for what stood beside it) at that moment.
+        QTest::qWait(400);
+        EXPECT_EQ(SettledFrameOf(TransponderEmulationForm), Emulation) << "the emulation moved as later windows opened";
+        EXPECT_EQ(SettledFrameOf(TransponderForm), QuickTestFrame) << "the quick test moved as the results opened";
     }
     // The clock's delayed quick test falls due and runs.
     static bool QuickTestOnTheClock()
