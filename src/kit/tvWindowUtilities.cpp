@@ -1135,8 +1135,8 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
 constexpr char ClearKeepingName[] = "TarvexClearKeeping";
 
 // A window placed clear of the commands by the program stays so while the main window still
-// moves, changes size or state or shows or hides a panel (put in its place after the start-up
-// wizard, maximised), and while it changes size itself: it is placed again once they have settled.
+// moves or changes size or state (put in its place after the start-up wizard, maximised), and
+// while it changes size itself: it is placed again once they have settled.
 // Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it is
 // hidden: from then on its place is the user's.
 class TClearKeeping : public QObject {
@@ -1173,12 +1173,11 @@ protected:
         if (Type == QEvent::WindowActivate || !Watched->isWidgetType() || !FMain)
             return false;
         const auto* Other = static_cast<const QWidget*>(Watched);
-        // Only the main window itself moving, sizing or changing state, or a panel of it shown or
-        // hidden (Next Race Details docked, the quick links), moves the commands it stands clear
-        // of. Another window coming or going never moves it: a window the user may be about to
-        // click must not jump under the pointer (one opened later is placed clear of it instead).
-        if (Other == FMain.data() || (!Other->isWindow() && Other->window() == FMain.data()
-                                      && (Type == QEvent::Show || Type == QEvent::Hide)))
+        // Only the main window itself moving, sizing or changing state moves the commands it stands
+        // clear of. Another window coming or going, or a control of the main window shown or hidden
+        // as it does, never moves it: a window the user may be about to click must not jump under
+        // the pointer (one opened later is placed clear of it instead).
+        if (Other == FMain.data() && Type != QEvent::Show && Type != QEvent::Hide)
             FAgain.start();
         return false;
     }
