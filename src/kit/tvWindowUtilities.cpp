@@ -1141,43 +1141,44 @@ constexpr char ClearKeepingName[] = "TarvexClearKeeping";
 // hidden: from then on its place is the user's.
 class TClearKeeping : public QObject {
 public:
-    TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
+    TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window)
     {
         setObjectName(QLatin1String(ClearKeepingName));
         FAgain.setSingleShot(true);
         // Once a window that moves or sizes has come to rest (a drag, a layout growing).
         FAgain.setInterval(120);
         connect(&FAgain, &QTimer::timeout, this, [this] { Again(); });
-        qApp->installEventFilter(this);
+        Window->installEventFilter(this);
+        Keep(Main);
     }
-    void Keep(const QWidget* Main) { FMain = Main; }
+    // Only the main window itself moving, sizing or changing state moves the commands the window
+    // stands clear of. Another window coming or going, or a control of the main window shown or
+    // hidden as it does, never moves it: a window the user may be about to click must not jump
+    // under the pointer (one opened later is placed clear of it instead).
+    void Keep(const QWidget* Main)
+    {
+        if (FMain == Main)
+            return;
+        if (FMain)
+            const_cast<QWidget*>(FMain.data())->removeEventFilter(this);
+        FMain = Main;
+        const_cast<QWidget*>(Main)->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
-        if (Type != QEvent::Move && Type != QEvent::Resize && Type != QEvent::Show && Type != QEvent::Hide
-            && Type != QEvent::WindowStateChange && Type != QEvent::WindowActivate)
-            return false;
-        if (FDone)
-            return false;
         if (Watched == FWindow) {
             if (Type == QEvent::WindowActivate || Type == QEvent::Hide) {
-                FDone = true;
                 FAgain.stop();
+                if (FMain)
+                    const_cast<QWidget*>(FMain.data())->removeEventFilter(this);
+                FWindow->removeEventFilter(this);
                 deleteLater();
             } else if (Type == QEvent::Resize)
                 FAgain.start();
-            return false;
-        }
-        if (Type == QEvent::WindowActivate || !Watched->isWidgetType() || !FMain)
-            return false;
-        const auto* Other = static_cast<const QWidget*>(Watched);
-        // Only the main window itself moving, sizing or changing state moves the commands it stands
-        // clear of. Another window coming or going, or a control of the main window shown or hidden
-        // as it does, never moves it: a window the user may be about to click must not jump under
-        // the pointer (one opened later is placed clear of it instead).
-        if (Other == FMain.data() && Type != QEvent::Show && Type != QEvent::Hide)
+        } else if (Watched == FMain && (Type == QEvent::Move || Type == QEvent::Resize || Type == QEvent::WindowStateChange))
             FAgain.start();
         return false;
     }
@@ -1185,18 +1186,13 @@ protected:
 private:
     void Again()
     {
-        // Windows placed clear of each other could otherwise take turns for ever where the
-        // screen has no place clear of both.
-        if (!FMain || !FWindow->isVisible() || ++FTimes > 40)
-            return;
-        PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
+        if (FMain && FWindow->isVisible())
+            PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
     }
 
     QWidget* FWindow;
     QPointer<const QWidget> FMain;
     QTimer FAgain;
-    int FTimes = 0;
-    bool FDone = false;
 };
 
 void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)

@@ -33,7 +33,6 @@
 #include "setup/FrequencyListForm.h"
 #include "shell/LogFileTools.h"
 #include "support/RecordingPrintJob.h"
-#include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -103,20 +102,8 @@ private:
     const QChar FMethod;
 };
 
-class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
+class BoxChainsOnDesktopTest : public TDesktopMeetingTest {
 protected:
-    // The program's own meeting layer: the setup screen's commands save, choose and reload for
-    // real.
-    void SetUp() override
-    {
-        MeetingRoutines.emplace();
-        TDesktopBoxesTest::SetUp();
-    }
-    void TearDown() override
-    {
-        TDesktopBoxesTest::TearDown();
-        MeetingRoutines.reset();
-    }
     // At least Boxes boxes came up; each stood above Window, kept there by the window manager
     // (through the box it was raised from, when it came from one), active, with Window above the
     // main window.
@@ -191,7 +178,6 @@ protected:
             << NamedWindows({ActiveWindowOnThisDisplay()});
     }
 
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
 };
 
 // The setup screen's SaveT'plate, cancelled with no name: "No name entered, not saved".
