@@ -1134,77 +1134,65 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
 
 constexpr char ClearKeepingName[] = "TarvexClearKeeping";
 
-// A window placed clear of the commands by the program stays so while the windows round it still
-// come, go, move or change size (the main window put in its place after the start-up wizard, the
-// race screen an automatic start opens, a tool bar floated back at a start, the results window
-// closing under a preview) and while it changes size itself: it is placed again once they have
-// settled. Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it
-// is hidden: from then on its place is the user's.
+// A window placed clear of the commands by the program stays so while the main window still
+// moves or changes size or state (put in its place after the start-up wizard, maximised), and
+// while it changes size itself: it is placed again once they have settled.
+// Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it is
+// hidden: from then on its place is the user's.
 class TClearKeeping : public QObject {
 public:
-    TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
+    TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window)
     {
         setObjectName(QLatin1String(ClearKeepingName));
         FAgain.setSingleShot(true);
         // Once a window that moves or sizes has come to rest (a drag, a layout growing).
         FAgain.setInterval(120);
         connect(&FAgain, &QTimer::timeout, this, [this] { Again(); });
-        qApp->installEventFilter(this);
+        Window->installEventFilter(this);
+        Keep(Main);
     }
-    void Keep(const QWidget* Main) { FMain = Main; }
+    // Only the main window itself moving, sizing or changing state moves the commands the window
+    // stands clear of. Another window coming or going, or a control of the main window shown or
+    // hidden as it does, never moves it: a window the user may be about to click must not jump
+    // under the pointer (one opened later is placed clear of it instead).
+    void Keep(const QWidget* Main)
+    {
+        if (FMain == Main)
+            return;
+        if (FMain)
+            const_cast<QWidget*>(FMain.data())->removeEventFilter(this);
+        FMain = Main;
+        const_cast<QWidget*>(Main)->installEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
-        if (Type != QEvent::Move && Type != QEvent::Resize && Type != QEvent::Show && Type != QEvent::Hide
-            && Type != QEvent::WindowStateChange && Type != QEvent::WindowActivate)
-            return false;
-        if (FDone)
-            return false;
         if (Watched == FWindow) {
             if (Type == QEvent::WindowActivate || Type == QEvent::Hide) {
-                FDone = true;
                 FAgain.stop();
+                if (FMain)
+                    const_cast<QWidget*>(FMain.data())->removeEventFilter(this);
+                FWindow->removeEventFilter(this);
                 deleteLater();
             } else if (Type == QEvent::Resize)
                 FAgain.start();
-            return false;
-        }
-        if (Type == QEvent::WindowActivate || !Watched->isWidgetType())
-            return false;
-        const auto* Other = static_cast<const QWidget*>(Watched);
-        // A panel of the main window shown or hidden (Next Race Details docked, the quick links)
-        // moves its commands.
-        if (!Other->isWindow()) {
-            if ((Type == QEvent::Show || Type == QEvent::Hide) && FMain && Other->window() == FMain.data())
-                FAgain.start();
-            return false;
-        }
-        if (FWindow->isAncestorOf(Other))
-            return false;
-        const Qt::WindowType Kind = Other->windowType();
-        if (Kind == Qt::Popup || Kind == Qt::ToolTip || Kind == Qt::SplashScreen || Kind == Qt::Desktop)
-            return false;
-        FAgain.start();
+        } else if (Watched == FMain && (Type == QEvent::Move || Type == QEvent::Resize || Type == QEvent::WindowStateChange))
+            FAgain.start();
         return false;
     }
 
 private:
     void Again()
     {
-        // Windows placed clear of each other could otherwise take turns for ever where the
-        // screen has no place clear of both.
-        if (!FMain || !FWindow->isVisible() || ++FTimes > 40)
-            return;
-        PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
+        if (FMain && FWindow->isVisible())
+            PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
     }
 
     QWidget* FWindow;
     QPointer<const QWidget> FMain;
     QTimer FAgain;
-    int FTimes = 0;
-    bool FDone = false;
 };
 
 void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)

@@ -63,11 +63,6 @@ const QString RaceStartName = QStringLiteral("CheckStartRace");
 // What a start checks first, in this order.
 const QString StartRequirements = QStringLiteral("ENMOZ");
 
-// The transponder test windows: the quick test, the full test, and the quick test closing to
-// hand the start over.
-constexpr uint8_t QuickTestOpen = 1;
-constexpr uint8_t FullTestOpen = 2;
-constexpr uint8_t QuickTestClosingForStart = 3;
 // CheckCloseRace's reason for a practice closed so that a race can start.
 constexpr int CloseForRaceStart = 4;
 // A car not yet started.
@@ -276,14 +271,14 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     // The quick test already closing to hand a start over: this request is that start. Closed now
     // (its own check may no longer run), it asks for the start again; a race started here instead
     // would have its decoder link stopped by the test's close.
-    if (TransponderTestState == QuickTestClosingForStart) {
+    if (TransponderTestState == TRANSPONDER_TEST_CLOSING_FOR_START) {
         LogText(RaceStartName, QStringLiteral("quick test closing for the start, closing it now"));
         EndTransponderTest();
-        if (TransponderTestState != QuickTestClosingForStart) {
+        if (TransponderTestState != TRANSPONDER_TEST_CLOSING_FOR_START) {
             LogExit(RaceStartName);
             return;
         }
-        TransponderTestState = 0;  // no test window left to close: the start goes on here
+        TransponderTestState = TRANSPONDER_TEST_CLOSED;  // no test window left to close: the start goes on here
     }
 
     // Every check that refuses comes before anything is closed or changed, so that a refused
@@ -308,7 +303,7 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
         return;
     }
 
-    const bool TestOpen = TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen;
+    const bool TestOpen = TransponderTestState == TRANSPONDER_TEST_QUICK_OPEN || TransponderTestState == TRANSPONDER_TEST_NORMAL_OPEN;
     if (TestOpen && !IsTransponderNumberInputMethod(LivePreferences->RaceInputMethod)) {
         RaceOperator().ShowError(TestOpenText);
         Refuse(true);
@@ -333,11 +328,11 @@ void CheckStartRace(bool Resume, uint16_t SuperPoleCar)
     }
 
     if (TestOpen) {
-        if (TransponderTestState == QuickTestOpen && LivePreferences->TransponderAutoAllocateInvalid)
+        if (TransponderTestState == TRANSPONDER_TEST_QUICK_OPEN && LivePreferences->TransponderAutoAllocateInvalid)
             AutoAllocateInvalid();
         // The test window closes itself and asks for the start again; the clock does not ask
         // meanwhile.
-        TransponderTestState = QuickTestClosingForStart;
+        TransponderTestState = TRANSPONDER_TEST_CLOSING_FOR_START;
         StopCountdown();
         LogExit(RaceStartName);
         return;
@@ -992,7 +987,7 @@ void StartPracticeSession(bool OpenPractice)
         RaceOperator().ShowError(PracticeRefusedRaceRunning);
         return;
     }
-    if (TransponderTestState == QuickTestOpen || TransponderTestState == FullTestOpen) {
+    if (TransponderTestState == TRANSPONDER_TEST_QUICK_OPEN || TransponderTestState == TRANSPONDER_TEST_NORMAL_OPEN) {
         RaceOperator().ShowError(PracticeRefusedTestOpen);
         return;
     }
@@ -1021,7 +1016,7 @@ void StartPracticeSession(bool OpenPractice)
     SoundSetPurgeQueueSize(P.PurgeSpeechQueueSize);
     RunRaceInitLoad();
     // The quick transponder test's window shows the practice's cars too.
-    if (TransponderTestState == QuickTestOpen) {
+    if (TransponderTestState == TRANSPONDER_TEST_QUICK_OPEN) {
         AddStatusBarMessage(QStringLiteral("Updating quick transponder test..."), QString());
         FillTransponderTestGrid();
         AddStatusBarMessage(QStringLiteral("Updated quick transponder test"), QString());

@@ -36,7 +36,6 @@
 #include "shell/LogFileTools.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "support/RecordingPrintJob.h"
-#include "support/ScopedMeetingRoutines.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -106,20 +105,8 @@ private:
     const QChar FMethod;
 };
 
-class BoxChainsOnDesktopTest : public TDesktopBoxesTest {
+class BoxChainsOnDesktopTest : public TDesktopMeetingTest {
 protected:
-    // The program's own meeting layer: the setup screen's commands save, choose and reload for
-    // real.
-    void SetUp() override
-    {
-        MeetingRoutines.emplace();
-        TDesktopBoxesTest::SetUp();
-    }
-    void TearDown() override
-    {
-        TDesktopBoxesTest::TearDown();
-        MeetingRoutines.reset();
-    }
     // At least Boxes boxes came up; each stood above Window, kept there by the window manager
     // (through the box it was raised from, when it came from one), active, with Window above the
     // main window.
@@ -194,7 +181,6 @@ protected:
             << NamedWindows({ActiveWindowOnThisDisplay()});
     }
 
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
 };
 
 // The setup screen's SaveT'plate, cancelled with no name: "No name entered, not saved".
@@ -773,12 +759,19 @@ protected:
         }
         ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
         ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+        const QRect Emulation = SettledFrameOf(TransponderEmulationForm);
         ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
         ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+        const QRect QuickTestFrame = SettledFrameOf(TransponderForm);
         PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
         const QPointer<TDisplayResultsForm> Results = ResultsShown();
         ASSERT_TRUE(Results) << "no results window";
         ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+        // A window already on the screen never jumps as a later one opens: the user may be
+        // reaching for it (or for what stood beside it) at that moment.
+        QTest::qWait(400);
+        EXPECT_EQ(SettledFrameOf(TransponderEmulationForm), Emulation) << "the emulation moved as later windows opened";
+        EXPECT_EQ(SettledFrameOf(TransponderForm), QuickTestFrame) << "the quick test moved as the results opened";
     }
     // The clock's delayed quick test falls due and runs.
     static bool QuickTestOnTheClock()

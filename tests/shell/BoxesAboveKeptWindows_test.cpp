@@ -40,21 +40,15 @@ void Picture(const QString& Name)
     }
 }
 
-class BoxesAboveKeptWindowsTest : public TDesktopBoxesTest {
+class BoxesAboveKeptWindowsTest : public TDesktopMeetingTest {
 protected:
-    void SetUp() override
-    {
-        MeetingRoutines.emplace();
-        TDesktopBoxesTest::SetUp();
-    }
     void TearDown() override
     {
         for (QPointer<TDisplayAllFreqsForm>& List : DisplayAllFreqsForms)
             delete List.data();
         CloseHelpViewers();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        TDesktopBoxesTest::TearDown();
-        MeetingRoutines.reset();
+        TDesktopMeetingTest::TearDown();
     }
 
     // Each box of Seen stood above Kept by the window manager's stacking and was active, and Kept
@@ -105,7 +99,6 @@ protected:
                            {AnswerAbove({QStringLiteral("OK")}, Kept, Picture)}, 1);
     }
 
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
 };
 
 // Setup screen › Frequencies › List All Used Frequencies, left open: it stays above the setup screen.

@@ -26,6 +26,7 @@
 #include "setup/TestMeeting.h"
 #include "shell/SettingsOverview.h"
 #include "support/ManagedDisplay.h"
+#include "support/ScopedMeetingRoutines.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -420,4 +421,23 @@ protected:
         return WaitUntil([Window] { return ActiveWindowOnThisDisplay() == ManagedIdOf(Window); });
     }
 
+};
+
+// The same with the program's own meeting layer: the setup screen's commands save, choose and
+// reload for real, and the results window opens for real.
+class TDesktopMeetingTest : public TDesktopBoxesTest {
+protected:
+    void SetUp() override
+    {
+        MeetingRoutines.emplace();
+        TDesktopBoxesTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TDesktopBoxesTest::TearDown();
+        MeetingRoutines.reset();
+    }
+
+private:
+    std::optional<TScopedMeetingRoutines> MeetingRoutines;
 };

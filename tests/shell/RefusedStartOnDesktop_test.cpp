@@ -14,7 +14,6 @@
 #include "platform/WindowMessages.h"
 #include "race/Countdown.h"
 #include "shell/NextRaceDetailsForm.h"
-#include "support/ScopedMeetingRoutines.h"
 
 #include <QPushButton>
 #include <QScreen>
@@ -23,20 +22,8 @@ namespace {
 
 const QString ResultsOpenText = QStringLiteral("Unable to start the next race\nResults from the previous race are not closed");
 
-class RefusedStartOnDesktopTest : public TDesktopBoxesTest {
+class RefusedStartOnDesktopTest : public TDesktopMeetingTest {
 protected:
-    // The program's own meeting layer: the results window opens for real.
-    void SetUp() override
-    {
-        MeetingRoutines.emplace();
-        TDesktopBoxesTest::SetUp();
-    }
-    void TearDown() override
-    {
-        TDesktopBoxesTest::TearDown();
-        MeetingRoutines.reset();
-    }
-    std::optional<TScopedMeetingRoutines> MeetingRoutines;
 
     // The results window of the race just run, opened as its close opens it, the race's state
     // that of results on the screen.
