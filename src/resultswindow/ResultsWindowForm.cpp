@@ -65,6 +65,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 QPointer<TDisplayResultsForm> ResultsWindows[ResultsWindowSlots];
 
@@ -887,7 +888,7 @@ void TDisplayResultsForm::CloseCurrentRace()
     RearmMainScreenChecks();
     // Closed by itself at the last Confirm, it hands the keys back to the window worked in before
     // it goes (Close clicked leaves that to the window manager, as any window the user closes).
-    if (FClosingOnItsOwn)
+    if (std::exchange(FClosingOnItsOwn, false))
         HideOnItsOwn(this);
     else
         hide();
