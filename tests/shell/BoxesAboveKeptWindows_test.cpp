@@ -359,9 +359,10 @@ protected:
 
 // Next Race Details' own minimise (the request the window manager takes from its title bar's
 // button or a task bar) hides that window alone: the main window stays on the screen with the keys.
-// Brought back by its task bar entry it stands above the main window kept on top, also once the
-// main window is clicked. (The window manager minimised the whole application with it, as it
-// belonged to the main window, and the floating bar took the keys.)
+// Brought back by its task bar entry, or by a pager mapping it again, it stands above the main
+// window kept on top with the keys, also once the main window is clicked, and a second time. (The
+// window manager minimised the whole application with it, as it belonged to the main window, and
+// the floating bar took the keys; brought back it stood under the main window.)
 TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
 {
     if (!InProcessUnderWindowManager())
@@ -370,25 +371,36 @@ TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
     ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
     const QString Details = ManagedIdOf(NextRaceDetailsForm);
     ASSERT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
-    ActivateOnThisDisplay(Main);
-    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    MinimiseOnThisDisplay(Details);
-    ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
-    QTest::qWait(1000);
-    EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
-    EXPECT_FALSE(MainForm->isMinimized());
-    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    Picture(QStringLiteral("next-race-details-minimised-alone.png"));
+    for (const bool ByTaskBar : {true, false, true}) {
+        for (const bool WorkedIn : {false, true}) {
+        SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
+        SCOPED_TRACE(WorkedIn ? "minimised while it has the keys" : "minimised while the main window has the keys");
+        ActivateOnThisDisplay(WorkedIn ? Details : Main);
+        ASSERT_TRUE(InFront(WorkedIn ? static_cast<QWidget*>(NextRaceDetailsForm.data()) : MainForm.data()))
+            << NamedWindows({ActiveWindowOnThisDisplay()});
+        MinimiseOnThisDisplay(Details);
+        ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
+        QTest::qWait(1000);
+        EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+        EXPECT_FALSE(MainForm->isMinimized());
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        Picture(QStringLiteral("next-race-details-minimised-alone.png"));
 
-    // Its task bar entry brings it back, above the main window kept on top.
-    ActivateOnThisDisplay(Details);
-    EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
-        << NamedWindows(StackingOnThisDisplay());
-    EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
-    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
-    QTest::qWait(500);
-    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
-    EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+        if (ByTaskBar)
+            ActivateOnThisDisplay(Details);
+        else
+            MapOnThisDisplay(Details);
+        EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
+        EXPECT_TRUE(InFront(NextRaceDetailsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        Picture(QStringLiteral("next-race-details-back-over-the-main-window.png"));
+        ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+        QTest::qWait(500);
+        EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+        }
+    }
 }
 
 // The application minimised by the main window's button and brought back by its task bar entry:
