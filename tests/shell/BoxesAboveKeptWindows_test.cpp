@@ -432,6 +432,83 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
     }
 }
 
+// Each window opened over the main window kept on top (the Transponder Emulation, the setup screen,
+// the settings overview), opened by its command over Next Race Details: it stands above both; its
+// own minimise hides it alone, the main window keeping the keys; brought back by its task bar entry
+// or a pager's map request it stands above the main window again with the keys, also once the main
+// window is clicked. The application's minimise then takes it, Next Race Details and the main window
+// along, and the restore brings all three back in their order. (The window manager minimised the
+// whole application with the window, which belonged to the main window.)
+TEST_F(MainScreenOnTopWithNextRaceTest, EachWindowOpenedOverTheMainWindowMinimisesAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Open;
+        std::function<QWidget*()> Window;
+    };
+    const QList<TCase> Cases = {
+        {"the settings overview", [] { OpenSettingsOverview(); }, [] { return static_cast<QWidget*>(OverviewForm.data()); }},
+        {"the setup screen", [] { OpenSetupScreen(); }, [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }},
+        {"the Transponder Emulation",
+         [] {
+             // The emulation stands in for a decoder of the kind it emulates.
+             LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+             OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm);
+         },
+         [] { return static_cast<QWidget*>(TransponderEmulationForm.data()); }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        ActivateOnThisDisplay(Main);
+        ASSERT_TRUE(InFront(MainForm));
+        ASSERT_NO_FATAL_FAILURE(Case.Open());
+        const QPointer<QWidget> Window = Case.Window();
+        ASSERT_TRUE(Window);
+        const QString Id = ManagedIdOf(Window);
+        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(Window, NextRaceDetailsForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        for (const bool ByTaskBar : {true, false}) {
+            SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
+            MinimiseOnThisDisplay(Id);
+            ASSERT_TRUE(WaitUntil([&Id] { return IconicOnThisDisplay(Id); }));
+            QTest::qWait(1000);
+            EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+            EXPECT_FALSE(IconicOnThisDisplay(Details)) << "Next Race Details went with it";
+            EXPECT_FALSE(MainForm->isMinimized());
+            Picture(QStringLiteral("minimised-alone-") + QString::fromLatin1(Case.Name).replace(QLatin1Char(' '), QLatin1Char('-'))
+                    + QStringLiteral(".png"));
+            if (ByTaskBar)
+                ActivateOnThisDisplay(Id);
+            else
+                MapOnThisDisplay(Id);
+            EXPECT_TRUE(WaitUntil([&Id, &Window] { return !IconicOnThisDisplay(Id) && StandsAbove(Window, MainForm); }))
+                << NamedWindows(StackingOnThisDisplay());
+            EXPECT_TRUE(InFront(Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+            ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+            QTest::qWait(500);
+            EXPECT_TRUE(StandsAbove(Window, MainForm)) << NamedWindows(StackingOnThisDisplay());
+        }
+        // The application's minimise and restore, by the main window.
+        MinimiseOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details) && IconicOnThisDisplay(Id); }))
+            << "the whole application minimised";
+        ActivateOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details) && !IconicOnThisDisplay(Id); }));
+        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        if (Window)
+            Window->close();
+        ASSERT_TRUE(WaitUntil([&Window] { return !Window || !Window->isVisible(); }));
+    }
+}
+
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
 {
     if (!InProcessUnderWindowManager())
