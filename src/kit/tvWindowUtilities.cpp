@@ -1085,10 +1085,24 @@ qint64 AreaOf(const QRect& Rect) { return Rect.isEmpty() ? 0 : qint64(Rect.width
 // area has none (a maximised main window on a small screen), the place that covers the least: no
 // bar, not the box the user types into, no other window where it can, then the fewest small
 // commands the user clicks, then the fewest grids and lists (they scroll) and the least of them.
-void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
+// Wherever it stands, its frame stands wholly in the work area: a window taller or wider than the
+// work area is made smaller to fit where it can, else it stands at the work area's top left.
+void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
 {
     if (Main == nullptr || !Main->isVisible() || Main->isMinimized())
         return;
+    const QRect Area = CurrentScreenGeometry().WorkArea;
+    // Too large for the work area, frame included: made to fit first (never below the least size
+    // its controls take), so that no place leaves part of it off the screen.
+    {
+        const QMargins Frame = WindowFrameOf(Window);
+        const QSize Fitting(std::min(Window->width(), Area.width() - Frame.left() - Frame.right()),
+                            std::min(Window->height(), Area.height() - Frame.top() - Frame.bottom()));
+        const QSize Least = Window->minimumSize().expandedTo(Window->minimumSizeHint());
+        const QSize Size = Fitting.expandedTo(Least).boundedTo(Window->maximumSize());
+        if (Size != Window->size())
+            Window->resize(Size);
+    }
     const QList<TCommandPlace> Commands = CommandsOf(Main);
     const QList<QRect> Others = OtherWindowsBeside(Window, Main);
     const QRect Framed = FrameOf(Window);
@@ -1119,14 +1133,17 @@ void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
         Cost.Distance = std::abs(Place.left() - Framed.left()) + std::abs(Place.top() - Framed.top());
         return Cost;
     };
-    const TPlaceCost Here = CostOf(Framed);
-    if (Here.Bars == 0 && Here.Typed == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
-        return;
-    const QRect Area = CurrentScreenGeometry().WorkArea;
-    // The places worth trying: against an edge of the work area, of a command or of another
-    // window, on each axis; a window wider or taller than the work area stands at its left or top.
+    // The places a window may take: its frame wholly in the work area; one wider or taller than
+    // the work area stands at its left or top.
     const int RightMost = std::max(Area.left(), Area.right() + 1 - Framed.width());
     const int BottomMost = std::max(Area.top(), Area.bottom() + 1 - Framed.height());
+    const bool InArea = Framed.left() == std::clamp(Framed.left(), Area.left(), RightMost)
+                        && Framed.top() == std::clamp(Framed.top(), Area.top(), BottomMost);
+    const TPlaceCost Here = CostOf(Framed);
+    if (InArea && Here.Bars == 0 && Here.Typed == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
+        return;
+    // The places worth trying: against an edge of the work area, of a command or of another
+    // window, on each axis.
     QList<int> Lefts{Framed.left(), Area.left(), RightMost};
     QList<int> Tops{Framed.top(), Area.top(), BottomMost};
     const auto AddEdges = [&](const QRect& Rect) {
@@ -1137,6 +1154,7 @@ void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
         AddEdges(Command.Rect);
     for (const QRect& Other : Others)
         AddEdges(Other);
+    AddEdges(TypedInto);
     const auto Sorted = [](QList<int>& Values, int Low, int High) {
         for (int& Value : Values)
             Value = std::clamp(Value, Low, High);
@@ -1158,6 +1176,92 @@ void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
         }
     if (Best && *Best != Framed.topLeft())
         MoveFrameTo(Window, *Best);
+}
+
+constexpr char ClearKeepingName[] = "TarvexClearKeeping";
+
+// A window placed clear of the commands by the program stays so while the windows round it still
+// come, go, move or change size (the main window put in its place after the start-up wizard, the
+// race screen an automatic start opens, a tool bar floated back at a start, the results window
+// closing under a preview) and while it changes size itself: it is placed again once they have
+// settled. Until the user takes it (it becomes active: clicked, or dragged by its title bar) or it
+// is hidden: from then on its place is the user's.
+class TClearKeeping : public QObject {
+public:
+    TClearKeeping(QWidget* Window, const QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
+    {
+        setObjectName(QLatin1String(ClearKeepingName));
+        FAgain.setSingleShot(true);
+        // Once a window that moves or sizes has come to rest (a drag, a layout growing).
+        FAgain.setInterval(120);
+        connect(&FAgain, &QTimer::timeout, this, [this] { Again(); });
+        qApp->installEventFilter(this);
+    }
+    void Keep(const QWidget* Main) { FMain = Main; }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const QEvent::Type Type = Event->type();
+        if (Type != QEvent::Move && Type != QEvent::Resize && Type != QEvent::Show && Type != QEvent::Hide
+            && Type != QEvent::WindowStateChange && Type != QEvent::WindowActivate)
+            return false;
+        if (FDone)
+            return false;
+        if (Watched == FWindow) {
+            if (Type == QEvent::WindowActivate || Type == QEvent::Hide) {
+                FDone = true;
+                FAgain.stop();
+                deleteLater();
+            } else if (Type == QEvent::Resize)
+                FAgain.start();
+            return false;
+        }
+        if (Type == QEvent::WindowActivate || !Watched->isWidgetType())
+            return false;
+        const auto* Other = static_cast<const QWidget*>(Watched);
+        // A panel of the main window shown or hidden (Next Race Details docked, the quick links)
+        // moves its commands.
+        if (!Other->isWindow()) {
+            if ((Type == QEvent::Show || Type == QEvent::Hide) && FMain && Other->window() == FMain.data())
+                FAgain.start();
+            return false;
+        }
+        if (FWindow->isAncestorOf(Other))
+            return false;
+        const Qt::WindowType Kind = Other->windowType();
+        if (Kind == Qt::Popup || Kind == Qt::ToolTip || Kind == Qt::SplashScreen || Kind == Qt::Desktop)
+            return false;
+        FAgain.start();
+        return false;
+    }
+
+private:
+    void Again()
+    {
+        // Windows placed clear of each other could otherwise take turns for ever where the
+        // screen has no place clear of both.
+        if (!FMain || !FWindow->isVisible() || ++FTimes > 40)
+            return;
+        PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
+    }
+
+    QWidget* FWindow;
+    QPointer<const QWidget> FMain;
+    QTimer FAgain;
+    int FTimes = 0;
+    bool FDone = false;
+};
+
+void PlaceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
+{
+    PlaceOnceClearOfTheCommandsOf(Window, Main);
+    if (Main == nullptr || !Window->isVisible())
+        return;
+    if (auto* Keeping = Window->findChild<TClearKeeping*>(QLatin1String(ClearKeepingName), Qt::FindDirectChildrenOnly))
+        Keeping->Keep(Main);
+    else if (!Window->isActiveWindow())
+        new TClearKeeping(Window, Main);
 }
 
 } // namespace

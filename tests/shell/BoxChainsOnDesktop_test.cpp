@@ -651,9 +651,14 @@ protected:
         const QList<QRect> Windows = OtherWindowFrames(Opened);
         const TCover Here = CoverOf(Frame, Commands, Windows);
         EXPECT_EQ(Here.Bars, 0) << CommandsOfTheMainWindowUnder(Frame, true).join(QStringLiteral(", ")).toStdString();
+        // Wholly on the work area, frame included; one larger than the work area at its top left.
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QPoint Corner(Frame.width() > Area.width() ? Area.left() : std::clamp(Frame.left(), Area.left(), Area.right() + 1 - Frame.width()),
+                            Frame.height() > Area.height() ? Area.top() : std::clamp(Frame.top(), Area.top(), Area.bottom() + 1 - Frame.height()));
+        EXPECT_EQ(Frame.topLeft(), Corner) << "the frame " << Frame.x() << "," << Frame.y() << " " << Frame.width() << "x"
+                                           << Frame.height() << " runs off the work area " << Area.width() << "x" << Area.height();
         if (Here == TCover())
             return;
-        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
         QList<int> Lefts{Area.right() + 1 - Frame.width()};
         QList<int> Tops{Area.bottom() + 1 - Frame.height()};
         for (int Left = Area.left(); Left + Frame.width() <= Area.right() + 1; Left += 6)
@@ -736,6 +741,42 @@ protected:
         });
         return Results;
     }
+    // The main window sized and placed as a club may leave it (its frame's corner at Corner), the
+    // program's own account of where it now stands settled.
+    static void SizeTheMainWindow(const QSize& Size, const QPoint& Corner)
+    {
+        MainForm->resize(Size);
+        MoveFrameTo(MainForm, Corner);
+        ASSERT_TRUE(WaitUntil([Size] { return MainForm->size() == Size; }))
+            << MainForm->width() << "x" << MainForm->height();
+        const QRect Frame = SettledFrameOf(MainForm);
+        ASSERT_EQ(Frame.topLeft(), Corner) << "the main window is not where it was put";
+    }
+    // The windows the program opens on its own, one after another as a race day brings them, Speak
+    // typed into meanwhile: the boot's emulation, the quick test on the clock (the emulation open),
+    // the results after a race; each judged as it opens.
+    static void OneAfterAnother()
+    {
+        const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+        LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+        LivePreferences->CloseResultsIfOK = false;
+        const TQuickTestOnTheClock QuickTest;
+        QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+        ASSERT_NE(Speak, nullptr);
+        {
+            const TActingOnItsOwn OnItsOwn;
+            ASSERT_TRUE(SetupTransponderEmulation(false));
+        }
+        ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+        ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+        ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
+        ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+        const QPointer<TDisplayResultsForm> Results = ResultsShown();
+        ASSERT_TRUE(Results) << "no results window";
+        ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+    }
     // The clock's delayed quick test falls due and runs.
     static bool QuickTestOnTheClock()
     {
@@ -778,6 +819,74 @@ TEST_F(OpenedOnItsOwnTest, TheQuickTestAsAnOpenPracticeCloses)
     ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible(); })) << "no quick test";
     ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ExpectTheKeysLeftWithTheMainWindow(TypeIntoSpeak(QStringLiteral("ab")), TransponderForm);
+}
+
+// The main window as a club may size it, 1150x668 at the screen's top left: the room left beside
+// and under it holds none of the windows the program opens on its own. The quick test on the
+// boot's emulation, the quick test on the clock and the results after a race, one after another, each stand where
+// they cover the fewest of its commands (the quick test used to stand over Speak and the link
+// above it), never off the screen (the results ran below its bottom edge), and the keys stay in
+// Speak.
+TEST_F(OpenedOnItsOwnTest, OneAfterAnotherBesideAMainWindowSizedByTheClub)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(1150, 668), QPoint(0, 0)));
+    OneAfterAnother();
+}
+
+// The emulation the program opened beside a small main window; then the main window comes to the
+// size and place it keeps (as the start's wizard leaves it, or the user sizes it): the emulation,
+// not worked in yet, stands clear of its commands again instead of over them.
+TEST_F(OpenedOnItsOwnTest, TheEmulationPlacedAgainWhenTheMainWindowComesToItsPlace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(420, 600), QPoint(0, 0)));
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    SettledFrameOf(TransponderEmulationForm);
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(1150, 668), QPoint(0, 0)));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
+}
+
+// The results window left by the user low on the screen (its saved place, the frame's bottom 15
+// pixels past the work area's), beside a small main window, so that where it comes up covers
+// nothing: opened after a race it still stands wholly on the screen, its bottom row and buttons
+// in reach (the place was kept because it covered nothing).
+TEST_F(OpenedOnItsOwnTest, TheResultsAfterARaceStandOnTheScreenWhereverTheyWereLeft)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(420, 600), QPoint(0, 0)));
+    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TIniFile Layout(GetIniFileName(), TFileKind::LayoutFile);
+        const QRect Saved(QPoint(480, Area.bottom() + 15 - 500), QSize(800, 500));
+        for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Saved.left()}, {".TopY", Saved.top()},
+                                                                  {".BottomX", Saved.right()}, {".BottomY", Saved.bottom()}})
+            Layout.WriteString(FormsDataSection, QStringLiteral("DisplayResultsForm") + Key, QString::number(Value));
+        Layout.UpdateFile();
+    }
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results) << "no results window";
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
 }
 
 // The results of the race just run, opened by the message the race's close posts.
@@ -884,6 +993,19 @@ TEST_F(PreviewAsTheResultsCloseTest, CloseClickedAfterTheLastConfirm)
     ConfirmTheLastCar(false);
 }
 
+// The same beside a main window sized as a club may leave it: the preview stands where it covers
+// the fewest of the main window's commands once the results window has gone (it stood over Speak
+// and Call Grids, placed while the results window still stood in the room beside it).
+TEST_F(PreviewAsTheResultsCloseTest, TheWindowClosingItselfBesideAMainWindowSizedByTheClub)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(1150, 668), QPoint(0, 0)));
+    ConfirmTheLastCar(true);
+}
+
 // The emulation as the boot opens it, on the program's own (the boot's automatic emulation).
 TEST_F(OpenedOnItsOwnTest, TheEmulation)
 {
@@ -982,25 +1104,7 @@ TEST_F(OpenedOnItsOwnTest, OneAfterAnotherOverAMaximisedMainWindow)
         Maximised = SettledFrameOf(MainForm);
     }
     ASSERT_GE(Maximised.width(), Area.width() - 8) << "the main window was not maximised";
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
-    LivePreferences->CloseResultsIfOK = false;
-    const TQuickTestOnTheClock QuickTest;
-    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-    ASSERT_NE(Speak, nullptr);
-    {
-        const TActingOnItsOwn OnItsOwn;
-        ASSERT_TRUE(SetupTransponderEmulation(false));
-    }
-    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
-    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderEmulationForm);
-    ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
-    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
-    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-    const QPointer<TDisplayResultsForm> Results = ResultsShown();
-    ASSERT_TRUE(Results) << "no results window";
-    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+    OneAfterAnother();
 }
 
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
