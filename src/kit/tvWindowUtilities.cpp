@@ -711,8 +711,27 @@ public:
         if (OwnedByTheProgram())
             TellWindowOwnedByItsProgram(FWindow);
         else
-            TellWindowOwner(FWindow, FMain);
+            TellWindowOwner(FWindow, KeptOverItsOpenerByTheToolkit(FWindow) ? FMain.data() : nullptr);
         AskForWantedLayer(FWindow);
+    }
+    // The toolkit tells the window manager a window's opener only for the kinds it keeps over it (a
+    // dialog, a window of the tool kind); an ordinary window is a window of its own, on the screen
+    // beside the main window, and stays so once the main window leaves the layer above: belonging to
+    // it, it would come back with the main window's restore and take the keys from it.
+    static bool KeptOverItsOpenerByTheToolkit(const QWidget* Window)
+    {
+        switch (Window->windowType()) {
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool:
+        case Qt::Popup:
+        case Qt::Drawer:
+        case Qt::SplashScreen:
+        case Qt::ToolTip:
+            return true;
+        default:
+            return false;
+        }
     }
     bool OwnedByTheProgram() const { return FWindow && FMain && KeptAbove(FMain) && !IsBox(FWindow); }
 
