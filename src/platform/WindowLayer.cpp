@@ -121,24 +121,6 @@ xcb_connection_t* ConnectionFor(QWidget* Window, xcb_window_t& Native)
     return Connection;
 }
 
-// Writes the window Native belongs to (none: XCB_NONE) only when the window manager holds another:
-// it takes each writing as a new owner and settles the window's place and group again, which, done
-// at every showing, had the window brought back last take the keys from the window worked in.
-void WriteOwner(xcb_connection_t* Connection, xcb_window_t Native, xcb_window_t Owner)
-{
-    const TReply<xcb_get_property_reply_t> Reply(xcb_get_property_reply(
-        Connection, xcb_get_property(Connection, 0, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    const bool Told = Reply && Reply->format == 32 && Reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(Reply.get()) >= 4;
-    const xcb_window_t Now = Told ? *static_cast<const xcb_window_t*>(xcb_get_property_value(Reply.get())) : xcb_window_t(XCB_NONE);
-    if (Now == Owner)
-        return;
-    if (Owner != XCB_NONE)
-        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &Owner);
-    else
-        xcb_delete_property(Connection, Native, XCB_ATOM_WM_TRANSIENT_FOR);
-    xcb_flush(Connection);
-}
-
 } // namespace
 
 void TellWindowOwnedByItsProgram(QWidget* Window)
@@ -153,7 +135,9 @@ void TellWindowOwnedByItsProgram(QWidget* Window)
     const TReply<xcb_query_tree_reply_t> Tree(xcb_query_tree_reply(Connection, xcb_query_tree(Connection, Native), nullptr));
     if (!Tree)
         return;
-    WriteOwner(Connection, Native, Tree->root);
+    const xcb_window_t Root = Tree->root;
+    xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &Root);
+    xcb_flush(Connection);
 }
 
 void TellWindowOwner(QWidget* Window, QWidget* Owner)
@@ -162,6 +146,12 @@ void TellWindowOwner(QWidget* Window, QWidget* Owner)
     xcb_connection_t* Connection = ConnectionFor(Window, Native);
     if (Connection == nullptr)
         return;
-    const bool HasOwner = Owner != nullptr && Owner->window()->windowHandle() != nullptr;
-    WriteOwner(Connection, Native, HasOwner ? xcb_window_t(Owner->window()->windowHandle()->winId()) : xcb_window_t(XCB_NONE));
+    if (Owner != nullptr && Owner->window()->windowHandle() != nullptr) {
+        const auto OwnerNative = xcb_window_t(Owner->window()->windowHandle()->winId());
+        xcb_change_property(Connection, XCB_PROP_MODE_REPLACE, Native, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1,
+                            &OwnerNative);
+    } else {
+        xcb_delete_property(Connection, Native, XCB_ATOM_WM_TRANSIENT_FOR);
+    }
+    xcb_flush(Connection);
 }
