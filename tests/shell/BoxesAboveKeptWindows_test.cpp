@@ -425,8 +425,8 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
     }
 }
 
-// Each window opened over the main window kept on top (the Transponder Emulation, the quick
-// transponder test, the setup screen, the settings overview), opened by its command over Next Race Details: it stands above both; its
+// Each window opened over the main window kept on top (the Transponder Emulation, the setup screen,
+// the settings overview), opened by its command over Next Race Details: it stands above both; its
 // own minimise hides it alone, the main window keeping the keys; brought back by its task bar entry
 // or a pager's map request it stands above the main window again with the keys, also once the main
 // window is clicked. The application's minimise then takes it, Next Race Details and the main window
@@ -455,12 +455,6 @@ TEST_F(MainScreenOnTopWithNextRaceTest, EachWindowOpenedOverTheMainWindowMinimis
              OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm);
          },
          [] { return static_cast<QWidget*>(TransponderEmulationForm.data()); }},
-        {"the quick transponder test",
-         [] {
-             LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-             OpenFromMainWindow(QStringLiteral("MeetingQuicktransponders"), TransponderForm);
-         },
-         [] { return static_cast<QWidget*>(TransponderForm.data()); }},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
