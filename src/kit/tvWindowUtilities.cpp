@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 TSeam<TBeepRoutine> BeepRoutine;
 
@@ -853,25 +854,42 @@ void KeepWaitingQuestionAbove(QWidget* Shown)
 namespace {
 
 // Waits for its window's first activation, runs its action then and goes.
+// One per window: the actions asked for it run once it is active, in the order they were asked
+// (two windows shown over it one after the other are raised in that order, the later on top).
 class TActivationWatch : public QObject {
 public:
-    TActivationWatch(QWidget* Window, std::function<void()> Action) : QObject(Window), FAction(std::move(Action))
+    static void Add(QWidget* Window, std::function<void()> Action)
     {
-        Window->installEventFilter(this);
+        auto* Watch = static_cast<TActivationWatch*>(
+            Window->findChild<QObject*>(QLatin1String(WatchName), Qt::FindDirectChildrenOnly));
+        if (Watch == nullptr)
+            Watch = new TActivationWatch(Window);
+        Watch->FActions.push_back(std::move(Action));
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         if (Event->type() == QEvent::WindowActivate) {
             Watched->removeEventFilter(this);
+            // Actions asked from now on wait for the next activation.
+            setObjectName(QString());
             deleteLater();
             // After the activation has been handled everywhere.
-            QTimer::singleShot(0, parent(), FAction);
+            QTimer::singleShot(0, parent(), [Actions = std::move(FActions)] {
+                for (const std::function<void()>& Action : Actions)
+                    Action();
+            });
         }
         return false;
     }
 
 private:
-    std::function<void()> FAction;
+    static constexpr const char* WatchName = "ActivationWatch";
+    explicit TActivationWatch(QWidget* Window) : QObject(Window)
+    {
+        setObjectName(QLatin1String(WatchName));
+        Window->installEventFilter(this);
+    }
+    std::vector<std::function<void()>> FActions;
 };
 
 // Brings a window forward once the window it stood under hides, and goes.
@@ -904,7 +922,7 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
     if (Window->isActiveWindow())
         Action();
     else
-        new TActivationWatch(Window, std::move(Action));
+        TActivationWatch::Add(Window, std::move(Action));
 }
 
 void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)
