@@ -1266,6 +1266,52 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheRaceScreensFinish)
     ExpectTheStartRefused(Results);
 }
 
+// A key held down in the main window's Speak box as the program opens a question on its own: the
+// question comes up with the input, but the held key's repeats never answer it (Return held used
+// to answer Yes at its first repeat); they still type into Speak while it has the keys.
+TEST_F(OpenedOnItsOwnTest, AKeyHeldAsAQuestionOpensNeverAnswersIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("a"));
+    ASSERT_NE(Speak, nullptr);
+    // Held in Speak, the key repeats there.
+    HoldKeyOnThisDisplay(QStringLiteral("x"), true);
+    QTest::qWait(1500);
+    HoldKeyOnThisDisplay(QStringLiteral("x"), false);
+    EXPECT_TRUE(WaitUntil([Speak] { return Speak->text().count(QLatin1Char('x')) > 1; })) << Speak->text().toStdString();
+
+    std::optional<bool> Answer;
+    bool Shown = false;
+    bool OpenAfterTheRepeats = false;
+    // Looked at as it waits for its answer: Return held on until well after it has come up with
+    // the input, then let up; still open, it is answered No by a click, as a user answers it.
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        const QPointer<QWidget> Box(&Window);
+        Shown = WaitUntil([&Box] { return !Box || !Box->isVisible() || ActiveWindowOnThisDisplay() == ManagedIdOf(Box); });
+        QTest::qWait(1500);
+        HoldKeyOnThisDisplay(QStringLiteral("Return"), false);
+        QTest::qWait(300);
+        OpenAfterTheRepeats = Box && Box->isVisible();
+        if (!OpenAfterTheRepeats)
+            return;
+        for (QAbstractButton* Button : Box->findChildren<QAbstractButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
+                ClickOnThisDisplay(ScreenCentre(Button));
+    });
+    QTimer::singleShot(900, [&Answer] {
+        const TActingOnItsOwn OnItsOwn;
+        Answer = PopupAskYesNo(QStringLiteral("Race: Finish Race"), QStringLiteral("Finish this race now and save results?"));
+    });
+    // Return held from before the question.
+    HoldKeyOnThisDisplay(QStringLiteral("Return"), true);
+    const auto LetUp = qScopeGuard([] { HoldKeyOnThisDisplay(QStringLiteral("Return"), false); });
+    ASSERT_TRUE(WaitUntil([&Answer] { return Answer.has_value(); }));
+    EXPECT_TRUE(Shown) << "the question did not come up with the input";
+    EXPECT_TRUE(OpenAfterTheRepeats) << "the held Return answered the question";
+    EXPECT_FALSE(*Answer);
+}
+
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
 // goes alone; the main window and the others stay.
 TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWindows)
@@ -1550,3 +1596,4 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorke
     EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
     EXPECT_TRUE(RaceOrPracticeRunning());
 }
+

@@ -354,6 +354,12 @@ void ActivateOnThisDisplay(const QString& Id)
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Id});
 }
 
+void HoldKeyOnThisDisplay(const QString& Key, bool Down)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
+                   {Down ? QStringLiteral("keydown") : QStringLiteral("keyup"), Key});
+}
+
 void TypeOnThisDisplay(const QString& Text)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
