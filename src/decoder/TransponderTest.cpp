@@ -13,12 +13,14 @@
 #include "kit/tvLog.h"
 #include "kit/tvMessageTable.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvWindowUtilities.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/Preferences.h"
 #include "model/RaceClassTable.h"
 #include "model/RaceCodes.h"
 #include "model/RunRaceTables.h"
+#include "model/ShellServices.h"
 #include "platform/SpeechMarkup.h"
 #include "platform/WindowMessages.h"
 
@@ -342,6 +344,14 @@ void TestTransponders(QChar Option)
     ShowDecoderStatusAtOpening(*Session);
     ShowTransponderTestWindow(*Session);
     LogExit(TestName);
+}
+
+void StartQuickTestOnItsOwn()
+{
+    const TActingOnItsOwn OnItsOwn;
+    AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
+    TestTransponders(QChar(TRANSPONDER_TEST_QUICK));
+    AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
 }
 
 int NextRaceRow()

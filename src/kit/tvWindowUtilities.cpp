@@ -15,6 +15,8 @@
 #include <QEvent>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHash>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
@@ -28,6 +30,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 TSeam<TBeepRoutine> BeepRoutine;
 
@@ -449,13 +452,60 @@ void LayerAsItHides(QWidget* Window)
         LeaveTheLayerOnceNoneKeptAbove(Window);
 }
 
+// The keys held down: the window each went down in, and when the window system last told it
+// went up (0 while held). Its repeats act in that window alone: a key held as another window comes
+// up (Return held in the main window's Speak box as a question opens on its own) never answers the
+// question nor types into that window.
+struct TKeyHeld {
+    QPointer<QWidget> Window;
+    quint64 UpAt = 0;
+};
+QHash<int, TKeyHeld> KeysHeld;
+
+// True for a repeat of a held key that reaches another window than the one it went down in, or
+// whose going down the program never saw: it is dropped. The window system may tell a repeat as an
+// up and a down at the same moment, not marked as a repeat: a down that follows the key's up
+// within a few milliseconds is taken as one (no hand lets a key up and presses it again so fast).
+bool RepeatOfAKeyHeldElsewhere(QWidget* Receiver, const QKeyEvent* Key)
+{
+    constexpr quint64 RepeatPairMs = 3;
+    QWidget* Window = Receiver->window();
+    const auto Held = KeysHeld.find(Key->key());
+    bool Repeat = Key->isAutoRepeat();
+    if (!Repeat && Key->type() == QEvent::KeyRelease) {
+        if (Held != KeysHeld.end() && Held->UpAt == 0)
+            Held->UpAt = std::max<quint64>(Key->timestamp(), 1);
+        return false;
+    }
+    if (!Repeat && Key->type() == QEvent::KeyPress) {
+        Repeat = Held != KeysHeld.end() && Held->UpAt != 0 && Key->timestamp() >= Held->UpAt
+                 && Key->timestamp() - Held->UpAt <= RepeatPairMs;
+        if (!Repeat) {
+            // Told once for each control the key passes on its way up: the first tells.
+            if (Held == KeysHeld.end() || Held->UpAt != 0)
+                KeysHeld.insert(Key->key(), {Window, 0});
+            return false;
+        }
+        Held->UpAt = 0;
+    }
+    return Held == KeysHeld.end() || Held->Window != Window;
+}
+
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
-// dialogs.
+// dialogs; and the keys held down, whose repeats reach only the window they went down in.
 class TActivationRecorder : public QObject {
 public:
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         const QEvent::Type Type = Event->type();
+        if ((Type == QEvent::KeyPress || Type == QEvent::KeyRelease) && Watched->isWidgetType())
+            return RepeatOfAKeyHeldElsewhere(static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(Event));
+        // Nor does such a repeat reach a shortcut there: taken as typing, it is dropped above.
+        if (Type == QEvent::ShortcutOverride && Watched->isWidgetType() && static_cast<QKeyEvent*>(Event)->isAutoRepeat()
+            && RepeatOfAKeyHeldElsewhere(static_cast<QWidget*>(Watched), static_cast<QKeyEvent*>(Event))) {
+            Event->accept();
+            return true;
+        }
         if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
@@ -918,25 +968,42 @@ void KeepWaitingQuestionAbove(QWidget* Shown)
 namespace {
 
 // Waits for its window's first activation, runs its action then and goes.
+// One per window: the actions asked for it run once it is active, in the order they were asked
+// (two windows shown over it one after the other are raised in that order, the later on top).
 class TActivationWatch : public QObject {
 public:
-    TActivationWatch(QWidget* Window, std::function<void()> Action) : QObject(Window), FAction(std::move(Action))
+    static void Add(QWidget* Window, std::function<void()> Action)
     {
-        Window->installEventFilter(this);
+        auto* Watch = static_cast<TActivationWatch*>(
+            Window->findChild<QObject*>(QLatin1String(WatchName), Qt::FindDirectChildrenOnly));
+        if (Watch == nullptr)
+            Watch = new TActivationWatch(Window);
+        Watch->FActions.push_back(std::move(Action));
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
         if (Event->type() == QEvent::WindowActivate) {
             Watched->removeEventFilter(this);
+            // Actions asked from now on wait for the next activation.
+            setObjectName(QString());
             deleteLater();
             // After the activation has been handled everywhere.
-            QTimer::singleShot(0, parent(), FAction);
+            QTimer::singleShot(0, parent(), [Actions = std::move(FActions)] {
+                for (const std::function<void()>& Action : Actions)
+                    Action();
+            });
         }
         return false;
     }
 
 private:
-    std::function<void()> FAction;
+    static constexpr const char* WatchName = "ActivationWatch";
+    explicit TActivationWatch(QWidget* Window) : QObject(Window)
+    {
+        setObjectName(QLatin1String(WatchName));
+        Window->installEventFilter(this);
+    }
+    std::vector<std::function<void()>> FActions;
 };
 
 // Brings a window forward once the window it stood under hides, and goes.
@@ -969,7 +1036,7 @@ void RunWhenActive(QWidget* Window, std::function<void()> Action)
     if (Window->isActiveWindow())
         Action();
     else
-        new TActivationWatch(Window, std::move(Action));
+        TActivationWatch::Add(Window, std::move(Action));
 }
 
 void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)

@@ -152,11 +152,7 @@ void FinishRunningPractice(const TPreferences& P, int Reason)
     }
     if (Open && P.TransponderQuickStartPractice && IsDecoderInputMethod(P.RaceInputMethod) && CheckMeetingOver(0) == 0
         && Reason != CLOSE_PRACTICE_FOR_RACE) {
-        // Opened as the practice goes, not at a command of the user's.
-        const TActingOnItsOwn OnItsOwn;
-        AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
-        TestTransponders(QLatin1Char('Q'));
-        AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
+        StartQuickTestOnItsOwn();
     }
 }
 
@@ -300,7 +296,8 @@ void FinishRunningRace(const TPreferences& P, int Reason)
                 LogText(FormCloseName, QStringLiteral("setting up delay for quick test"));
                 QuickTestStartTime = NowDateTime().addSecs(P.StartQuickTestAfterRace);
             } else {
-                QuickTestAfterResults = true;
+                // At once, before the results are posted: the results window opens beside it.
+                StartQuickTestOnItsOwn();
             }
         }
         PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
@@ -317,7 +314,6 @@ void FinishRunningRace(const TPreferences& P, int Reason)
 }  // namespace
 
 TSeam<TRaceCloseWaitRoutine> RaceCloseWait{TRaceCloseWaitRoutine(WaitForRacePageThread)};
-bool QuickTestAfterResults = false;
 
 void CheckCloseRace(int Reason)
 {

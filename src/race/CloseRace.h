@@ -32,9 +32,6 @@ inline constexpr int PageThreadWaitTurnMs = 100;
 // starts): Milliseconds without the window's events. Tests count the turns instead.
 using TRaceCloseWaitRoutine = std::function<void(int Milliseconds)>;
 extern TSeam<TRaceCloseWaitRoutine> RaceCloseWait;
-// A finished race leaves the quick transponder test of the next race to the results window's
-// close, so that it does not open over the results.
-extern bool QuickTestAfterResults;
 
 
 // Closes the running race or practice for Reason (TRaceCloseReason); a second call while one

@@ -1441,11 +1441,8 @@ void TMainForm::ScreenTimers()
     if (Due.CallMarshals)
         DisplayMarshals(0, true);
 
-    if (Due.StartQuickTest) {
-        AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
-        TestTransponders(QLatin1Char('Q'));
-        AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
-    }
+    if (Due.StartQuickTest)
+        StartQuickTestOnItsOwn();
 
     if (!Due.RaceDirector.isEmpty())
         Sound(P.WavRaceDirector.SpeechText + QLatin1Char(' ') + Due.RaceDirector);
@@ -1663,14 +1660,6 @@ void TMainForm::OnDisplayRaceResultsClosedMessage()
     DisplayNextRaceGrid();
     LogText(ResultsClosedLog, QStringLiteral("displaying marshals"));
     DisplayMarshals(0, false);
-    if (QuickTestAfterResults) {
-        QuickTestAfterResults = false;
-        if (CheckMeetingOver(0) == 0) {
-            AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
-            TestTransponders(QLatin1Char('Q'));
-            AddStatusBarMessage(QStringLiteral("Started quick transponder test"), QString());
-        }
-    }
 
     const QString Program = LivePreferences->AfterRaceExternalProgramName.trimmed();
     if (!Program.isEmpty()) {

@@ -14,6 +14,7 @@
 #include "kit/tvCommaText.h"
 #include "kit/tvFTP.h"
 #include "kit/tvLayoutFile.h"
+#include "kit/tvStringGrid.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
 #include "decoder/DecoderState.h"
@@ -1281,6 +1282,217 @@ TEST_F(OpenedOnItsOwnTest, OneAfterAnotherOverAMaximisedMainWindow)
     OneAfterAnother();
 }
 
+// A race closed with no delay set before the quick test: the race's close opens the next race's
+// quick test at once and then the results window (the quick test used to wait until the results
+// window had closed). Both stand where the operator reaches them on the laptop's screen: the
+// results' Confirm and Close under no part of the quick test, the quick test's list under no part
+// of the results, neither off the screen. A race start meanwhile is refused for the results still
+// open, and the quick test stays.
+class QuickTestAtOnceAfterARaceTest : public OpenedOnItsOwnTest {
+protected:
+    void SetUp() override
+    {
+        OpenedOnItsOwnTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        FSettings.emplace();
+        LivePreferences->StartQuickTestAfterRace = 0;
+        LivePreferences->CloseResultsIfOK = false;
+    }
+    void TearDown() override
+    {
+        FSettings.reset();
+        OpenedOnItsOwnTest::TearDown();
+    }
+    static QRect ScreenRect(const QWidget* Control) { return QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()); }
+    // The next race started by the main window's Start, as the decoder is to time it, the quick
+    // test set to open as it closes with no delay.
+    static void StartTheRaceFromTheMainWindow()
+    {
+        ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("StartRaceButton")));
+        ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
+        // Dragged by its title clear of the main window's Speak box, as an operator who types
+        // there keeps it.
+        const QRect Frame = SettledFrameOf(RunRaceForm);
+        ASSERT_TRUE(Frame.isValid());
+        const int Right = ScreenRect(MainForm->findChild<QWidget*>(QStringLiteral("SpeakButton"))).right() + 30;
+        if (Frame.left() < Right) {
+            DragOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8), QPoint(Frame.center().x() + Right - Frame.left(), Frame.top() + 8));
+            ASSERT_TRUE(WaitUntil([Right] { return SettledFrameOf(RunRaceForm).left() >= Right - 2; })) << "the race screen did not move";
+        }
+        ASSERT_NE(RacePreferences, nullptr);
+        RacePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+        RacePreferences->TransponderQuickStartRace = true;
+        RacePreferences->StartQuickTestAfterRace = 0;
+    }
+    // The quick test and the results window both open after the race, framed and settled; the
+    // results null when none came.
+    static QPointer<TDisplayResultsForm> BothOpened()
+    {
+        EXPECT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); }))
+            << "no quick test as the race closed";
+        const QPointer<TDisplayResultsForm> Results = ResultsShown();
+        EXPECT_TRUE(Results) << "no results window";
+        if (!TransponderForm || !Results)
+            return nullptr;
+        EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_QUICK_OPEN);
+        SettledFrameOf(TransponderForm);
+        SettledFrameOf(Results);
+        return Results;
+    }
+    // The frames of the program's windows the window manager stacks above Window.
+    static QList<QRect> FramesAbove(const QWidget* Window)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(Window));
+        QList<QRect> Above;
+        for (const QWidget* Other : QApplication::topLevelWidgets())
+            if (Other != Window && Other->isVisible() && Stacking.indexOf(ManagedIdOf(Other)) > Place)
+                if (const QRect Frame = ManagedFrameOf(Other); Frame.isValid())
+                    Above << Frame;
+        return Above;
+    }
+    static bool UnderNone(const QRect& Rect, const QList<QRect>& Frames)
+    {
+        for (const QRect& Frame : Frames)
+            if (Frame.intersects(Rect))
+                return false;
+        return true;
+    }
+    // Each in reach: the results' Confirm and Close under no other window of the program, the
+    // quick test's drivers (the names of its list) under none either, both wholly on the work area.
+    static void ExpectBothInReach(const QPointer<TDisplayResultsForm>& Results, const QString& Shot)
+    {
+        ASSERT_TRUE(Results && TransponderForm);
+        const QRect Test = SettledFrameOf(TransponderForm);
+        const QRect Shown = SettledFrameOf(Results);
+        QTest::qWait(500);
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QLatin1Char('/') + Shot + QStringLiteral(".png"));
+        const QList<QRect> OverResults = FramesAbove(Results);
+        for (const QWidget* Button : {static_cast<const QWidget*>(Results->ConfirmButton), static_cast<const QWidget*>(Results->CloseButton)}) {
+            ASSERT_TRUE(Button->isVisible());
+            EXPECT_TRUE(UnderNone(ScreenRect(Button), OverResults))
+                << Button->objectName().toStdString() << " is covered" << NamedWindows(StackingOnThisDisplay());
+        }
+        const TtvStringGrid* List = TransponderForm->TransponderStringGrid;
+        ASSERT_GT(List->RowCount(), 1);
+        const QRect Names = List->CellRect(1, 1).united(List->CellRect(1, List->RowCount() - 1));
+        const QRect NamesOnScreen(List->viewport()->mapToGlobal(Names.topLeft()), Names.size());
+        EXPECT_TRUE(UnderNone(NamesOnScreen & ScreenRect(List->viewport()), FramesAbove(TransponderForm)))
+            << "the quick test's drivers are covered" << NamedWindows(StackingOnThisDisplay());
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(Area.contains(Test)) << "the quick test runs off the screen";
+        EXPECT_TRUE(Area.contains(Shown)) << "the results run off the screen";
+    }
+    // The main window's Start with the results open: refused once, for the results, in a box
+    // answered OK; the quick test and the results stay open.
+    static void ExpectTheStartRefused(const QPointer<TDisplayResultsForm>& Results)
+    {
+        const std::optional<QPoint> Start = CommandPoint(MainForm, QStringLiteral("StartRaceButton"));
+        ASSERT_TRUE(Start.has_value());
+        const TBoxSeen Seen = RaiseAndAnswer(*Start, {QStringLiteral("OK")});
+        ASSERT_TRUE(Seen.Seen) << "the start raised no box";
+        EXPECT_EQ(Seen.Text, QStringLiteral("Unable to start the next race\nResults from the previous race are not closed"))
+            << Seen.Text.toStdString();
+        QTest::qWait(1000);
+        EXPECT_FALSE(RunRaceForm && RunRaceForm->isVisible()) << "a race started with the results open";
+        EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_QUICK_OPEN);
+        EXPECT_TRUE(TransponderForm && TransponderForm->isVisible()) << "the quick test was closed";
+        EXPECT_TRUE(Results && Results->isVisible()) << "the results were closed";
+    }
+
+private:
+    // The decoder timing the races, no delay before the quick test, the results kept open.
+    struct TSettings {
+        const TQuickTestOnTheClock Decoder;
+        const TKeptValue<decltype(TPreferences::StartQuickTestAfterRace)> Delay{LivePreferences->StartQuickTestAfterRace};
+        const TKeptValue<bool> CloseIfOK{LivePreferences->CloseResultsIfOK};
+    };
+    std::optional<TSettings> FSettings;
+};
+
+// Speak typed into as the race closes (the master's finish message): both windows come up over
+// the main window, clear of its commands and of each other, and the keys stay in Speak.
+TEST_F(QuickTestAtOnceAfterARaceTest, TypingIntoTheMainWindowAsTheRaceCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = BothOpened();
+    ASSERT_TRUE(Results);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+    ExpectBothInReach(Results, QStringLiteral("quick_test_at_once_typing"));
+    ExpectTheStartRefused(Results);
+}
+
+// The race screen's Finish, answered Yes: both windows come up in reach of each other.
+TEST_F(QuickTestAtOnceAfterARaceTest, TheRaceScreensFinish)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    const std::optional<QPoint> Finish = CommandPoint(RunRaceForm, QStringLiteral("ForceFinishToolButton"));
+    ASSERT_TRUE(Finish.has_value());
+    const TBoxSeen Asked = RaiseAndAnswer(*Finish, {QStringLiteral("Yes")});
+    ASSERT_TRUE(Asked.Answered) << Asked.Text.toStdString();
+    const QPointer<TDisplayResultsForm> Results = BothOpened();
+    ASSERT_TRUE(Results);
+    ExpectBothInReach(Results, QStringLiteral("quick_test_at_once_finish"));
+    ExpectTheStartRefused(Results);
+}
+
+// A key held down in the main window's Speak box as the program opens a question on its own: the
+// question comes up with the input, but the held key's repeats never answer it (Return held used
+// to answer Yes at its first repeat); they still type into Speak while it has the keys.
+TEST_F(OpenedOnItsOwnTest, AKeyHeldAsAQuestionOpensNeverAnswersIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("a"));
+    ASSERT_NE(Speak, nullptr);
+    // Held in Speak, the key repeats there.
+    HoldKeyOnThisDisplay(QStringLiteral("x"), true);
+    QTest::qWait(1500);
+    HoldKeyOnThisDisplay(QStringLiteral("x"), false);
+    EXPECT_TRUE(WaitUntil([Speak] { return Speak->text().count(QLatin1Char('x')) > 1; })) << Speak->text().toStdString();
+
+    std::optional<bool> Answer;
+    bool Shown = false;
+    bool OpenAfterTheRepeats = false;
+    // Looked at as it waits for its answer: Return held on until well after it has come up with
+    // the input, then let up; still open, it is answered No by a click, as a user answers it.
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&](QWidget& Window) {
+        const QPointer<QWidget> Box(&Window);
+        Shown = WaitUntil([&Box] { return !Box || !Box->isVisible() || ActiveWindowOnThisDisplay() == ManagedIdOf(Box); });
+        QTest::qWait(1500);
+        HoldKeyOnThisDisplay(QStringLiteral("Return"), false);
+        QTest::qWait(300);
+        OpenAfterTheRepeats = Box && Box->isVisible();
+        if (!OpenAfterTheRepeats)
+            return;
+        for (QAbstractButton* Button : Box->findChildren<QAbstractButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
+                ClickOnThisDisplay(ScreenCentre(Button));
+    });
+    QTimer::singleShot(900, [&Answer] {
+        const TActingOnItsOwn OnItsOwn;
+        Answer = PopupAskYesNo(QStringLiteral("Race: Finish Race"), QStringLiteral("Finish this race now and save results?"));
+    });
+    // Return held from before the question.
+    HoldKeyOnThisDisplay(QStringLiteral("Return"), true);
+    const auto LetUp = qScopeGuard([] { HoldKeyOnThisDisplay(QStringLiteral("Return"), false); });
+    ASSERT_TRUE(WaitUntil([&Answer] { return Answer.has_value(); }));
+    EXPECT_TRUE(Shown) << "the question did not come up with the input";
+    EXPECT_TRUE(OpenAfterTheRepeats) << "the held Return answered the question";
+    EXPECT_FALSE(*Answer);
+}
+
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
 // goes alone; the main window and the others stay.
 TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWindows)
@@ -1565,3 +1777,4 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeStandsAboveTheWindowWorke
     EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
     EXPECT_TRUE(RaceOrPracticeRunning());
 }
+

@@ -997,9 +997,9 @@ TEST_F(MainFormTest, DiscardedSetupChangesLeaveTheMainWindowShowingTheSavedMeeti
     EXPECT_EQ(Controls().MainNextRaceStringGrid()->Cells(1, 3), QStringLiteral("1 of 2"));
 }
 
-// A finished race leaves its quick transponder test to the close of the results window, so the
-// test does not open over the results.
-TEST_F(MainFormTest, TheQuickTestAfterARaceOpensOnceTheResultsWindowHasClosed)
+// The race's close opens the next race's quick test itself (at once, or when its delay runs
+// out): the close of the results window opens none, however the settings ask for it.
+TEST_F(MainFormTest, TheResultsWindowsCloseOpensNoQuickTest)
 {
     SetUpTwoRaceMeeting();
     QStringList Status;
@@ -1009,16 +1009,17 @@ TEST_F(MainFormTest, TheQuickTestAfterARaceOpensOnceTheResultsWindowHasClosed)
     Dialogs.SetDefaultAnswer(TDialogAnswer::No());
     SaveDirectory = Path(QStringLiteral("meeting"));
     QDir().mkpath(SaveDirectory);
-    for (const bool Asked : {false, true}) {
-        SCOPED_TRACE(Asked);
-        Status.clear();
-        OverallRaceNumber = 1;
-        RaceRunningState = RUNNING_RESULTS_CLOSED;
-        QuickTestAfterResults = Asked;
-        MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
-        EXPECT_FALSE(QuickTestAfterResults);
-        EXPECT_EQ(Status.filter(QStringLiteral("Starting quick transponder test...")).size(), Asked ? 1 : 0);
-    }
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    const TKeptValue<bool> QuickStart(LivePreferences->TransponderQuickStartRace);
+    const TKeptValue<decltype(LivePreferences->StartQuickTestAfterRace)> Delay(LivePreferences->StartQuickTestAfterRace);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    LivePreferences->TransponderQuickStartRace = true;
+    LivePreferences->StartQuickTestAfterRace = 0;
+    OverallRaceNumber = 1;
+    RaceRunningState = RUNNING_RESULTS_CLOSED;
+    MainForm->HandleWindowMessage(WM_RACE_RESULTS_CLOSED, 0, 0);
+    EXPECT_TRUE(Status.filter(QStringLiteral("Starting quick transponder test...")).isEmpty());
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_CLOSED);
     for (QWidget* Window : QApplication::topLevelWidgets())
         if (Window->objectName() == TransponderQuickFormName)
             delete Window;

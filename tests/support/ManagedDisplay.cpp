@@ -359,6 +359,12 @@ void MapOnThisDisplay(const QString& Id)
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowmap"), Id});
 }
 
+void HoldKeyOnThisDisplay(const QString& Key, bool Down)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),
+                   {Down ? QStringLiteral("keydown") : QStringLiteral("keyup"), Key});
+}
+
 void TypeOnThisDisplay(const QString& Text)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),

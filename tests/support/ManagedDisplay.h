@@ -130,6 +130,8 @@ bool IconicOnThisDisplay(const QString& Id);
 bool KeptAboveOnThisDisplay(const QString& Id);
 // Types Text key by key into the window that has the keys, as a user types.
 void TypeOnThisDisplay(const QString& Text);
+// Puts Key ("Return") down, or lets it up, as a hand holds it: held, the server repeats it.
+void HoldKeyOnThisDisplay(const QString& Key, bool Down);
 // Minimises the window as a user does with its frame's button (a WM_CHANGE_STATE request).
 void MinimiseOnThisDisplay(const QString& Id);
 // Asks the window manager to make the window active, as a task bar does when its button is
