@@ -272,26 +272,6 @@ void TCustomDialogForm::CreateParams()
         windowHandle()->setTransientParent(nullptr);
 }
 
-namespace {
-
-// A control the user types into: what he types at once belongs there.
-bool TakesTyping(const QWidget* Control)
-{
-    if (const auto* Line = qobject_cast<const QLineEdit*>(Control))
-        return !Line->isReadOnly();
-    if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Control))
-        return !Spin->isReadOnly();
-    if (const auto* Combo = qobject_cast<const QComboBox*>(Control))
-        return Combo->isEditable();
-    if (const auto* Text = qobject_cast<const QTextEdit*>(Control))
-        return !Text->isReadOnly();
-    if (const auto* Plain = qobject_cast<const QPlainTextEdit*>(Control))
-        return !Plain->isReadOnly();
-    return false;
-}
-
-} // namespace
-
 void TCustomDialogForm::FocusFirstControl()
 {
     // The first control in tab order, unless the box asks for something typed: its first edit.

@@ -116,6 +116,21 @@ QScrollArea* ScrollingPage(QWidget* Page)
     return Area;
 }
 
+bool TakesTyping(const QWidget* Control)
+{
+    if (const auto* Line = qobject_cast<const QLineEdit*>(Control))
+        return !Line->isReadOnly();
+    if (const auto* Spin = qobject_cast<const QAbstractSpinBox*>(Control))
+        return !Spin->isReadOnly();
+    if (const auto* Combo = qobject_cast<const QComboBox*>(Control))
+        return Combo->isEditable();
+    if (const auto* Text = qobject_cast<const QTextEdit*>(Control))
+        return !Text->isReadOnly();
+    if (const auto* Plain = qobject_cast<const QPlainTextEdit*>(Control))
+        return !Plain->isReadOnly();
+    return false;
+}
+
 QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
 {
     auto* Label = new QLabel(Text, Parent);
@@ -1098,32 +1113,44 @@ struct TCommandPlace {
     TCommandKind Kind;
 };
 
-// Where Window offers its commands on the screen, each as its rectangle and kind.
-QList<TCommandPlace> CommandsOf(const QWidget* Window)
+// Where Window offers its commands on the screen, each as its rectangle and kind. A tool bar of
+// Window left floating, in a small window of the tool kind of its own, is one of its bars still;
+// the bars of Placed, the window being placed, are not.
+QList<TCommandPlace> CommandsOf(const QWidget* Window, const QWidget* Placed)
 {
     QList<TCommandPlace> Commands;
     const auto Controls = Window->findChildren<QWidget*>();
     for (const QWidget* Control : Controls) {
-        if (Control->window() != Window || !Control->isVisible())
+        if (!Control->isVisible())
             continue;
         const TCommandKind Kind = CommandKindOf(Control);
         if (Kind == TCommandKind::None)
             continue;
+        const QWidget* Holder = Control->window();
+        if (Holder != Window
+            && (Kind != TCommandKind::Bar || Holder == Placed || Holder->windowType() != Qt::Tool || Holder->isMinimized()))
+            continue;
         // A control inside a command already counted (a tool bar's buttons, a grid's scroll bars)
         // adds nothing.
         bool Inside = false;
-        for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Window && !Inside; Up = Up->parentWidget())
+        for (const QWidget* Up = Control->parentWidget(); Up != nullptr && Up != Holder && !Inside; Up = Up->parentWidget())
             Inside = CommandKindOf(Up) != TCommandKind::None;
         // Only what the window shows of it: a control beyond the edge of a window made smaller
         // than its contents is not on the screen.
-        const QRect Shown = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & QRect(Window->mapToGlobal(QPoint(0, 0)), Window->size());
+        const QRect Shown = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & QRect(Holder->mapToGlobal(QPoint(0, 0)), Holder->size());
         if (!Inside && !Shown.isEmpty())
             Commands << TCommandPlace{Shown, Kind};
     }
     return Commands;
 }
 
-QRect FrameOf(const QWidget* Window) { return QRect(FramePlaceOf(Window), Window->size().grownBy(WindowFrameOf(Window))); }
+// The frame of Window on the screen; a window without a frame (a floating tool bar's) is its own.
+QRect FrameOf(const QWidget* Window)
+{
+    if (Window->windowFlags() & Qt::FramelessWindowHint)
+        return Window->geometry();
+    return QRect(FramePlaceOf(Window), Window->size().grownBy(WindowFrameOf(Window)));
+}
 
 // The frames of the program's windows on the screen that Window, placed on its own beside Main,
 // keeps clear of where it can: the windows shown already, by the user or by the program (the quick
@@ -1189,11 +1216,13 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
         if (Size != Window->size())
             Window->resize(Size);
     }
-    const QList<TCommandPlace> Commands = CommandsOf(Main);
+    const QList<TCommandPlace> Commands = CommandsOf(Main, Window);
     const QList<QRect> Others = OtherWindowsBeside(Window, Main);
     const QRect Framed = FrameOf(Window);
     const QWidget* Keys = Main->focusWidget();
-    const QRect TypedInto = Keys != nullptr && Keys->isVisible() ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size()) : QRect();
+    const QRect TypedInto = Keys != nullptr && Keys->isVisible() && TakesTyping(Keys)
+                                ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())
+                                : QRect();
     const auto CostOf = [&](const QRect& Place) {
         TPlaceCost Cost;
         Cost.Typed = Place.intersects(TypedInto) ? 1 : 0;
@@ -1352,7 +1381,7 @@ namespace {
 bool CoversNoCommandOf(const QWidget* Window, const QWidget* Other)
 {
     const QRect Framed = FrameOf(Window);
-    const QList<TCommandPlace> Commands = CommandsOf(Other);
+    const QList<TCommandPlace> Commands = CommandsOf(Other, Window);
     return std::none_of(Commands.cbegin(), Commands.cend(), [&Framed](const TCommandPlace& Command) {
         return Framed.intersects(Command.Rect);
     });

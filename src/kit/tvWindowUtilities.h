@@ -27,6 +27,9 @@ T* Named(T* Control, const char* Name)
 QScrollArea* ScrollingPage(QWidget* Page);
 // A label whose text wraps within its width.
 QLabel* WrappedLabel(const QString& Text, QWidget* Parent);
+// A control the user types text into (an edit box, a number, an editable combo box, a text pane,
+// none read-only): what he types belongs there. A grid or a button holding the focus is none.
+bool TakesTyping(const QWidget* Control);
 
 // Disables every visible top-level window but Keep and the help viewer, which stays usable
 // while a race runs.
@@ -186,8 +189,9 @@ bool ActingOnItsOwn();
 // none of it, and comes forward once it closes; where it leaves them with Main it stands over Main.
 // Opened on its own it also stands where it covers none of Main's commands (menu, tool bars,
 // buttons, boxes, grids) nor the program's other windows on the screen; where the screen has no
-// such place, where it covers the least: no bar, not the box typed into, no other window where it
-// can, then the fewest buttons and boxes, then the fewest grids and lists (they scroll). A question
+// such place, where it covers the least: no bar (a tool bar of Main's left floating among them), not
+// the box typed into (an edit box with the keys: a grid holding them is a list), no other window
+// where it can, then the fewest buttons and boxes, then the fewest grids and lists (they scroll). A question
 // waiting for its answer stays above it with the input
 // in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.

@@ -15,6 +15,7 @@
 #include "kit/tvFTP.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvStringGrid.h"
+#include "kit/tvToolBar.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
 #include "decoder/DecoderState.h"
@@ -30,6 +31,8 @@
 #include "platform/WindowMessages.h"
 #include "progression/FinishingPositions.h"
 #include "progression/RaceResultFile.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 #include "race/RaceStart.h"
 #include "race/RaceView.h"
 #include "setup/FrequencyListForm.h"
@@ -545,9 +548,12 @@ protected:
             const bool Command = Bar || qobject_cast<const QAbstractButton*>(Control) || qobject_cast<const QLineEdit*>(Control)
                                  || qobject_cast<const QComboBox*>(Control) || qobject_cast<const QAbstractItemView*>(Control)
                                  || (Label && IsLink(Label));
-            if ((BarsOnly ? Bar : Command) && Control->isVisible() && Control->window() == MainForm.data()
+            // A tool bar left floating stands in a window of its own.
+            const QWidget* Holder = Control->window();
+            if ((BarsOnly ? Bar : Command) && Control->isVisible()
+                && (Holder == MainForm.data() || (Bar && Holder->windowType() == Qt::Tool && Holder->isVisible()))
                 && Frame.intersects(QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size())
-                                    & QRect(MainForm->mapToGlobal(QPoint(0, 0)), MainForm->size())))
+                                    & QRect(Holder->mapToGlobal(QPoint(0, 0)), Holder->size())))
                 Covered << QString::fromLatin1(Control->metaObject()->className()) + QLatin1Char(' ') + Control->objectName();
         }
         return Covered;
@@ -591,7 +597,7 @@ protected:
     }
     // The main window's commands on the screen, each once (a tool bar's buttons are the tool
     // bar, a grid's header the grid).
-    static QList<QPair<QRect, TKind>> MainWindowCommands()
+    static QList<QPair<QRect, TKind>> MainWindowCommands(const QWidget* Opened)
     {
         QList<QPair<QRect, TKind>> Commands;
         const QRect Shown(MainForm->mapToGlobal(QPoint(0, 0)), MainForm->size());
@@ -606,6 +612,12 @@ protected:
             if (!Inside && !Rect.isEmpty())
                 Commands.append({Rect, Kind});
         }
+        // A tool bar of the main window left floating is one of its bars still, in a window of
+        // its own.
+        for (const QToolBar* Bar : MainForm->findChildren<QToolBar*>())
+            if (Bar->isVisible() && Bar->window() != MainForm.data() && Bar->window() != Opened
+                && Bar->window()->windowType() == Qt::Tool && Bar->window()->isVisible())
+                Commands.append({QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size()), TKind::Bar});
         return Commands;
     }
     // The frames of the program's windows on the screen but Opened and the main window, as the
@@ -622,7 +634,7 @@ protected:
     static TCover CoverOf(const QRect& Frame, const QList<QPair<QRect, TKind>>& Commands, const QList<QRect>& Windows)
     {
         TCover Cover;
-        if (const QWidget* Keys = MainForm->focusWidget(); Keys && Keys->isVisible())
+        if (const QWidget* Keys = MainForm->focusWidget(); Keys && Keys->isVisible() && TakesTyping(Keys))
             Cover.Typed = Frame.intersects(QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())) ? 1 : 0;
         for (const QRect& Window : Windows)
             Cover.Windows += Frame.intersects(Window) ? 1 : 0;
@@ -637,10 +649,11 @@ protected:
     // commands, then the fewest lists), tried every few pixels.
     static void ExpectClearOfTheMainWindowsCommands(const QRect& Frame, const QWidget* Opened)
     {
-        const QList<QPair<QRect, TKind>> Commands = MainWindowCommands();
+        const QList<QPair<QRect, TKind>> Commands = MainWindowCommands(Opened);
         const QList<QRect> Windows = OtherWindowFrames(Opened);
         const TCover Here = CoverOf(Frame, Commands, Windows);
-        EXPECT_EQ(Here.Bars, 0) << CommandsOfTheMainWindowUnder(Frame, true).join(QStringLiteral(", ")).toStdString();
+        // No bar is covered where a place clear of them is (the places tried below judge it: a
+        // tool bar left floating may leave none).
         // Wholly on the work area, frame included; one larger than the work area at its top left.
         const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
         const QPoint Corner(Frame.width() > Area.width() ? Area.left() : std::clamp(Frame.left(), Area.left(), Area.right() + 1 - Frame.width()),
@@ -669,9 +682,9 @@ protected:
     }
     // Opened, open: over the main window, clear of its commands; the keys typed now reach Speak, in
     // the main window, which stays active.
-    static void ExpectTheKeysLeftWithTheMainWindow(QLineEdit* Speak, QWidget* Opened)
+    static void ExpectTheKeysLeftWithTheMainWindow(QWidget* Keys, QWidget* Opened)
     {
-        ASSERT_NE(Speak, nullptr);
+        ASSERT_NE(Keys, nullptr);
         ASSERT_TRUE(Opened && Opened->isVisible());
         const QRect Test = SettledFrameOf(Opened);
         ASSERT_TRUE(Test.isValid());
@@ -684,11 +697,35 @@ protected:
         EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
         ExpectClearOfTheMainWindowsCommands(Test, Opened);
         const TKeysReaching TestKeys(Opened);
-        const QString Before = Speak->text();
-        TypeOnThisDisplay(QStringLiteral("123"));
-        EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
-            << Speak->text().toStdString();
+        if (auto* Speak = qobject_cast<QLineEdit*>(Keys)) {
+            const QString Before = Speak->text();
+            TypeOnThisDisplay(QStringLiteral("123"));
+            EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
+                << Speak->text().toStdString();
+        } else {
+            const TKeysReaching MainKeys(MainForm);
+            PressKeysOnThisDisplay(QStringLiteral("Down"));
+            EXPECT_TRUE(WaitUntil([&MainKeys] { return MainKeys.Count() > 0; })) << "the keys went elsewhere";
+            EXPECT_TRUE(Keys->hasFocus());
+        }
         EXPECT_EQ(TestKeys.Count(), 0);
+    }
+    // The main window's grid of the next race's details, clicked as a user does to look at it (the
+    // main window's first grid, which holds the keys as the window comes forward): a grid, no box
+    // typed into.
+    static QWidget* ClickIntoTheNextRaceGrid()
+    {
+        auto* Grid = MainForm->findChild<QWidget*>(QStringLiteral("MainNextRaceStringGrid"));
+        if (Grid == nullptr || !Grid->isVisible()) {
+            ADD_FAILURE() << "no next race grid in sight";
+            return nullptr;
+        }
+        ClickOnThisDisplay(ScreenCentre(Grid));
+        EXPECT_TRUE(WaitUntil([Grid] {
+            return MainForm->focusWidget() && (MainForm->focusWidget() == Grid || Grid->isAncestorOf(MainForm->focusWidget()))
+                   && ActiveWindowOnThisDisplay() == ManagedIdOf(MainForm);
+        }));
+        return MainForm->focusWidget();
     }
     // The race's printout the settings ask for, printed for real to the preview: the results, or the
     // analysis; at once as the results close, or held back to the next race's start.
@@ -773,6 +810,122 @@ protected:
         QTest::qWait(400);
         EXPECT_EQ(SettledFrameOf(TransponderEmulationForm), Emulation) << "the emulation moved as later windows opened";
         EXPECT_EQ(SettledFrameOf(TransponderForm), QuickTestFrame) << "the quick test moved as the results opened";
+    }
+    // The race just run has a car with a lap problem; its results come up on their own, and the
+    // operator confirms the car with a real click (the window closing itself at the confirmation
+    // when CloseIfOKSetting, else closed by its Close after it). The analysis printed then comes
+    // up in its preview, which leaves the keys with Speak, typed into before.
+    // Runs Action as Window hides, once.
+    class TOnHide : public QObject {
+    public:
+        TOnHide(QWidget* Window, std::function<void()> Action) : FWindow(Window), FAction(std::move(Action))
+        {
+            Window->installEventFilter(this);
+        }
+        ~TOnHide() override
+        {
+            if (FWindow)
+                FWindow->removeEventFilter(this);
+        }
+        bool eventFilter(QObject* Watched, QEvent* Event) override
+        {
+            if (Watched == FWindow && Event->type() == QEvent::Hide && FAction) {
+                const std::function<void()> Action = std::exchange(FAction, {});
+                Action();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QWidget> FWindow;
+        std::function<void()> FAction;
+    };
+    // KeysInTheGrid: the keys in the main window's next-race grid, else typed into Speak. AsItHides
+    // runs as the results window hides (given its window manager's id); AlsoSeen looks at the
+    // preview once the keys were found left with the main window.
+    static void ConfirmTheLastCar(bool CloseIfOKSetting, bool KeysInTheGrid = false,
+                                  const std::function<void(TPrintPreviewForm&)>& AlsoSeen = {},
+                                  const std::function<void(const QString& Going)>& AsItHides = {})
+    {
+        const TPrintedToThePreview Printing(true, false);
+        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+        LivePreferences->CloseResultsIfOK = CloseIfOKSetting;
+        // The race just run: a car with a lap of twice its best, suspect.
+        const TKeptValue<bool> Ignore(LivePreferences->SuspectLapsIgnore);
+        const TKeptValue<double> Lower(LivePreferences->SuspectLapsVarn1);
+        const TKeptValue<double> Upper(LivePreferences->SuspectLapsVarn2);
+        LivePreferences->SuspectLapsIgnore = false;
+        LivePreferences->SuspectLapsVarn1 = 50;
+        LivePreferences->SuspectLapsVarn2 = 0;
+        TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers.front();
+        if (TrimText(Cars.Name.GetValue(1)).isEmpty())
+            Cars.Name.SetValue(1, QStringLiteral("Alice Brown"));
+        const int First = GetFirstLap(CurrentRunRace);
+        const int32_t Crossings[] = {30000, 60000, 120000, 150000};
+        for (int n = 0; n < 4; ++n)
+            Cars.RaceTimes.SetValue(1, First + n, Crossings[n]);
+        Cars.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
+        Cars.LapsDone.SetValue(1, First + 3);
+        Cars.FinalTime.SetValue(1, 150000);
+        Cars.BestLap.SetValue(1, 30000);
+        RaceRunningState = RUNNING_RACE_FINISHED;
+        QWidget* Keys = KeysInTheGrid ? ClickIntoTheNextRaceGrid() : TypeIntoSpeak(QStringLiteral("ab"));
+        ASSERT_NE(Keys, nullptr);
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+        const QPointer<TDisplayResultsForm> Results = ResultsShown();
+        ASSERT_TRUE(Results) << "no results window";
+        ASSERT_TRUE(Results->UnresolvedProbs()) << "no car to confirm";
+        SettledFrameOf(Results);
+        ASSERT_TRUE(Results->ConfirmButton->isEnabled());
+        std::optional<TOnHide> Hiding;
+        if (AsItHides)
+            Hiding.emplace(Results, [AsItHides, Going = ManagedIdOf(Results)] { AsItHides(Going); });
+        ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
+        if (!CloseIfOKSetting) {
+            ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
+            const std::optional<QPoint> Close = CommandPoint(Results, QStringLiteral("OkButton"));
+            ASSERT_TRUE(Close.has_value());
+            ClickOnThisDisplay(*Close);
+        }
+        ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results window stayed";
+        const QPointer<TPrintPreviewForm> Preview = PreviewShown();
+        ASSERT_TRUE(Preview) << "no preview";
+        const auto ClosePreview = qScopeGuard([&Preview] {
+            if (Preview)
+                Preview->close();
+        });
+        EXPECT_TRUE(WaitUntil([Keys] { return Keys->hasFocus(); })) << "the main window's control lost the focus";
+        ExpectTheKeysLeftWithTheMainWindow(Keys, Preview);
+        if (AlsoSeen && Preview)
+            AlsoSeen(*Preview);
+    }
+    // The results of the race just run, opened by the message the race's close posts, the keys in
+    // the main window's control Keys: they leave the keys there.
+    static void TheResultsOfTheRaceJustRun(QWidget* Keys)
+    {
+        ASSERT_NE(Keys, nullptr);
+        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+        LivePreferences->CloseResultsIfOK = false;
+        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
+        const QPointer<TDisplayResultsForm> Results = ResultsShown();
+        ASSERT_TRUE(Results) << "no results window";
+        ExpectTheKeysLeftWithTheMainWindow(Keys, Results);
+    }
+    // The main window maximised as a user does, by a double-click on its caption.
+    static void MaximiseTheMainWindow()
+    {
+        const QRect Before = SettledFrameOf(MainForm);
+        ASSERT_TRUE(Before.isValid());
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        QRect Maximised = Before;
+        for (int Try = 0; Try < 3 && Maximised.width() < Area.width() - 8; ++Try) {
+            ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+            QTest::qWait(300);
+            ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+            ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
+            Maximised = SettledFrameOf(MainForm);
+        }
+        ASSERT_GE(Maximised.width(), Area.width() - 8) << "the main window was not maximised";
     }
     // The clock's delayed quick test falls due and runs.
     static bool QuickTestOnTheClock()
@@ -877,13 +1030,7 @@ TEST_F(OpenedOnItsOwnTest, TheResultsAfterARaceStandOnTheScreenWhereverTheyWereL
             Layout.WriteString(FormsDataSection, QStringLiteral("DisplayResultsForm") + Key, QString::number(Value));
         Layout.UpdateFile();
     }
-    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
-    LivePreferences->CloseResultsIfOK = false;
-    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-    const QPointer<TDisplayResultsForm> Results = ResultsShown();
-    ASSERT_TRUE(Results) << "no results window";
-    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+    TheResultsOfTheRaceJustRun(TypeIntoSpeak(QStringLiteral("ab")));
 }
 
 // The results of the race just run, opened by the message the race's close posts.
@@ -891,13 +1038,7 @@ TEST_F(OpenedOnItsOwnTest, TheResultsAfterARace)
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
-    LivePreferences->CloseResultsIfOK = false;
-    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-    PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-    const QPointer<TDisplayResultsForm> Results = ResultsShown();
-    ASSERT_TRUE(Results) << "no results window";
-    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+    TheResultsOfTheRaceJustRun(TypeIntoSpeak(QStringLiteral("ab")));
 }
 
 // The race's analysis printed once its results closed by themselves, the destination the preview:
@@ -924,90 +1065,7 @@ TEST_F(OpenedOnItsOwnTest, TheAnalysisPreviewAfterARace)
 // click closed the results. The preview stands over the main window clear of its commands, and the
 // keys go back to the main window's Speak box, typed into before (the preview used to come up
 // active, over the Speak and Call buttons, and take them).
-class PreviewAsTheResultsCloseTest : public OpenedOnItsOwnTest {
-protected:
-    // Runs Action as Window hides, once.
-    class TOnHide : public QObject {
-    public:
-        TOnHide(QWidget* Window, std::function<void()> Action) : FWindow(Window), FAction(std::move(Action))
-        {
-            Window->installEventFilter(this);
-        }
-        ~TOnHide() override
-        {
-            if (FWindow)
-                FWindow->removeEventFilter(this);
-        }
-        bool eventFilter(QObject* Watched, QEvent* Event) override
-        {
-            if (Watched == FWindow && Event->type() == QEvent::Hide && FAction) {
-                const std::function<void()> Action = std::exchange(FAction, {});
-                Action();
-            }
-            return false;
-        }
-
-    private:
-        QPointer<QWidget> FWindow;
-        std::function<void()> FAction;
-    };
-    // AsItHides runs as the results window hides (given its window manager's id); AlsoSeen looks
-    // at the preview once the keys were found left with the main window.
-    static void ConfirmTheLastCar(bool CloseIfOKSetting, const std::function<void(TPrintPreviewForm&)>& AlsoSeen = {},
-                                  const std::function<void(const QString& Going)>& AsItHides = {})
-    {
-        const TPrintedToThePreview Printing(true, false);
-        const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
-        LivePreferences->CloseResultsIfOK = CloseIfOKSetting;
-        // The race just run: a car with a lap of twice its best, suspect.
-        const TKeptValue<bool> Ignore(LivePreferences->SuspectLapsIgnore);
-        const TKeptValue<double> Lower(LivePreferences->SuspectLapsVarn1);
-        const TKeptValue<double> Upper(LivePreferences->SuspectLapsVarn2);
-        LivePreferences->SuspectLapsIgnore = false;
-        LivePreferences->SuspectLapsVarn1 = 50;
-        LivePreferences->SuspectLapsVarn2 = 0;
-        TResizeRunRaceDriver& Cars = *CurrentRunRace->Drivers.front();
-        if (TrimText(Cars.Name.GetValue(1)).isEmpty())
-            Cars.Name.SetValue(1, QStringLiteral("Alice Brown"));
-        const int First = GetFirstLap(CurrentRunRace);
-        const int32_t Crossings[] = {30000, 60000, 120000, 150000};
-        for (int n = 0; n < 4; ++n)
-            Cars.RaceTimes.SetValue(1, First + n, Crossings[n]);
-        Cars.RaceTimes.SetValue(1, First + 4, TIMES_END_MARK);
-        Cars.LapsDone.SetValue(1, First + 3);
-        Cars.FinalTime.SetValue(1, 150000);
-        Cars.BestLap.SetValue(1, 30000);
-        RaceRunningState = RUNNING_RACE_FINISHED;
-        QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-        PostToMainWindow(WM_DISPLAY_RACE_RESULTS, 0, 0);
-        const QPointer<TDisplayResultsForm> Results = ResultsShown();
-        ASSERT_TRUE(Results) << "no results window";
-        ASSERT_TRUE(Results->UnresolvedProbs()) << "no car to confirm";
-        SettledFrameOf(Results);
-        ASSERT_TRUE(Results->ConfirmButton->isEnabled());
-        std::optional<TOnHide> Hiding;
-        if (AsItHides)
-            Hiding.emplace(Results, [AsItHides, Going = ManagedIdOf(Results)] { AsItHides(Going); });
-        ClickOnThisDisplay(ScreenCentre(Results->ConfirmButton));
-        if (!CloseIfOKSetting) {
-            ASSERT_TRUE(WaitUntil([&Results] { return Results && !Results->UnresolvedProbs(); })) << "the confirmation did not land";
-            const std::optional<QPoint> Close = CommandPoint(Results, QStringLiteral("OkButton"));
-            ASSERT_TRUE(Close.has_value());
-            ClickOnThisDisplay(*Close);
-        }
-        ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results window stayed";
-        const QPointer<TPrintPreviewForm> Preview = PreviewShown();
-        ASSERT_TRUE(Preview) << "no preview";
-        const auto ClosePreview = qScopeGuard([&Preview] {
-            if (Preview)
-                Preview->close();
-        });
-        EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus(); })) << "the Speak box lost the focus";
-        ExpectTheKeysLeftWithTheMainWindow(Speak, Preview);
-        if (AlsoSeen && Preview)
-            AlsoSeen(*Preview);
-    }
-};
+class PreviewAsTheResultsCloseTest : public OpenedOnItsOwnTest {};
 
 TEST_F(PreviewAsTheResultsCloseTest, TheWindowClosingItselfAtTheLastConfirm)
 {
@@ -1106,7 +1164,7 @@ TEST_P(PreviewBesideNextRaceDetailsTest, TheWindowClosingItselfAtTheLastConfirm)
 {
     if (!InProcessUnderWindowManager())
         return;
-    ConfirmTheLastCar(true, ExpectInFrontOfEveryWindow, WindowManagerChoosesAsTheResultsGo);
+    ConfirmTheLastCar(true, false, ExpectInFrontOfEveryWindow, WindowManagerChoosesAsTheResultsGo);
 }
 
 TEST_P(PreviewBesideNextRaceDetailsTest, CloseClickedAfterTheLastConfirm)
@@ -1114,7 +1172,7 @@ TEST_P(PreviewBesideNextRaceDetailsTest, CloseClickedAfterTheLastConfirm)
     if (!InProcessUnderWindowManager())
         return;
     // Closed at the user's click, the window manager's own choice (nothing imitated).
-    ConfirmTheLastCar(false, ExpectInFrontOfEveryWindow);
+    ConfirmTheLastCar(false, false, ExpectInFrontOfEveryWindow);
 }
 
 INSTANTIATE_TEST_SUITE_P(DockedAndOnTop, PreviewBesideNextRaceDetailsTest,
@@ -1266,19 +1324,7 @@ TEST_F(OpenedOnItsOwnTest, OneAfterAnotherOverAMaximisedMainWindow)
 {
     if (!InProcessUnderWindowManager())
         return;
-    const QRect Before = SettledFrameOf(MainForm);
-    ASSERT_TRUE(Before.isValid());
-    // Maximised as a user does, by a double-click on its caption.
-    const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
-    QRect Maximised = Before;
-    for (int Try = 0; Try < 3 && Maximised.width() < Area.width() - 8; ++Try) {
-        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-        QTest::qWait(300);
-        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-        ClickOnThisDisplay(QPoint(Before.center().x(), Before.top() + 8));
-        Maximised = SettledFrameOf(MainForm);
-    }
-    ASSERT_GE(Maximised.width(), Area.width() - 8) << "the main window was not maximised";
+    ASSERT_NO_FATAL_FAILURE(MaximiseTheMainWindow());
     OneAfterAnother();
 }
 
@@ -1491,6 +1537,144 @@ TEST_F(OpenedOnItsOwnTest, AKeyHeldAsAQuestionOpensNeverAnswersIt)
     EXPECT_TRUE(Shown) << "the question did not come up with the input";
     EXPECT_TRUE(OpenAfterTheRepeats) << "the held Return answered the question";
     EXPECT_FALSE(*Answer);
+}
+
+// The same beside the program's own windows as a race day shows them: the Current Qualifying strip
+// down the screen's right edge, Next Race Details floating, and the main tool bar left floating
+// (restored from the layout the user left) over the main window's left-hand grids. A window the
+// program places covers none of them where the screen has a place clear of them, and the floating
+// bar is a bar of the main window, covered by none where another place exists (the emulation, the
+// quick test and the results stood over it beside a maximised main window, the floating bar
+// counting as one window, no more than a grid).
+class OpenedBesideTheProgramsWindowsTest : public OpenedOnItsOwnTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        OpenedOnItsOwnTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(10, 300), QPoint(400, 350)));
+    }
+    void BeforeShowingMainWindow() override
+    {
+        OpenedOnItsOwnTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    void SetUp() override
+    {
+        OpenedOnItsOwnTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        ASSERT_NE(Bar, nullptr);
+        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }))
+            << "the main tool bar is not floating";
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->isWindow());
+        OpenCurrentResultsWindow();
+        ASSERT_TRUE(CurrentResultsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+        ASSERT_TRUE(SettledFrameOf(Bar->FloatingWindow()).isValid());
+        FStrip = SettledFrameOf(CurrentResultsForm);
+        FDetails = SettledFrameOf(NextRaceDetailsForm);
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        CloseCurrentResultsWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Docked.reset();
+        OpenedOnItsOwnTest::TearDown();
+    }
+    // The strip and Next Race Details stand where they stood: nothing the program opened on its
+    // own moved them.
+    void ExpectTheNeighboursStill() const
+    {
+        EXPECT_EQ(SettledFrameOf(CurrentResultsForm), FStrip) << "the strip moved";
+        EXPECT_EQ(SettledFrameOf(NextRaceDetailsForm), FDetails) << "Next Race Details moved";
+    }
+
+private:
+    std::optional<TKeptValue<bool>> Docked;
+    QRect FStrip;
+    QRect FDetails;
+};
+
+TEST_F(OpenedBesideTheProgramsWindowsTest, OneAfterAnother)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    OneAfterAnother();
+    ExpectTheNeighboursStill();
+}
+
+TEST_F(OpenedBesideTheProgramsWindowsTest, OneAfterAnotherBesideAMainWindowSizedByTheClub)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(1000, 600), QPoint(0, 0)));
+    OneAfterAnother();
+    ExpectTheNeighboursStill();
+}
+
+TEST_F(OpenedBesideTheProgramsWindowsTest, OneAfterAnotherOverAMaximisedMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(MaximiseTheMainWindow());
+    OneAfterAnother();
+}
+
+TEST_F(OpenedBesideTheProgramsWindowsTest, TheResultsAfterARace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    TheResultsOfTheRaceJustRun(TypeIntoSpeak(QStringLiteral("ab")));
+    ExpectTheNeighboursStill();
+}
+
+// The analysis preview as the results window's Close is clicked after the last confirmation, and as
+// the window closes itself at it, beside a main window sized by the club: placed once the results
+// window has gone, it covers the fewest of the main window's commands (it stood over Call Grids
+// and Call Marshals) and none of the strip, Next Race Details or the floating bar.
+TEST_F(OpenedBesideTheProgramsWindowsTest, ThePreviewAsTheResultsCloseBesideAMainWindowSizedByTheClub)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Before = MainForm->geometry();
+    const auto PutBack = qScopeGuard([Before] { MainForm->setGeometry(Before); });
+    ASSERT_NO_FATAL_FAILURE(SizeTheMainWindow(QSize(1000, 600), QPoint(0, 0)));
+    for (const bool CloseIfOK : {false, true}) {
+        SCOPED_TRACE(CloseIfOK ? "closing itself at the confirmation" : "Close clicked");
+        ASSERT_NO_FATAL_FAILURE(ConfirmTheLastCar(CloseIfOK));
+        ExpectTheNeighboursStill();
+    }
+}
+
+// The results after a race and the analysis preview as the results close, the keys left in the main
+// window's grid (no box typed into), beside the main window as the program first sizes it: a grid
+// holding the keys is a list like any other, so they stand clear of the strip where the screen
+// has room for it (they stood over the strip, and the preview over Call Grids and Call Marshals,
+// kept off the grid as if it were the box typed into).
+TEST_F(OpenedBesideTheProgramsWindowsTest, TheResultsAfterARaceTheKeysInAGrid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    TheResultsOfTheRaceJustRun(ClickIntoTheNextRaceGrid());
+    ExpectTheNeighboursStill();
+}
+
+TEST_F(OpenedBesideTheProgramsWindowsTest, ThePreviewAsTheResultsCloseTheKeysInAGrid)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    for (const bool CloseIfOK : {false, true}) {
+        SCOPED_TRACE(CloseIfOK ? "closing itself at the confirmation" : "Close clicked");
+        ASSERT_NO_FATAL_FAILURE(ConfirmTheLastCar(CloseIfOK, true));
+        ExpectTheNeighboursStill();
+    }
 }
 
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it

@@ -150,8 +150,11 @@ protected:
     // race the start before left running (a program this test killed) is not taken up.
     void StartThroughTheWizard(QProcess& Program, const TManagedDisplay& Display, const QString& Answers, bool Continue);
     // After the start-up wizard the window titled WorkedIn is worked in, in front of those Behind.
+    // Then, when given, runs once every window has settled, with the program still running and
+    // the windows as they stand.
+    using TThenOnTheDisplay = std::function<void(QProcess&, const QList<TManagedWindow>&)>;
     void ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn, const QStringList& Behind,
-                                      const QStringList& Also, bool Continue);
+                                      const QStringList& Also, bool Continue, const TThenOnTheDisplay& Then = {});
     // The automatic start Option after the start-up wizard's Continue (or Cancel) leaves the window
     // titled Title in front.
     void ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue = true);
@@ -160,7 +163,8 @@ protected:
     // after the wizard's Continue and after its Cancel, WorkedIn is the window worked in, above
     // Behind, with the emulation window shown.
     void ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
-                                             const QString& WorkedIn, const QStringList& Behind);
+                                             const QString& WorkedIn, const QStringList& Behind,
+                                             const TThenOnTheDisplay& Then = {}, bool MainKeptOnTop = false);
     // Ends Program as the scope ends: a test that stops midway leaves no program running.
     [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
     {
@@ -1740,7 +1744,8 @@ void ProgramTest::StartThroughTheWizard(QProcess& Program, const TManagedDisplay
 // has settled, the window titled WorkedIn is the window worked in: active, above the windows titled
 // Behind, which cover none of its controls (its OK and Cancel); the windows titled Also are shown.
 void ProgramTest::ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, const QString& WorkedIn,
-                                               const QStringList& Behind, const QStringList& Also, bool Continue)
+                                               const QStringList& Behind, const QStringList& Also, bool Continue,
+                                               const TThenOnTheDisplay& Then)
 {
     SCOPED_TRACE(Continue ? "after Continue" : "after Cancel");
     QProcess Program;
@@ -1764,6 +1769,8 @@ void ProgramTest::ExpectWorkedInAfterTheWizard(const TManagedDisplay& Display, c
     for (const QString& Under : Behind)
         EXPECT_LT(Worked - Windows.data(), WindowTitled(Windows, Under) - Windows.data())
             << Under.toStdString() << WindowList(Windows);
+    if (Then)
+        Then(Program, Windows);
 }
 
 void ProgramTest::ExpectInFrontAfterTheWizard(const TManagedDisplay& Display, int Option, const QString& Title, bool Continue)
@@ -1834,16 +1841,82 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMain
 }
 
 void ProgramTest::ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
-                                                      const QString& WorkedIn, const QStringList& Behind)
+                                                      const QString& WorkedIn, const QStringList& Behind,
+                                                      const TThenOnTheDisplay& Then, bool MainKeptOnTop)
 {
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
-    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}}));
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"KeepMainScreenOnTop", MainKeptOnTop ? "TRUE" : "FALSE"}}));
     for (const bool Continue : {true, false}) {
         WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
                        "[Development]\r\nAutoEmulateOption=1\r\n" + MoreKeys + "[Sounds]\r\nDoNotUseSpeech=1\r\n");
-        ExpectWorkedInAfterTheWizard(Display, WorkedIn, Behind, {QStringLiteral("Transponder Emulation")}, Continue);
+        ExpectWorkedInAfterTheWizard(Display, WorkedIn, Behind, {QStringLiteral("Transponder Emulation")}, Continue, Then);
     }
+}
+
+// A picture of Display's screen, for a person to look at, when TARVEX_SCREENSHOTS names a folder.
+void ScreenshotOf(const TManagedDisplay& Display, const QString& Name)
+{
+    const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS");
+    if (Folder.isEmpty())
+        return;
+    QProcess Import;
+    QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+    Env.insert(QStringLiteral("DISPLAY"), Display.Name());
+    Import.setProcessEnvironment(Env);
+    Import.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), Folder + QLatin1Char('/') + Name + QStringLiteral(".png")});
+    Import.waitForFinished(30000);
+}
+
+// The window titled Placed, opened by the program on its own, covers no more of the program's
+// windows it stands above than the screen makes it: tried every few pixels, among the places clear
+// of the main window's title, menu and tool bars (the top 100 pixels of its frame; the main window's
+// other commands are judged in the program's own tests), none covers fewer. Frames as the window
+// manager has framed them.
+void ExpectClearOfTheWindowsUnder(const QList<TManagedWindow>& Windows, const QString& Placed)
+{
+    const TManagedWindow* Shown = WindowTitled(Windows, Placed);
+    ASSERT_NE(Shown, nullptr) << Placed.toStdString() << WindowList(Windows);
+    const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
+    ASSERT_NE(Main, nullptr) << WindowList(Windows);
+    const QRect Bars(Main->Frame.topLeft(), QSize(Main->Frame.width(), 100));
+    QList<const TManagedWindow*> Under;
+    for (qsizetype Place = Shown - Windows.data() + 1; Place < Windows.size(); ++Place)
+        if (&Windows.at(Place) != Main && Windows.at(Place).Frame.isValid())
+            Under << &Windows.at(Place);
+    const auto Covered = [&Under](const QRect& Frame) {
+        QStringList Titles;
+        for (const TManagedWindow* Window : std::as_const(Under))
+            if (Frame.intersects(Window->Frame))
+                Titles << Window->Title;
+        return Titles;
+    };
+    const QStringList Here = Covered(Shown->Frame);
+    const QRect Screen(0, 0, 1366, 768);
+    for (int Left = Screen.left(); Left + Shown->Frame.width() <= Screen.right() + 1; Left += 6)
+        for (int Top = Screen.top(); Top + Shown->Frame.height() <= Screen.bottom() + 1; Top += 6) {
+            const QRect Place(QPoint(Left, Top), Shown->Frame.size());
+            if (const QStringList There = Covered(Place); !Place.intersects(Bars) && There.size() < Here.size()) {
+                ADD_FAILURE() << Placed.toStdString() << " at " << Shown->Frame.x() << "," << Shown->Frame.y() << " covers "
+                              << Here.join(QStringLiteral(", ")).toStdString() << "; at " << Left << "," << Top << " only "
+                              << There.join(QStringLiteral(", ")).toStdString() << WindowList(Windows);
+                return;
+            }
+        }
+}
+
+// The boot's emulation with the main window kept on top, after the wizard's Continue and after its
+// Cancel: the emulation stands clear of the Current Qualifying strip and Next Race Details, where
+// the screen has room for it (it stood over the strip, shown after it was placed).
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStandsClearOfTheStripWithTheMainWindowKeptOnTop)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {}, [&Display](QProcess&, const QList<TManagedWindow>& Windows) {
+        ScreenshotOf(Display, QStringLiteral("boot_emulation"));
+        ExpectClearOfTheWindowsUnder(Windows, QStringLiteral("Transponder Emulation"));
+    }, true);
 }
 
 // The boot's emulation with the automatic start "Load meeting, run 1st race": the emulation starts
@@ -1864,6 +1937,32 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStartsBeforeTheAutomatic
 QPoint OkButtonOf(const TManagedWindow& Window)
 {
     return QPoint(Window.Frame.x() + Window.Frame.width() - 137, Window.Frame.y() + Window.Frame.height() - 25);
+}
+
+// The boot's emulation with the automatic start "Load meeting, Setup Drivers" and the main window
+// kept on top: once the setup screen is left by its Cancel, the emulation stands over no more of
+// Next Race Details and the strip than the screen makes it.
+TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStandsClearOfTheNextRaceWindowAfterTheSetupScreensCancel)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    const QString Setup = QStringLiteral("Setup, Adjust Meeting");
+    const auto CancelTheSetupScreen = [&Display, &Setup](QProcess& Program, const QList<TManagedWindow>& Shown) {
+        const TManagedWindow* Screen = WindowTitled(Shown, Setup);
+        ASSERT_NE(Screen, nullptr);
+        // Its Cancel stands just right of its OK.
+        Display.Click(OkButtonOf(*Screen) + QPoint(85, 0));
+        QList<TManagedWindow> Windows;
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&Setup](const QList<TManagedWindow>& Found) { return !WindowTitled(Found, Setup); },
+                                   Windows))
+            << "the setup screen stayed" << WindowList(Windows);
+        QThread::msleep(1000);
+        ASSERT_TRUE(WaitForWindows(Display, Program, [](const QList<TManagedWindow>&) { return true; }, Windows));
+        ScreenshotOf(Display, QStringLiteral("boot_emulation_after_setup_cancel"));
+        ExpectClearOfTheWindowsUnder(Windows, QStringLiteral("Transponder Emulation"));
+    };
+    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=8\r\n", Setup, {}, CancelTheSetupScreen, true);
 }
 
 // The first run ever, answered as an operator does: the welcome box, the View and International
