@@ -1547,8 +1547,12 @@ TEST_F(ProgramTest, UnderAWindowManagerTheStripStaysAboveAMainWindowPlacedOverIt
     ASSERT_TRUE(WatchWindowsOnDisplay(Display, [&](const QList<TManagedWindow>& Found) {
         Active = Display.ActiveWindow();
         const TManagedWindow* Main = WindowTitled(Found, MainFormCaption);
-        return Main && WindowTitled(Found, CurrentQualifyingTitle) && WindowTitled(Found, NextRaceDetailsTitle)
-               && !WindowTitled(Found, QStringLiteral("Tarvex Startup Wizard")) && Active == Main->Id;
+        const TManagedWindow* Strip = WindowTitled(Found, CurrentQualifyingTitle);
+        const TManagedWindow* NextRace = WindowTitled(Found, NextRaceDetailsTitle);
+        // The boot raises the strip and the next race's details once the main window has come
+        // forward: on a slow machine the stacking is read between the two.
+        return Main && Strip && NextRace && !WindowTitled(Found, QStringLiteral("Tarvex Startup Wizard"))
+               && Active == Main->Id && Strip < Main && NextRace < Main;
     }, Windows, Errors)) << Errors;
     const TManagedWindow* Main = WindowTitled(Windows, MainFormCaption);
     const TManagedWindow* Strip = WindowTitled(Windows, CurrentQualifyingTitle);
