@@ -1021,7 +1021,11 @@ private:
     std::vector<std::function<void()>> FActions;
 };
 
-// Brings a window forward once the window it stood under hides, and goes.
+// Brings a window forward once the window it stood under hides, and goes. The window that then
+// takes the keys (the main window handed them back, a preview shown and closed at the close) is
+// raised by the window manager as it is activated, after this raise: the waiting window comes
+// over each such window again, without the keys, until the user's next press of a key or button,
+// when what the user does decides the stacking again.
 class TForwardWhenHidden : public QObject {
 public:
     TForwardWhenHidden(QWidget* Above, QWidget* Window) : QObject(Window), FAbove(Above), FWindow(Window)
@@ -1030,18 +1034,60 @@ public:
     }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (Watched == FAbove && Event->type() == QEvent::Hide && FAbove && !FAbove->isVisible()) {
-            FAbove->removeEventFilter(this);
-            if (FWindow && FWindow->isVisible())
+        if (!FForward) {
+            if (Watched == FAbove && Event->type() == QEvent::Hide && FAbove && !FAbove->isVisible()) {
+                FAbove->removeEventFilter(this);
+                if (!FWindow || !FWindow->isVisible()) {
+                    deleteLater();
+                    return false;
+                }
                 FWindow->raise();
-            deleteLater();
+                FForward = true;
+                qApp->installEventFilter(this);
+            }
+            return false;
+        }
+        switch (Event->type()) {
+        case QEvent::WindowActivate:
+            // A box coming up is answered first: it stands above, and the watch ends.
+            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow()
+                && IsBox(static_cast<QWidget*>(Watched))) {
+                Done();
+                break;
+            }
+            // The window manager may hand the keys to the waiting window itself as the window
+            // above it goes, before the window meant to have them takes them: watched on.
+            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow() && Watched != FWindow)
+                // After the activation has been handled, the window manager's raise with it.
+                QTimer::singleShot(0, this, [this] {
+                    if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
+                        FWindow->raise();
+                });
+            break;
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonPress:
+            Done();
+            break;
+        case QEvent::Hide:
+            if (Watched == FWindow)
+                Done();
+            break;
+        default:
+            break;
         }
         return false;
     }
 
 private:
+    void Done()
+    {
+        qApp->removeEventFilter(this);
+        deleteLater();
+    }
     QPointer<QWidget> FAbove;
     QPointer<QWidget> FWindow;
+    bool FForward = false;
 };
 
 } // namespace

@@ -87,6 +87,12 @@ double MobileScaleFactorAfter(double Factor, bool Larger)
 static void LayOutMobileInterface(bool StoreNormalLayout)
 {
     LogEnter(QStringLiteral("SetupMobileInterface"));
+    // The floating window's place and size as the user left them, stored before the mode sizes it
+    // to its texts: the mode's end (and the next start) brings them back. A docked window's were
+    // stored as it docked.
+    if (StoreNormalLayout && NextRaceDetailsForm && NextRaceDetailsForm->isWindow() && NextRaceDetailsForm->isVisible()
+        && !NextRaceDetailsForm->Docked())
+        SaveFormComponents(NextRaceDetailsForm);
     MobileInterfaceActive = true;
     SavedDockNextRaceOnMainScreen = LivePreferences->DockNextRaceOnMainScreen;
     LivePreferences->DockNextRaceOnMainScreen = false;
@@ -95,8 +101,10 @@ static void LayOutMobileInterface(bool StoreNormalLayout)
         ShowNextRaceDetails();
     SetNextRaceDetailsDocking();
     if (NextRaceDetailsForm) {
-        if (StoreNormalLayout)
-            SaveFormComponents(NextRaceDetailsForm);
+        // The scaled window's size is never stored as the window's own, also when it closes
+        // otherwise than by the mode's end (the program's exit).
+        NextRaceDetailsForm->SetUpdatePosFromIni(false);
+        NextRaceDetailsForm->SetUpdateSizeFromIni(false);
         NextRaceDetailsForm->LayOutMobile(MobileScaleFactor);
         // In front of the main window, where the operator looks for it.
         NextRaceDetailsForm->show();
@@ -112,10 +120,9 @@ void SetupMobileInterface() { LayOutMobileInterface(true); }
 // Closes the scaled window and makes it anew in its normal layout and docking.
 static void EndMobileLayout()
 {
-    // The scaled layout is not to be stored when the window closes: the normal one comes back.
+    // The scaled layout is not stored as the window closes (LayOutMobileInterface): the normal one
+    // comes back.
     if (NextRaceDetailsForm) {
-        NextRaceDetailsForm->SetUpdatePosFromIni(false);
-        NextRaceDetailsForm->SetUpdateSizeFromIni(false);
         NextRaceDetailsForm->close();
     }
     NextRaceDetailsForm = nullptr;

@@ -44,6 +44,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -310,6 +312,58 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
     const QString Main = MainForm->font().family() + QStringLiteral(" %1pt, ").arg(MainForm->font().pointSize());
     EXPECT_TRUE(Links().startsWith(Main)) << Links().toStdString();
     SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("next_race_links_main_window_font"));
+}
+
+// The next race's window resized by the user's hand comes back at that size by every route that
+// makes it again: docked and floated by its own link, the Mobile Interface on from the Tools menu
+// and off by "Close Mobile", and the window closed as the program's exit closes it and made again
+// as the next start makes it. (After the Mobile Interface it came back at the size of its texts,
+// and so at every start after.)
+TEST_F(WindowPlacesTest, TheNextRaceWindowKeepsTheSizeTheUserGaveIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const QRect Start = SettledFrameOf(NextRaceDetailsForm);
+    ASSERT_TRUE(Start.isValid());
+    // Its lower right corner dragged out by the hand: wider and taller than its texts ask.
+    const QSize Wanted(NextRaceDetailsForm->width() + 100, NextRaceDetailsForm->height() + 34);
+    const QPoint Corner = Start.bottomRight() - QPoint(1, 1);
+    DragOnThisDisplay(Corner, Corner + QPoint(Wanted.width() - NextRaceDetailsForm->width(), Wanted.height() - NextRaceDetailsForm->height()));
+    const auto Sized = [&Wanted] {
+        QElapsedTimer Timer;
+        Timer.start();
+        while (NextRaceDetailsForm && NextRaceDetailsForm->size() != Wanted && Timer.elapsed() < 20000)
+            QTest::qWait(50);
+        return NextRaceDetailsForm ? NextRaceDetailsForm->size() : QSize();
+    };
+    ASSERT_EQ(Sized(), Wanted) << "resized by the drag";
+    SettledFrameOf(NextRaceDetailsForm);
+
+    ClickLink(DockFloatLink());
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    ClickLink(DockFloatLink());
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    SettledFrameOf(NextRaceDetailsForm);
+    EXPECT_EQ(Sized(), Wanted) << "after Dock and Float";
+
+    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(MobileInterfaceActive);
+    ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+    ASSERT_NO_FATAL_FAILURE(CloseMobile());
+    SettledFrameOf(NextRaceDetailsForm);
+    EXPECT_EQ(Sized(), Wanted) << "after the Mobile Interface on and off";
+    SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("next_race_user_size_after_mobile"));
+
+    // Closed as the exit closes it, and made again as a start makes it.
+    NextRaceDetailsForm->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(NextRaceDetailsForm);
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    SettledFrameOf(NextRaceDetailsForm);
+    EXPECT_EQ(Sized(), Wanted) << "made again as at a start";
 }
 
 // A window the operator left over the Current Qualifying strip's column comes back to the pixel
