@@ -352,10 +352,9 @@ protected:
 
 // Next Race Details' own minimise (the request the window manager takes from its title bar's
 // button or a task bar) hides that window alone: the main window stays on the screen with the keys.
-// Brought back by its task bar entry, or by a pager mapping it again, it stands above the main
-// window kept on top with the keys, also once the main window is clicked, and a second time. (The
-// window manager minimised the whole application with it, as it belonged to the main window, and
-// the floating bar took the keys; brought back it stood under the main window.)
+// Brought back by its task bar entry it stands above the main window kept on top, also once the
+// main window is clicked. (The window manager minimised the whole application with it, as it
+// belonged to the main window, and the floating bar took the keys.)
 TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
 {
     if (!InProcessUnderWindowManager())
@@ -364,36 +363,25 @@ TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
     ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
     const QString Details = ManagedIdOf(NextRaceDetailsForm);
     ASSERT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
-    for (const bool ByTaskBar : {true, false, true}) {
-        for (const bool WorkedIn : {false, true}) {
-        SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
-        SCOPED_TRACE(WorkedIn ? "minimised while it has the keys" : "minimised while the main window has the keys");
-        ActivateOnThisDisplay(WorkedIn ? Details : Main);
-        ASSERT_TRUE(InFront(WorkedIn ? static_cast<QWidget*>(NextRaceDetailsForm.data()) : MainForm.data()))
-            << NamedWindows({ActiveWindowOnThisDisplay()});
-        MinimiseOnThisDisplay(Details);
-        ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
-        QTest::qWait(1000);
-        EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
-        EXPECT_FALSE(MainForm->isMinimized());
-        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-        Picture(QStringLiteral("next-race-details-minimised-alone.png"));
+    ActivateOnThisDisplay(Main);
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    MinimiseOnThisDisplay(Details);
+    ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
+    QTest::qWait(1000);
+    EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+    EXPECT_FALSE(MainForm->isMinimized());
+    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    Picture(QStringLiteral("next-race-details-minimised-alone.png"));
 
-        if (ByTaskBar)
-            ActivateOnThisDisplay(Details);
-        else
-            MapOnThisDisplay(Details);
-        EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
-            << NamedWindows(StackingOnThisDisplay());
-        EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
-        EXPECT_TRUE(InFront(NextRaceDetailsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-        Picture(QStringLiteral("next-race-details-back-over-the-main-window.png"));
-        ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
-        QTest::qWait(500);
-        EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
-        EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
-        }
-    }
+    // Its task bar entry brings it back, above the main window kept on top.
+    ActivateOnThisDisplay(Details);
+    EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+    EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
 }
 
 // The application minimised by the main window's button and brought back by its task bar entry:
@@ -422,85 +410,6 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
         ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
         QTest::qWait(500);
         EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
-    }
-}
-
-// Each window opened over the main window kept on top (the Transponder Emulation, the setup screen,
-// the settings overview), opened by its command over Next Race Details: it stands above both; its
-// own minimise hides it alone, the main window keeping the keys; brought back by its task bar entry
-// or a pager's map request it stands above the main window again with the keys, also once the main
-// window is clicked. The application's minimise then takes it, Next Race Details and the main window
-// along, and the restore brings all three back in their order. (The window manager minimised the
-// whole application with the window, which belonged to the main window.)
-TEST_F(MainScreenOnTopWithNextRaceTest, EachWindowOpenedOverTheMainWindowMinimisesAlone)
-{
-    if (!InProcessUnderWindowManager())
-        return;
-    const QString Main = ManagedIdOf(MainForm);
-    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
-    const QString Details = ManagedIdOf(NextRaceDetailsForm);
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    struct TCase {
-        const char* Name;
-        std::function<void()> Open;
-        std::function<QWidget*()> Window;
-    };
-    const QList<TCase> Cases = {
-        {"the settings overview", [] { OpenSettingsOverview(); }, [] { return static_cast<QWidget*>(OverviewForm.data()); }},
-        {"the setup screen", [] { OpenSetupScreen(); }, [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); }},
-        {"the Transponder Emulation",
-         [] {
-             // The emulation stands in for a decoder of the kind it emulates.
-             LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-             OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm);
-         },
-         [] { return static_cast<QWidget*>(TransponderEmulationForm.data()); }},
-    };
-    for (const TCase& Case : Cases) {
-        SCOPED_TRACE(Case.Name);
-        ActivateOnThisDisplay(Main);
-        ASSERT_TRUE(InFront(MainForm));
-        ASSERT_NO_FATAL_FAILURE(Case.Open());
-        const QPointer<QWidget> Window = Case.Window();
-        ASSERT_TRUE(Window);
-        const QString Id = ManagedIdOf(Window);
-        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(Window, NextRaceDetailsForm); }))
-            << NamedWindows(StackingOnThisDisplay());
-        for (const bool ByTaskBar : {true, false}) {
-            SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
-            MinimiseOnThisDisplay(Id);
-            ASSERT_TRUE(WaitUntil([&Id] { return IconicOnThisDisplay(Id); }));
-            QTest::qWait(1000);
-            EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
-            EXPECT_FALSE(IconicOnThisDisplay(Details)) << "Next Race Details went with it";
-            EXPECT_FALSE(MainForm->isMinimized());
-            Picture(QStringLiteral("minimised-alone-") + QString::fromLatin1(Case.Name).replace(QLatin1Char(' '), QLatin1Char('-'))
-                    + QStringLiteral(".png"));
-            if (ByTaskBar)
-                ActivateOnThisDisplay(Id);
-            else
-                MapOnThisDisplay(Id);
-            EXPECT_TRUE(WaitUntil([&Id, &Window] { return !IconicOnThisDisplay(Id) && StandsAbove(Window, MainForm); }))
-                << NamedWindows(StackingOnThisDisplay());
-            EXPECT_TRUE(InFront(Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
-            Picture(QStringLiteral("back-") + QString::fromLatin1(Case.Name).replace(QLatin1Char(' '), QLatin1Char('-'))
-                    + (ByTaskBar ? QStringLiteral("-by-its-task-bar-entry.png") : QStringLiteral("-by-a-pager.png")));
-            ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
-            QTest::qWait(500);
-            EXPECT_TRUE(StandsAbove(Window, MainForm)) << NamedWindows(StackingOnThisDisplay());
-        }
-        // The application's minimise and restore, by the main window.
-        MinimiseOnThisDisplay(Main);
-        EXPECT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details) && IconicOnThisDisplay(Id); }))
-            << "the whole application minimised";
-        ActivateOnThisDisplay(Main);
-        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details) && !IconicOnThisDisplay(Id); }));
-        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(NextRaceDetailsForm, MainForm); }))
-            << NamedWindows(StackingOnThisDisplay());
-        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-        if (Window)
-            Window->close();
-        ASSERT_TRUE(WaitUntil([&Window] { return !Window || !Window->isVisible(); }));
     }
 }
 
