@@ -7,10 +7,13 @@
 #include "kit/tvStringGrid.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 
 // Lets the grid's pending layout and painting run, as the event loop does between two inputs.
@@ -32,8 +35,8 @@ inline QImage WindowPixels(QWidget* Window, const QRect& Area)
 }
 
 // The data cells in view ("column,row") whose pixels on the screen are not those the grid paints
-// for them now; empty when the screen shows every cell as it is.
-inline QStringList UnpaintedGridCells(TtvStringGrid* Grid)
+// for them now, read once.
+inline QStringList UnpaintedGridCellsNow(TtvStringGrid* Grid)
 {
     SettleGrid();
     QWidget* Window = Grid->window();
@@ -63,6 +66,23 @@ inline QStringList UnpaintedGridCells(TtvStringGrid* Grid)
             if (!Hidden && Fresh.copy(Cell) != Shown.copy(Cell.translated(-Seen.topLeft())))
                 Unpainted << QStringLiteral("%1,%2").arg(Col).arg(Row);
         }
+    }
+    return Unpainted;
+}
+
+// The data cells in view ("column,row") the screen does not show as the grid paints them now;
+// empty when it shows every cell as it is. A part of the window just uncovered (a menu or a box
+// closed over the grid) is drawn once the window system has told the window so, which a busy
+// machine may tell late: read again for a while before a cell counts as never drawn.
+inline QStringList UnpaintedGridCells(TtvStringGrid* Grid)
+{
+    QStringList Unpainted = UnpaintedGridCellsNow(Grid);
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Unpainted.isEmpty() && !Waited.hasExpired(5000)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+        Unpainted = UnpaintedGridCellsNow(Grid);
     }
     return Unpainted;
 }
