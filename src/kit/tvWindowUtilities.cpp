@@ -956,14 +956,17 @@ private:
     std::vector<std::function<void()>> FActions;
 };
 
-// Brings a window forward once the window it stood under hides, and goes. The window that then
-// takes the keys (the main window handed them back, a preview shown and closed at the close) is
-// raised by the window manager as it is activated, after this raise: the waiting window comes
-// over each such window again, without the keys, until the user's next press of a key or button,
-// when what the user does decides the stacking again.
+// Brings a window forward once the window it stood under hides. What it comes over is decided
+// from the program's own record of the window worked in, each time another window is activated
+// (the window manager raises a window it activates, over this one): the main window (handed the
+// keys back) it comes over; a box (an error
+// raised as the window above closed) is answered first, and the window comes forward once it is;
+// another window the user works in (a preview opened at the close) it waits under again, until that
+// one hides. It goes once the user presses a key or a button outside a box (what he does decides
+// the stacking then), or takes the window itself.
 class TForwardWhenHidden : public QObject {
 public:
-    TForwardWhenHidden(QWidget* Above, QWidget* Window) : QObject(Window), FAbove(Above), FWindow(Window)
+    TForwardWhenHidden(QWidget* Above, QWidget* Window, QWidget* Main) : QObject(Window), FAbove(Above), FWindow(Window), FMain(Main)
     {
         Above->installEventFilter(this);
     }
@@ -972,37 +975,24 @@ public:
         if (!FForward) {
             if (Watched == FAbove && Event->type() == QEvent::Hide && FAbove && !FAbove->isVisible()) {
                 FAbove->removeEventFilter(this);
-                if (!FWindow || !FWindow->isVisible()) {
-                    deleteLater();
-                    return false;
-                }
-                FWindow->raise();
                 FForward = true;
                 qApp->installEventFilter(this);
+                DecideLater();
             }
             return false;
         }
         switch (Event->type()) {
         case QEvent::WindowActivate:
-            // A box coming up is answered first: it stands above, and the watch ends.
-            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow()
-                && IsBox(static_cast<QWidget*>(Watched))) {
-                Done();
-                break;
-            }
-            // The window manager may hand the keys to the waiting window itself as the window
-            // above it goes, before the window meant to have them takes them: watched on.
-            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow() && Watched != FWindow)
-                // After the activation has been handled, the window manager's raise with it.
-                QTimer::singleShot(0, this, [this] {
-                    if (FWindow && FWindow->isVisible() && !FWindow->isActiveWindow())
-                        FWindow->raise();
-                });
+            // After the activation has been handled, the record and the window manager's raise with it.
+            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+                DecideLater();
             break;
         case QEvent::KeyPress:
         case QEvent::MouseButtonPress:
         case QEvent::NonClientAreaMouseButtonPress:
-            Done();
+            // The answer to a box is no choice of where the windows stand.
+            if (!Watched->isWidgetType() || !IsBox(static_cast<QWidget*>(Watched)->window()))
+                Done();
             break;
         case QEvent::Hide:
             if (Watched == FWindow)
@@ -1015,13 +1005,48 @@ public:
     }
 
 private:
+    void DecideLater()
+    {
+        QTimer::singleShot(0, this, [this] { Decide(); });
+    }
+    void Decide()
+    {
+        if (!FForward)
+            return;
+        if (!FWindow || !FWindow->isVisible()) {
+            Done();
+            return;
+        }
+        QWidget* Worked = WorkWindow();
+        if (Worked == FWindow.data() || (Worked != nullptr && FWindow->isAncestorOf(Worked))) {
+            Done();
+            return;
+        }
+        if (Worked != nullptr && IsBox(Worked))
+            return;
+        if (Worked != nullptr && Worked != FMain.data()) {
+            // Worked in: it waits under that window again, until it hides.
+            FWindow->raise();
+            Worked->raise();
+            qApp->removeEventFilter(this);
+            FForward = false;
+            FAbove = Worked;
+            Worked->installEventFilter(this);
+            return;
+        }
+        FWindow->raise();
+    }
     void Done()
     {
         qApp->removeEventFilter(this);
+        if (FAbove)
+            FAbove->removeEventFilter(this);
+        FForward = false;
         deleteLater();
     }
     QPointer<QWidget> FAbove;
     QPointer<QWidget> FWindow;
+    QPointer<QWidget> FMain;
     bool FForward = false;
 };
 
@@ -1328,8 +1353,9 @@ protected:
 private:
     void Again()
     {
-        if (FMain && FWindow->isVisible())
+        if (FMain && FWindow->isVisible()) {
             PlaceOnceClearOfTheCommandsOf(FWindow, FMain);
+        }
     }
 
     QWidget* FWindow;
@@ -1440,7 +1466,7 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
         };
         KeepUnder();
         RunOnceFramed(Window, KeepUnder);
-        new TForwardWhenHidden(Above, Window);
+        new TForwardWhenHidden(Above, Window, Main);
     } else if (BesideMain) {
         // Over the main window, where the user sees it (clear of its commands, above); over it
         // still once the main window the program has asked forward (the window closed above it

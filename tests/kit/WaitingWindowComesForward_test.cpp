@@ -29,10 +29,14 @@ TtvFormScreen* ComingForwardForm(const QString& Name, const QPoint& Place)
     Form->setObjectName(Name);
     Form->setWindowTitle(Name);
     FinishCreateForm(Form, false, false);
-    auto* Button = new QPushButton(QStringLiteral("Close"), Form);
+    // Its one command at its top left, the rest of it free to stand over.
+    auto* Page = new QWidget(Form);
+    auto* Button = new QPushButton(QStringLiteral("Close"), Page);
     Button->setObjectName(QStringLiteral("CloseButton"));
+    Button->move(10, 10);
+    Button->resize(Button->sizeHint());
     QObject::connect(Button, &QPushButton::clicked, Form, &QWidget::close);
-    Form->setCentralWidget(Button);
+    Form->setCentralWidget(Page);
     Form->resize(360, 240);
     Form->move(Place);
     return Form;
@@ -97,8 +101,9 @@ TEST(WaitingWindowComesForwardTest, AWindowWaitingUnderTheClosedWindowComesOverT
         ASSERT_FALSE(SettledFrameOf(Results).isEmpty());
         ClickOnThisDisplay(Close->mapToGlobal(Close->rect().center()));
         ASSERT_TRUE(WaitUntil([&] { return Results.isNull() || !Results->isVisible(); }));
-        if (PreviewAtTheClose)
+        if (PreviewAtTheClose) {
             ASSERT_TRUE(WaitUntil([&] { return Preview && !Preview->isVisible(); }));
+        }
         ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow(); })) << "the main window takes the keys";
         // Long enough for the window manager to have stacked what the activation asked.
         QTest::qWait(1000);
@@ -112,6 +117,119 @@ TEST(WaitingWindowComesForwardTest, AWindowWaitingUnderTheClosedWindowComesOverT
         delete Main.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A window opened as the results close, where Place says.
+TtvFormScreen* OpenedAtTheClose(const QString& Name, const QRect& Place)
+{
+    TtvFormScreen* Form = ComingForwardForm(Name, Place.topLeft());
+    Form->resize(Place.size());
+    return Form;
+}
+
+// The main window, the results over it worked in, and the quick test opened on the clock waiting
+// under the results; AtTheClose runs as the results' Close is clicked.
+class TWaitingUnderTheResults {
+public:
+    explicit TWaitingUnderTheResults(std::function<void()> AtTheClose)
+    {
+        Main = ComingForwardForm(QStringLiteral("MainForm"), QPoint(40, 40));
+        Main->resize(1200, 650);
+        Main->ShowForm(false, false);
+        EXPECT_TRUE(WaitUntil([this] { return Main->isActiveWindow() && StackedAt(Main) >= 0; }));
+        Results = ComingForwardForm(QStringLiteral("ResultsForm"), QPoint(300, 200));
+        // The results display hands the keys back to the main window as it closes.
+        QObject::connect(Results->findChild<QPushButton*>(QStringLiteral("CloseButton")), &QPushButton::clicked, Main,
+                         [this, AtTheClose] {
+                             Main->activateWindow();
+                             QTimer::singleShot(0, qApp, AtTheClose);
+                         });
+        Results->ShowForm(false, false);
+        EXPECT_TRUE(WaitUntil([this] { return Results->isActiveWindow() && StackedAt(Results) >= 0; }));
+        Quick = ComingForwardForm(QStringLiteral("TransponderQuickForm"), QPoint(200, 150));
+        {
+            const TActingOnItsOwn OnTheClock;
+            ShowInFront(Quick, Main);
+        }
+        EXPECT_TRUE(WaitUntil([this] { return StackedAt(Quick) >= 0; }));
+        QTest::qWait(300);
+        EXPECT_LT(StackedAt(Quick), StackedAt(Results)) << "waits under the window worked in";
+    }
+    ~TWaitingUnderTheResults()
+    {
+        delete Quick.data();
+        delete Results.data();
+        delete Main.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    static void ClickClose(QWidget* Window)
+    {
+        const QPushButton* Close = Window->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+        ASSERT_FALSE(SettledFrameOf(Window).isEmpty());
+        ClickOnThisDisplay(Close->mapToGlobal(Close->rect().center()));
+    }
+    QPointer<TtvFormScreen> Main;
+    QPointer<TtvFormScreen> Results;
+    QPointer<TtvFormScreen> Quick;
+};
+
+// A preview comes up at the results' Close, and the user works in it: the waiting quick test never
+// comes over it (it came over it at the preview's activation). Once the preview is closed, the
+// quick test comes over the main window, which has the keys.
+TEST(WaitingWindowComesForwardTest, AWindowWaitingNeverCoversThePreviewTheUserWorksIn)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvFormScreen> Preview;
+    TWaitingUnderTheResults Scene([&Preview] {
+        Preview = OpenedAtTheClose(QStringLiteral("PreviewForm"), QRect(150, 100, 700, 500));
+        Preview->ShowForm(false, false);
+    });
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_NO_FATAL_FAILURE(TWaitingUnderTheResults::ClickClose(Scene.Results));
+    ASSERT_TRUE(WaitUntil([&] { return Preview && Preview->isActiveWindow(); })) << "the preview takes the keys";
+    QTest::qWait(1000);
+    const QList<const QWidget*> Named = {Scene.Main, Scene.Quick, Preview};
+    EXPECT_LT(StackedAt(Scene.Quick), StackedAt(Preview)) << StackingNames(Named).toStdString();
+    // Closed in its turn: the quick test comes over the main window.
+    ASSERT_NO_FATAL_FAILURE(TWaitingUnderTheResults::ClickClose(Preview));
+    ASSERT_TRUE(WaitUntil([&] { return !Preview || !Preview->isVisible(); }));
+    Scene.Main->activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return Scene.Main->isActiveWindow(); }));
+    QTest::qWait(1000);
+    EXPECT_GT(StackedAt(Scene.Quick), StackedAt(Scene.Main)) << StackingNames(Named).toStdString();
+    delete Preview.data();
+}
+
+// The results' Close raises a box (no printer found) that takes the keys; once it is answered the
+// main window has them back, and the waiting quick test comes over it (it stood under it for good).
+TEST(WaitingWindowComesForwardTest, AWindowWaitingComesForwardOnceTheBoxRaisedAtTheCloseIsAnswered)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvFormScreen> Box;
+    TWaitingUnderTheResults Scene([&Box] {
+        // A box as the dialog routines raise one: it holds the other windows and the record
+        // until it is answered.
+        Box = OpenedAtTheClose(QStringLiteral("NoPrinterBox"), QRect(450, 300, 300, 120));
+        Box->setWindowModality(Qt::ApplicationModal);
+        OpenBoxInRecord(Box, ApplicationMainForm());
+        QObject::connect(Box->findChild<QPushButton*>(QStringLiteral("CloseButton")), &QPushButton::clicked, Box,
+                         [&Box] { GiveBackTheInput(Box); });
+        Box->show();
+        Box->activateWindow();
+    });
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_NO_FATAL_FAILURE(TWaitingUnderTheResults::ClickClose(Scene.Results));
+    ASSERT_TRUE(WaitUntil([&] { return Box && Box->isActiveWindow() && StackedAt(Box) >= 0; })) << "the box takes the keys";
+    QTest::qWait(500);
+    ASSERT_NO_FATAL_FAILURE(TWaitingUnderTheResults::ClickClose(Box));
+    ASSERT_TRUE(WaitUntil([&] { return !Box || !Box->isVisible(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Scene.Main->isActiveWindow(); })) << "the main window takes the keys";
+    QTest::qWait(1000);
+    const QList<const QWidget*> Named = {Scene.Main, Scene.Quick};
+    EXPECT_GT(StackedAt(Scene.Quick), StackedAt(Scene.Main)) << StackingNames(Named).toStdString();
+    EXPECT_TRUE(Scene.Main->isActiveWindow());
 }
 
 } // namespace
