@@ -1177,12 +1177,14 @@ QList<QRect> OtherWindowsBeside(const QWidget* Window, const QWidget* Main)
 }
 
 // What a place of a window covers, compared worst first: the main window's bars (the way to every
-// command), the control of it the keys go to (the box typed into), other windows of the program,
-// the main window's small commands, its lists; then how much of those windows and lists; then how
-// far the window moves.
+// command), the control of it the keys go to (the box typed into), its other boxes the user types
+// into (Speak: a click meant for one, landing on a window opened meanwhile, sends the typing there),
+// other windows of the program, the main window's small commands, its lists; then how much of those
+// windows and lists; then how far the window moves.
 struct TPlaceCost {
     int Bars = 0;
     int Typed = 0;
+    int Typing = 0;
     int Windows = 0;
     int Small = 0;
     int Lists = 0;
@@ -1190,8 +1192,8 @@ struct TPlaceCost {
     int Distance = 0;
     bool operator<(const TPlaceCost& Other) const
     {
-        return std::tie(Bars, Typed, Windows, Small, Lists, Area, Distance)
-               < std::tie(Other.Bars, Other.Typed, Other.Windows, Other.Small, Other.Lists, Other.Area, Other.Distance);
+        return std::tie(Bars, Typed, Typing, Windows, Small, Lists, Area, Distance)
+               < std::tie(Other.Bars, Other.Typed, Other.Typing, Other.Windows, Other.Small, Other.Lists, Other.Area, Other.Distance);
     }
 };
 
@@ -1202,7 +1204,8 @@ qint64 AreaOf(const QRect& Rect) { return Rect.isEmpty() ? 0 : qint64(Rect.width
 // program's other windows on the screen: a click or a key meant for them never lands on it. Of
 // the places in the work area clear of them all, the one nearest where it stands. Where the work
 // area has none (a maximised main window on a small screen), the place that covers the least: no
-// bar, not the box the user types into, no other window where it can, then the fewest small
+// bar, not the box the user types into nor another he may click to type into, no other window
+// where it can, then the fewest small
 // commands the user clicks, then the fewest grids and lists (they scroll) and the least of them.
 // Wherever it stands, its frame stands wholly in the work area: a window taller or wider than the
 // work area is made smaller to fit where it can, else it stands at the work area's top left.
@@ -1229,9 +1232,15 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     const QRect TypedInto = Keys != nullptr && Keys->isVisible() && TakesTyping(Keys)
                                 ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())
                                 : QRect();
+    QList<QRect> TypingBoxes;
+    for (const QWidget* Box : Main->findChildren<QWidget*>())
+        if (Box != Keys && Box->window() == Main && Box->isVisible() && TakesTyping(Box))
+            TypingBoxes << QRect(Box->mapToGlobal(QPoint(0, 0)), Box->size());
     const auto CostOf = [&](const QRect& Place) {
         TPlaceCost Cost;
         Cost.Typed = Place.intersects(TypedInto) ? 1 : 0;
+        for (const QRect& Box : TypingBoxes)
+            Cost.Typing += Place.intersects(Box) ? 1 : 0;
         for (const QRect& Other : Others)
             if (const QRect Covered = Place & Other; !Covered.isEmpty()) {
                 ++Cost.Windows;
@@ -1261,7 +1270,7 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     const bool InArea = Framed.left() == std::clamp(Framed.left(), Area.left(), RightMost)
                         && Framed.top() == std::clamp(Framed.top(), Area.top(), BottomMost);
     const TPlaceCost Here = CostOf(Framed);
-    if (InArea && Here.Bars == 0 && Here.Typed == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
+    if (InArea && Here.Bars == 0 && Here.Typed == 0 && Here.Typing == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
         return;
     // The places worth trying: against an edge of the work area, of a command or of another
     // window, on each axis.
@@ -1276,6 +1285,8 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     for (const QRect& Other : Others)
         AddEdges(Other);
     AddEdges(TypedInto);
+    for (const QRect& Box : TypingBoxes)
+        AddEdges(Box);
     const auto Sorted = [](QList<int>& Values, int Low, int High) {
         for (int& Value : Values)
             Value = std::clamp(Value, Low, High);
@@ -1473,6 +1484,14 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
         // handing it the keys back) has come forward.
         if (!Main->isActiveWindow())
             RunWhenActive(Main, [Shown = QPointer<QWidget>(Window)] {
+                if (Shown && Shown->isVisible())
+                    Shown->raise();
+            });
+        else if (Showing)
+            // The window manager stacks a window it maps without the keys as it sees fit: raised
+            // once framed, a window opened later stands over one opened before it (the results
+            // over the quick test the race's close opened first).
+            RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window)] {
                 if (Shown && Shown->isVisible())
                     Shown->raise();
             });

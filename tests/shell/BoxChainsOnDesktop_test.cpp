@@ -1475,6 +1475,34 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TypingIntoTheMainWindowAsTheRaceCloses)
     ExpectTheStartRefused(Results);
 }
 
+// The keys in the main window's next-race grid as the race closes, no box typed into: neither
+// window the close opens stands over Speak (the quick test stood there, a click meant for Speak
+// landed in it and the digits typed next became missed transponders). The user clicks Speak and
+// types: it all lands there.
+TEST_F(QuickTestAtOnceAfterARaceTest, TheKeysInTheNextRaceGridAsTheRaceCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    QWidget* Grid = ClickIntoTheNextRaceGrid();
+    ASSERT_NE(Grid, nullptr);
+    ASSERT_FALSE(TakesTyping(Grid));
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = BothOpened();
+    ASSERT_TRUE(Results);
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/quick_test_at_once_grid.png"));
+    const auto* Speak = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+    ASSERT_NE(Speak, nullptr);
+    const QRect SpeakRect(Speak->mapToGlobal(QPoint(0, 0)), Speak->size());
+    for (const QWidget* Opened : {static_cast<const QWidget*>(TransponderForm.data()), static_cast<const QWidget*>(Results.data())})
+        EXPECT_FALSE(SettledFrameOf(Opened).intersects(SpeakRect)) << Opened->objectName().toStdString() << " over Speak";
+    ExpectBothInReach(Results, QStringLiteral("quick_test_at_once_grid_reach"));
+    const TKeysReaching TestKeys(TransponderForm);
+    ASSERT_NE(TypeIntoSpeak(QStringLiteral("123")), nullptr);
+    EXPECT_EQ(TestKeys.Count(), 0) << "the digits reached the quick test";
+}
+
 // The race screen's Finish, answered Yes: both windows come up in reach of each other.
 TEST_F(QuickTestAtOnceAfterARaceTest, TheRaceScreensFinish)
 {
