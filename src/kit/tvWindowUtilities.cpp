@@ -1,4 +1,5 @@
 #include "kit/tvWindowUtilities.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
 #include "platform/WindowLayer.h"
 
@@ -365,8 +366,15 @@ void KeysBackFromALockedWindow(QWidget* Window)
 
 bool IsLifted(const QWidget* Window) { return Window->property(LiftedProperty).toBool(); }
 
-// The window manager asked for the layer the program wants for Window now.
-void AskForWantedLayer(QWidget* Window) { AskForLayerAbove(Window, KeptAbove(Window) || IsLifted(Window)); }
+bool OwnedByTheProgramOverTheMainWindow(const QWidget* Window);
+
+// The window manager asked for the layer the program wants for Window now. A window kept over the
+// main window kept above asks for that layer itself: the window manager would give it the layer of
+// whichever window of the program it looked at last.
+void AskForWantedLayer(QWidget* Window)
+{
+    AskForLayerAbove(Window, KeptAbove(Window) || IsLifted(Window) || OwnedByTheProgramOverTheMainWindow(Window));
+}
 
 // A box waiting for its answer or holding the other windows.
 bool IsBox(const QWidget* Window)
@@ -728,14 +736,16 @@ QWidget* ChooserParent(QWidget* Control)
 
 namespace {
 
-// The mark of a window kept over the main window (KeepOverTheMainWindows): tells the window manager
-// whose it is each time it is shown, once the toolkit, which tells the window's owner anew as it
-// maps a window (after the show event), has done so, and each time the main window goes into the
-// layer kept above the others or leaves it.
+// The mark of a window kept over the main window (SetWindowOpener, KeepOverTheMainWindows): tells the
+// window manager whose it is each time it is shown, once the toolkit, which tells the window's owner
+// anew as it maps a window (after the show event), has done so, and each time the main window goes
+// into the layer kept above the others or leaves it. One the program asked for by name
+// (KeepOverTheMainWindows) stays with its window whatever opener a later showing finds.
 class TOverTheMainWindows : public QObject {
 public:
     static constexpr char Name[] = "tvOverTheMainWindows";
-    TOverTheMainWindows(QWidget* Window, QWidget* Main) : QObject(Window), FWindow(Window), FMain(Main)
+    TOverTheMainWindows(QWidget* Window, QWidget* Main, bool Named)
+        : QObject(Window), FWindow(Window), FMain(Main), FNamed(Named)
     {
         setObjectName(QLatin1String(Name));
         Window->installEventFilter(this);
@@ -751,26 +761,84 @@ protected:
 
 public:
     QWidget* Main() const { return FMain; }
-    // Over a main window kept above the others the window belongs to the program as a whole (its own
-    // minimise hides it alone, and it stands in that layer too); else it belongs to the main window.
+    bool Named() const { return FNamed; }
+    void NameIt() { FNamed = true; }
+    // Over a main window kept above the others a window belongs to the program as a whole: the
+    // window manager keeps it over the program's windows that belong to no other, in their layer (so
+    // over the main window), and its own minimise hides it alone, where a window belonging to the
+    // main window would take the main window, and so the whole program, along. A box does too: the
+    // window manager stacks the main window's own boxes with it, under the windows that belong to
+    // the program (the settings overview stood over the About box, whose OK was out of reach), where
+    // a box of the program's is raised over them as it shows. Else it belongs to the main window.
     void Tell()
     {
         if (!FWindow || !FWindow->isWindow() || !FWindow->isVisible())
             return;
-        if (FMain && KeptAbove(FMain))
+        if (OwnedByTheProgram())
             TellWindowOwnedByItsProgram(FWindow);
         else
-            TellWindowOwner(FWindow, FMain);
+            TellWindowOwner(FWindow, KeptOverItsOpenerByTheToolkit(FWindow) ? FMain.data() : nullptr);
+        AskForWantedLayer(FWindow);
     }
+    // The toolkit tells the window manager a window's opener only for the kinds it keeps over it (a
+    // dialog, a window of the tool kind); an ordinary window is a window of its own, on the screen
+    // beside the main window, and stays so once the main window leaves the layer above: belonging to
+    // it, it would come back with the main window's restore and take the keys from it.
+    static bool KeptOverItsOpenerByTheToolkit(const QWidget* Window)
+    {
+        switch (Window->windowType()) {
+        case Qt::Dialog:
+        case Qt::Sheet:
+        case Qt::Tool:
+        case Qt::Popup:
+        case Qt::Drawer:
+        case Qt::SplashScreen:
+        case Qt::ToolTip:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool OwnedByTheProgram() const { return FWindow && FMain && KeptAbove(FMain); }
 
 private:
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FMain;
+    bool FNamed;
 };
 
 TOverTheMainWindows* OverTheMainWindowsMark(const QWidget* Window)
 {
     return Window->findChild<TOverTheMainWindows*>(QLatin1String(TOverTheMainWindows::Name), Qt::FindDirectChildrenOnly);
+}
+
+bool OwnedByTheProgramOverTheMainWindow(const QWidget* Window)
+{
+    const TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window);
+    return Mark != nullptr && Mark->OwnedByTheProgram();
+}
+
+// Window now belongs to Opener: marked as a window kept over the main window when Opener is the
+// program's main window, so that no way of opening a window over it can forget how such a window
+// is told to the window manager; a mark left from an earlier opener goes (one asked for by name
+// stays).
+void MarkOverTheMainWindows(QWidget* Window, QWidget* Opener, bool Named)
+{
+    TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window);
+    QWidget* Main = Opener->window();
+    if (!Named && Main != ApplicationMainForm()) {
+        if (Mark != nullptr && !Mark->Named())
+            delete Mark;
+        return;
+    }
+    if (Mark != nullptr && Mark->Main() != Main && (Named || !Mark->Named())) {
+        delete Mark;
+        Mark = nullptr;
+    }
+    if (Mark == nullptr)
+        new TOverTheMainWindows(Window, Main, Named);
+    else if (Named)
+        Mark->NameIt();
 }
 
 // Tells the window manager whose Window, on the screen, is: Owner's, or as a window kept over the
@@ -798,13 +866,10 @@ void KeepOverTheMainWindows(QWidget* Window, QWidget* Main)
 {
     if (Main == nullptr || Main == Window)
         return;
-    TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window);
-    if (Mark == nullptr || Mark->Main() != Main) {
-        delete Mark;
-        Mark = new TOverTheMainWindows(Window, Main);
-    }
+    MarkOverTheMainWindows(Window, Main, true);
     SetWindowOpener(Window, Main);
-    Mark->Tell();
+    if (TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window))
+        Mark->Tell();
 }
 
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
@@ -825,6 +890,7 @@ void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient)
     if (Handle == nullptr || OpenerHandle == nullptr || Handle == OpenerHandle)
         return;
     Handle->setTransientParent(OpenerHandle);
+    MarkOverTheMainWindows(Window, Opener, false);
     // The toolkit tells the window manager only as it maps the window: one on the screen is told now.
     if (Window->isVisible())
         TellOwnerOf(Window, Opener);

@@ -141,12 +141,15 @@ QWidget* ChooserParent(QWidget* Control);
 // Makes Window belong to Opener (its window manager keeps it above Opener); nothing when Opener
 // is null. With MakeTransient an ordinary window is shown as a dialog of Opener, which is what
 // the window manager needs to keep it above (RestoreWindowType undoes it once it is hidden).
+// A window opened over the program's main window while that is kept above the others (a box too)
+// is kept over it as KeepOverTheMainWindows tells: its own minimise hides it alone.
 void SetWindowOpener(QWidget* Window, QWidget* Opener, bool MakeTransient = false);
 void RestoreWindowType(QWidget* Window);
-// Window (a window of the tool kind) belongs to Main (SetWindowOpener) and stands over it. While Main
-// is kept above the others, Window is a window of its own for the window manager, belonging to the
-// program as a whole: it stands over Main in that layer, under the windows opened over Main, its
-// own minimise hides it alone, and the application's minimise of Main does not take it along (the
+// Window belongs to Main (SetWindowOpener) and stands over it, whatever window a later showing
+// finds it opened from. While Main is kept above the others, Window is a window of its own for the
+// window manager, belonging to the program as a whole: it stands over Main in that layer, beside
+// the other windows kept over Main (the one shown or clicked last on top), its own minimise hides
+// it alone, and the application's minimise of Main does not take it along (the
 // program minimises it with the application itself). Told to the window manager now when Window is
 // on the screen, at each of its showings and whenever Main goes into that layer or leaves it.
 void KeepOverTheMainWindows(QWidget* Window, QWidget* Main);

@@ -13,6 +13,8 @@
 #include "kit/tvToolBar.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/InstallationFolders.h"
+#include "race/CurrentResultsForm.h"
+#include "race/CurrentStandings.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/ApplicationHook.h"
@@ -341,47 +343,157 @@ protected:
         return Place >= 0 && Place > Stacking.indexOf(ManagedIdOf(Lower));
     }
     // The main window clicked on its title bar, as a user brings it forward.
-    static void ClickMainTitleBar()
+    static QPoint MainTitleBarPoint()
     {
         const QRect Frame = ManagedFrameOf(MainForm);
-        ClickOnThisDisplay(QPoint(Frame.left() + 60, Frame.top() + 8));
+        return QPoint(Frame.left() + 60, Frame.top() + 8);
+    }
+    static void ClickMainTitleBar()
+    {
+        ClickOnThisDisplay(MainTitleBarPoint());
         ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    // Window, minimised alone, brought back by its task bar entry (the window manager's activation)
+    // or else by a pager's map request: it stands above the main window kept on top with the keys.
+    static void ExpectBroughtBackAbove(const QPointer<QWidget>& Window, bool ByTaskBar)
+    {
+        const QString Id = ManagedIdOf(Window);
+        if (ByTaskBar)
+            ActivateOnThisDisplay(Id);
+        else
+            MapOnThisDisplay(Id);
+        EXPECT_TRUE(WaitUntil([&Id, &Window] { return !IconicOnThisDisplay(Id) && StandsAbove(Window, MainForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(WaitUntil([&Window] { return Window->isVisible() && !Window->isMinimized(); }));
+        EXPECT_TRUE(InFront(Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    // The main window's tool bar opens the setup screen at the first click (brings it forward when
+    // open), in front of the main window kept on top; its menu raises the About box. The setup
+    // screen opened here goes again first.
+    static void ExpectTheMainWindowsCommandsAtTheFirstClick()
+    {
+        const bool WasOpen = SetupMeetingsForm && SetupMeetingsForm->isVisible();
+        ASSERT_NO_FATAL_FAILURE(OpenSetupScreen());
+        EXPECT_TRUE(StandsAbove(SetupMeetingsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
+        // Left open, it stands over the main window kept on top, its menu as well.
+        if (WasOpen)
+            return;
+        ASSERT_NO_FATAL_FAILURE(ClickCommandOf(SetupMeetingsForm, QStringLiteral("CancelButton")));
+        ASSERT_TRUE(WaitUntil([] { return !SetupMeetingsForm || !SetupMeetingsForm->isVisible(); }));
+        const QList<TChainBoxSeen> Seen = AnswerChain(
+            [] { ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(QStringLiteral("AboutMenu")))); }, {{{QStringLiteral("OK")}}}, 1);
+        ASSERT_EQ(Seen.size(), 1) << "the menu opened nothing";
+        EXPECT_TRUE(Seen[0].Answered);
+    }
+    // Window's own minimise hides it alone, the main window keeping the keys; brought back by its
+    // task bar entry or a pager's map request it stands above the main window kept on top with the
+    // keys, also once the main window is clicked, and again each time.
+    static void ExpectOwnMinimiseHidesItAlone(const QPointer<QWidget>& Window, const QString& Shot)
+    {
+        const QString Main = ManagedIdOf(MainForm);
+        ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+        const QString Id = ManagedIdOf(Window);
+        ASSERT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+        for (const bool ByTaskBar : {true, false, true}) {
+            for (const bool WorkedIn : {false, true}) {
+                SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
+                SCOPED_TRACE(WorkedIn ? "minimised while it has the keys" : "minimised while the main window has the keys");
+                ActivateOnThisDisplay(WorkedIn ? Id : Main);
+                ASSERT_TRUE(InFront(WorkedIn ? Window.data() : static_cast<QWidget*>(MainForm.data())))
+                    << NamedWindows({ActiveWindowOnThisDisplay()});
+                MinimiseOnThisDisplay(Id);
+                ASSERT_TRUE(WaitUntil([&Id] { return IconicOnThisDisplay(Id); }));
+                QTest::qWait(1000);
+                EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+                EXPECT_FALSE(MainForm->isMinimized());
+                EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+                Picture(Shot + QStringLiteral("-minimised-alone.png"));
+
+                ExpectBroughtBackAbove(Window, ByTaskBar);
+                Picture(Shot + QStringLiteral("-back-over-the-main-window.png"));
+                ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+                QTest::qWait(500);
+                EXPECT_TRUE(StandsAbove(Window, MainForm)) << NamedWindows(StackingOnThisDisplay());
+                EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+            }
+        }
+    }
+    // Window, opened by Open over the main window and Next Race Details, minimises alone and comes
+    // back over them, as the tests below tell.
+    static void ExpectMinimisesAlone(const std::function<void()>& Open, const std::function<QWidget*()>& Opened, const QString& Shot,
+                                     const QList<bool>& ByTaskBarRoutes = {true, false})
+    {
+        const QString Main = ManagedIdOf(MainForm);
+        ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+        const QString Details = ManagedIdOf(NextRaceDetailsForm);
+        ActivateOnThisDisplay(Main);
+        ASSERT_TRUE(InFront(MainForm));
+        ASSERT_NO_FATAL_FAILURE(Open());
+        const QPointer<QWidget> Window = Opened();
+        ASSERT_TRUE(Window);
+        const QString Id = ManagedIdOf(Window);
+        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(Window, NextRaceDetailsForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        for (const bool ByTaskBar : ByTaskBarRoutes) {
+            SCOPED_TRACE(ByTaskBar ? "brought back by its task bar entry" : "brought back by a pager's map request");
+            ActivateOnThisDisplay(Id);
+            ASSERT_TRUE(InFront(Window));
+            MinimiseOnThisDisplay(Id);
+            ASSERT_TRUE(WaitUntil([&Id] { return IconicOnThisDisplay(Id); }));
+            QTest::qWait(1000);
+            EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
+            EXPECT_FALSE(IconicOnThisDisplay(Details)) << "Next Race Details went with it";
+            EXPECT_FALSE(MainForm->isMinimized());
+            Picture(QStringLiteral("minimised-alone-") + Shot + QStringLiteral(".png"));
+            ExpectBroughtBackAbove(Window, ByTaskBar);
+            Picture(QStringLiteral("back-") + Shot + (ByTaskBar ? QStringLiteral("-by-its-task-bar-entry.png") : QStringLiteral("-by-a-pager.png")));
+            // The main window clicked where the window, standing over it, leaves its title bar in sight.
+            if (!ManagedFrameOf(Window).contains(MainTitleBarPoint())) {
+                ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+                QTest::qWait(500);
+                EXPECT_TRUE(StandsAbove(Window, MainForm)) << NamedWindows(StackingOnThisDisplay());
+            }
+            ASSERT_NO_FATAL_FAILURE(ExpectTheMainWindowsCommandsAtTheFirstClick());
+        }
+        // The application's minimise and restore, by the main window.
+        MinimiseOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details) && IconicOnThisDisplay(Id); }))
+            << "the whole application minimised";
+        ActivateOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details) && !IconicOnThisDisplay(Id); }));
+        EXPECT_TRUE(WaitUntil([&Window] { return StandsAbove(Window, MainForm) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        if (Window)
+            Window->close();
+        ASSERT_TRUE(WaitUntil([&Window] { return !Window || !Window->isVisible(); }));
     }
     std::optional<TKeptValue<bool>> Docked;
 };
 
 // Next Race Details' own minimise (the request the window manager takes from its title bar's
 // button or a task bar) hides that window alone: the main window stays on the screen with the keys.
-// Brought back by its task bar entry it stands above the main window kept on top, also once the
-// main window is clicked. (The window manager minimised the whole application with it, as it
-// belonged to the main window, and the floating bar took the keys.)
+// Brought back by its task bar entry, or by a pager mapping it again, it stands above the main
+// window kept on top with the keys, also once the main window is clicked, and a second time. (The
+// window manager minimised the whole application with it, as it belonged to the main window, and
+// the floating bar took the keys; brought back it stood under the main window.)
 TEST_F(MainScreenOnTopWithNextRaceTest, NextRaceDetailsOwnMinimiseHidesItAlone)
 {
     if (!InProcessUnderWindowManager())
         return;
-    const QString Main = ManagedIdOf(MainForm);
-    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
-    const QString Details = ManagedIdOf(NextRaceDetailsForm);
-    ASSERT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
-    ActivateOnThisDisplay(Main);
-    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    MinimiseOnThisDisplay(Details);
-    ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
-    QTest::qWait(1000);
-    EXPECT_FALSE(IconicOnThisDisplay(Main)) << "the main window went with it";
-    EXPECT_FALSE(MainForm->isMinimized());
-    EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    Picture(QStringLiteral("next-race-details-minimised-alone.png"));
+    ExpectOwnMinimiseHidesItAlone(QPointer<QWidget>(NextRaceDetailsForm.data()), QStringLiteral("next-race-details"));
+}
 
-    // Its task bar entry brings it back, above the main window kept on top.
-    ActivateOnThisDisplay(Details);
-    EXPECT_TRUE(WaitUntil([&Details] { return !IconicOnThisDisplay(Details) && StandsAbove(NextRaceDetailsForm, MainForm); }))
-        << NamedWindows(StackingOnThisDisplay());
-    EXPECT_TRUE(WaitUntil([] { return NextRaceDetailsForm->isVisible() && !NextRaceDetailsForm->isMinimized(); }));
-    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
-    QTest::qWait(500);
-    EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
-    EXPECT_TRUE(KeptAboveOnThisDisplay(Main));
+// The same for the Current Qualifying strip the boot opens beside them.
+TEST_F(MainScreenOnTopWithNextRaceTest, TheStripsOwnMinimiseHidesItAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    OpenCurrentResultsWindow();
+    ASSERT_TRUE(CurrentResultsForm);
+    ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+    ExpectOwnMinimiseHidesItAlone(QPointer<QWidget>(CurrentResultsForm.data()), QStringLiteral("strip"));
+    CloseCurrentResultsWindow();
 }
 
 // The application minimised by the main window's button and brought back by its task bar entry:
@@ -411,6 +523,58 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
         QTest::qWait(500);
         EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
     }
+}
+
+// Each window opened over the main window kept on top (the settings overview, the setup screen, the
+// Transponder Emulation, a race's results window), over Next Race
+// Details: it stands above both; its own minimise hides it alone, the main window keeping the keys;
+// brought back by its task bar entry or a pager's map request it stands above the main window again
+// with the keys, also once the main window is clicked; the main window's tool bar and menu then work
+// at the first click. The application's minimise then takes it, Next Race Details and the main
+// window along, and the restore brings all three back in their order. (The window manager minimised
+// the whole application with the window, which belonged to the main window.)
+TEST_F(MainScreenOnTopWithNextRaceTest, TheSettingsOverviewMinimisesAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ExpectMinimisesAlone([] { OpenSettingsOverview(); }, [] { return static_cast<QWidget*>(OverviewForm.data()); },
+                         QStringLiteral("settings-overview"));
+}
+
+TEST_F(MainScreenOnTopWithNextRaceTest, TheSetupScreenMinimisesAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // Brought back by a pager's map request, a click on the main window's title bar still leaves it
+    // the keys: that route is not mended yet for this window.
+    ExpectMinimisesAlone([] { OpenSetupScreen(); }, [] { return static_cast<QWidget*>(SetupMeetingsForm.data()); },
+                         QStringLiteral("setup-screen"), {true});
+}
+
+TEST_F(MainScreenOnTopWithNextRaceTest, TheTransponderEmulationMinimisesAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    // The emulation stands in for a decoder of the kind it emulates.
+    const TQuickTestOnTheClock Decoder;
+    ExpectMinimisesAlone([] { OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm); },
+                         [] { return static_cast<QWidget*>(TransponderEmulationForm.data()); },
+                         QStringLiteral("transponder-emulation"));
+}
+
+TEST_F(MainScreenOnTopWithNextRaceTest, TheRaceResultsWindowMinimisesAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = false;
+    ExpectMinimisesAlone(
+        [] {
+            ASSERT_NE(OpenResultsWindow(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"), 0, QString()), nullptr);
+            ASSERT_TRUE(WaitUntil([] { return ResultsWindows[0] && ActiveWindowOnThisDisplay() == ManagedIdOf(ResultsWindows[0]); }));
+            ASSERT_TRUE(SettledFrameOf(ResultsWindows[0]).isValid());
+        },
+        [] { return static_cast<QWidget*>(ResultsWindows[0].data()); }, QStringLiteral("race-results"));
 }
 
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)

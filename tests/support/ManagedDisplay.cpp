@@ -354,6 +354,11 @@ void ActivateOnThisDisplay(const QString& Id)
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), Id});
 }
 
+void MapOnThisDisplay(const QString& Id)
+{
+    RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"), {QStringLiteral("windowmap"), Id});
+}
+
 void HoldKeyOnThisDisplay(const QString& Key, bool Down)
 {
     RunDisplayTool(QProcessEnvironment::systemEnvironment(), QStringLiteral("xdotool"),

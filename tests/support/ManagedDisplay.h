@@ -137,3 +137,5 @@ void MinimiseOnThisDisplay(const QString& Id);
 // Asks the window manager to make the window active, as a task bar does when its button is
 // clicked (a _NET_ACTIVE_WINDOW request from a pager): an iconified window comes back.
 void ActivateOnThisDisplay(const QString& Id);
+// Maps the window, as a pager brings an iconified window back (a map request to the window manager).
+void MapOnThisDisplay(const QString& Id);
