@@ -43,12 +43,13 @@ QFont WithStyle(QFont Font, bool Bold, bool Underline)
 
 } // namespace
 
-QFont QuickLinkFont(QFont Font, qreal AroundSize)
+QFont QuickLinkFont(QFont Font)
 {
+    // The same font wherever the link stands: never taken from the text around it, which differs
+    // between a window floating and its panel docked in another.
     if (LabelQuickLinksOwnFont) {
-        // Narrow, but never smaller than the text around it: a link must be read to be found.
         Font.setFamily(QuickLinkOwnFontName);
-        Font.setPointSizeF(std::max<qreal>(QuickLinkOwnFontSize, AroundSize));
+        Font.setPointSize(QuickLinkOwnFontSize);
     } else if (const TtvFormScreen* Main = ApplicationMainForm()) {
         Font.setFamily(Main->font().family());
         Font.setPointSize(Main->font().pointSize());
@@ -132,8 +133,7 @@ void TtvLabel::Loaded()
             setVisible(false);
             return;
         }
-        const QFont Around = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
-        setFont(QuickLinkFont(Font, Around.pointSizeF()));
+        setFont(QuickLinkFont(Font));
         FFontColour = QColor(Qt::blue);
         setAutoFillBackground(true);
         ApplyColours({false, false}, QColor(Qt::white));
