@@ -43,13 +43,12 @@ QFont WithStyle(QFont Font, bool Bold, bool Underline)
 
 } // namespace
 
-QFont QuickLinkFont(QFont Font)
+QFont QuickLinkFont(QFont Font, qreal AroundSize)
 {
-    // The same font wherever the link stands: never taken from the text around it, which differs
-    // between a window floating and its panel docked in another.
     if (LabelQuickLinksOwnFont) {
+        // Narrow, but never smaller than the text around it: a link must be read to be found.
         Font.setFamily(QuickLinkOwnFontName);
-        Font.setPointSize(QuickLinkOwnFontSize);
+        Font.setPointSizeF(std::max<qreal>(QuickLinkOwnFontSize, AroundSize));
     } else if (const TtvFormScreen* Main = ApplicationMainForm()) {
         Font.setFamily(Main->font().family());
         Font.setPointSize(Main->font().pointSize());
@@ -133,7 +132,8 @@ void TtvLabel::Loaded()
             setVisible(false);
             return;
         }
-        setFont(QuickLinkFont(Font));
+        const QFont Around = parentWidget() != nullptr ? parentWidget()->font() : QApplication::font();
+        setFont(QuickLinkFont(Font, Around.pointSizeF()));
         FFontColour = QColor(Qt::blue);
         setAutoFillBackground(true);
         ApplyColours({false, false}, QColor(Qt::white));

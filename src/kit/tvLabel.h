@@ -80,10 +80,10 @@ private:
 };
 
 // The font of a quick link: while quick links have their own font (LabelQuickLinksOwnFont),
-// "Arial Narrow" of 6 points; else the main window's font. Underlined, neither bold nor italic.
-// Every quick link takes it, a label of the kit's or a link a window makes itself, each time its
-// window is made again.
-QFont QuickLinkFont(QFont Font);
+// "Arial Narrow", never smaller than AroundSize points (the text it stands among) so that it reads;
+// else the main window's font. Underlined, neither bold nor italic. Every quick link takes it, a
+// label of the kit's or a link a window makes itself, each time its window is made again.
+QFont QuickLinkFont(QFont Font, qreal AroundSize);
 
 // A plain label that shows its text as it stands: a label left to guess would show a text such
 // as "<img src=...>" from data as markup. TtvLabel is plain text in the same way.

@@ -311,7 +311,7 @@ void TNextRaceDetailsForm::ApplyLabelFonts()
     // docked), and came back larger after a Dock and a Float.
     for (QLabel* Link : {ChangeTransponderColourLabel, ColourSettingsLabel, ChangeNextRaceLabel, DockFloatLabel,
                          CountdownSettingsLabel})
-        Link->setFont(QuickLinkFont(Base));
+        Link->setFont(QuickLinkFont(Base, Base.pointSizeF()));
 }
 
 void TNextRaceDetailsForm::FormRecreated()

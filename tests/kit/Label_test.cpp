@@ -124,8 +124,8 @@ TEST_F(LabelTest, QuickLinksFollowTheSettings)
     EXPECT_TRUE(Link->font().underline());
     EXPECT_FALSE(Link->font().bold());
     EXPECT_EQ(Link->font().family(), "Arial Narrow");
-    // Narrow and small, whatever the text around it: the same wherever the link stands.
-    EXPECT_EQ(Link->font().pointSizeF(), 6.0);
+    // Narrow, but as large as the text around it, so that it reads.
+    EXPECT_EQ(Link->font().pointSizeF(), std::max(6.0, Link->parentWidget()->font().pointSizeF()));
 
     LabelQuickLinksOwnFont = false;
     Link->Loaded();

@@ -310,7 +310,7 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
         }
         return Seen + QStringLiteral("row %1").arg(Row);
     };
-    const QString QuickLinkSize = QStringLiteral("6");
+    const QString QuickLinkSize = QString::number(std::max<qreal>(6, NextRaceDetailsForm->font().pointSizeF()));
     const QString First = Links();
     EXPECT_TRUE(First.startsWith(QStringLiteral("Arial Narrow ") + QuickLinkSize + QStringLiteral("pt, "))) << First.toStdString();
 
@@ -334,7 +334,7 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
 }
 
 // Every label and button of the next race's window keeps its font however the window is made
-// again or its panel moved: the quick links Arial Narrow of 6 points, the title the program's font at
+// again or its panel moved: the quick links in the quick links' font, the title the program's font at
 // 14 points floating and 7 docked, the rest the program's font, through Dock and Float, the Mobile
 // Interface on and off (floating, and docked: its title came back in a tiny font), and every window
 // re-made as a setting applied re-makes them.
@@ -392,7 +392,10 @@ TEST_F(WindowPlacesTest, EveryNextRaceLabelKeepsItsFontHoweverTheWindowIsMadeAga
     const std::string Floating = Fonts();
     const std::string FloatingTitle = Title();
     for (const QString& Name : Links)
-        EXPECT_NE(Floating.find((Name + QStringLiteral(": Arial Narrow 6pt")).toStdString()), std::string::npos) << Floating;
+        EXPECT_NE(Floating.find((Name + QStringLiteral(": Arial Narrow %1pt").arg(std::max<qreal>(6, MainForm->font().pointSizeF())))
+                                    .toStdString()),
+                  std::string::npos)
+            << Floating;
     for (const QString& Name : Others)
         EXPECT_NE(Floating.find((Name + QStringLiteral(": ") + Program + QStringLiteral(" %1pt").arg(MainForm->font().pointSizeF())).toStdString()),
                   std::string::npos)
