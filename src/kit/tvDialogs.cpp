@@ -154,7 +154,21 @@ private:
 // not gone: the note goes with it.
 class TNoteFollowsTheWorkWindow : public QObject {
 public:
-    TNoteFollowsTheWorkWindow(QWidget* Note, QWidget* Owner) : QObject(Note), FNote(Note) { Follow(Owner); }
+    static constexpr char Name[] = "tvNoteFollowsTheWorkWindow";
+    TNoteFollowsTheWorkWindow(QWidget* Note, QWidget* Owner) : QObject(Note), FNote(Note)
+    {
+        setObjectName(QLatin1String(Name));
+        Follow(Owner);
+    }
+    // The note belongs to Owner from now on (none: to nobody) and stands in front of it.
+    void BelongTo(QWidget* Owner)
+    {
+        if (Owner == FNote)
+            Owner = nullptr;
+        SetWindowOpener(FNote, Owner);
+        FNote->raise();
+        Follow(Owner);
+    }
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override
@@ -183,17 +197,25 @@ private:
     {
         if (!FNote->isVisible() || (FOwner && FOwner->isVisible()))
             return;
-        QWidget* Worked = WorkWindow();
-        if (Worked == FNote)
-            Worked = nullptr;
-        SetWindowOpener(FNote, Worked);
-        FNote->raise();
-        Follow(Worked);
+        BelongTo(WorkWindow());
     }
 
     QWidget* FNote;
     QPointer<QWidget> FOwner;
 };
+
+const char* const NoteTextProperty = "tvNoteText";
+
+// The note of this caption and text still open, or null: a note is shown once at a time.
+TCustomDialogForm* OpenNote(const QString& Text)
+{
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (auto* Note = qobject_cast<TCustomDialogForm*>(Window); Note != nullptr && Note->isVisible()
+            && WindowRole(Note) == TWindowRole::Note && Note->property(NoteTextProperty).toString() == Text)
+            return Note;
+    return nullptr;
+}
 
 // An information box left open for reading while the command goes on: a note, which stands in
 // front of the window worked in as it shows without taking its keys, and is an ordinary window
@@ -204,8 +226,18 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     TDialogAnswer Answer;
     if (AskDialogResponder({TDialogKind::Display, Caption, Message, {}, false}, Answer))
         return;
+    // The same note again (a second race's decoder as silent as the first's) brings the one still
+    // open forward to the window worked in now rather than leaving two.
+    const QString Text = Caption + QLatin1Char('\n') + Message;
+    if (TCustomDialogForm* Open = OpenNote(Text)) {
+        if (auto* Follower = Open->findChild<TNoteFollowsTheWorkWindow*>(QLatin1String(TNoteFollowsTheWorkWindow::Name),
+                                                                           Qt::FindDirectChildrenOnly))
+            Follower->BelongTo(WindowOpener(Open, WorkWindow()));
+        return;
+    }
     TCustomDialogForm* Dialog = MakePopup(IconInformation, Caption, Message);
     SetWindowRole(Dialog, TWindowRole::Note);
+    Dialog->setProperty(NoteTextProperty, Text);
     // Not a dialog of a window: a window manager keeps a dialog above its window and gives it the
     // keys as it maps it.
     Dialog->setWindowFlags((Dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);

@@ -756,6 +756,21 @@ protected:
     {
         if (Watched == FWindow && Event->type() == QEvent::Show)
             QTimer::singleShot(0, this, [this] { Tell(); });
+        // Whatever brings the window forward (shown, activated, clicked, moved or resized by the hand,
+        // which the window manager raises it for) puts it in front of the windows kept above in the
+        // layer it shares with them over a main window kept above: they come back over it.
+        switch (Event->type()) {
+        case QEvent::Show:
+        case QEvent::WindowActivate:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::MouseButtonPress:
+            if (Watched == FWindow || Watched == FNative)
+                KeepTheKeptAboveOver();
+            break;
+        default:
+            break;
+        }
         return QObject::eventFilter(Watched, Event);
     }
 
@@ -774,6 +789,10 @@ public:
     {
         if (!FWindow || !FWindow->isWindow() || !FWindow->isVisible())
             return;
+        if (FNative == nullptr && FWindow->windowHandle() != nullptr) {
+            FNative = FWindow->windowHandle();
+            FNative->installEventFilter(this);
+        }
         if (OwnedByTheProgram())
             TellWindowOwnedByItsProgram(FWindow);
         else
@@ -802,9 +821,31 @@ public:
     bool OwnedByTheProgram() const { return FWindow && FMain && KeptAbove(FMain); }
 
 private:
+    // Once, after the window manager has raised the window: the windows kept above other than the
+    // main window (a floating tool bar, a window the user keeps on top) stand over it again, and a
+    // question waiting for its answer over them.
+    void KeepTheKeptAboveOver()
+    {
+        if (FRaisePending || !FMain || !KeptAbove(FMain))
+            return;
+        FRaisePending = true;
+        QTimer::singleShot(0, this, [this] {
+            FRaisePending = false;
+            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain))
+                return;
+            const auto Windows = QApplication::topLevelWidgets();
+            for (QWidget* Window : Windows)
+                if (Window != FWindow && Window != FMain && Window->isVisible() && KeptAbove(Window))
+                    Window->raise();
+            KeepWaitingQuestionAbove(FWindow);
+        });
+    }
+
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FMain;
     bool FNamed;
+    QPointer<QWindow> FNative;
+    bool FRaisePending = false;
 };
 
 TOverTheMainWindows* OverTheMainWindowsMark(const QWidget* Window)

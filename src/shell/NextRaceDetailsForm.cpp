@@ -291,7 +291,18 @@ void TNextRaceDetailsForm::ApplyLabelFonts()
     // an earlier layout (the mobile one's scaled title) nor from the form's own font, which a
     // re-making of the windows sets apart from the main window's.
     const TtvFormScreen* Main = ApplicationMainForm();
-    const QFont Base = Main != nullptr && Main != this ? Main->font() : font();
+    QFont Base = Main != nullptr && Main != this ? Main->font() : font();
+    // Everything else in the panel in the program's font too, wherever the panel stands: it took
+    // the main window's docked and the form's own floating. Each control is given it outright: one
+    // inheriting it would go on taking it from whichever window holds the panel, and keep it after.
+    Base.setFamily(Base.family());
+    if (Base.pointSizeF() > 0)
+        Base.setPointSizeF(Base.pointSizeF());
+    else
+        Base.setPixelSize(Base.pixelSize());
+    HolderPanel->setFont(Base);
+    for (QWidget* Control : HolderPanel->findChildren<QWidget*>())
+        Control->setFont(Base);
     QFont Title = Base;
     Title.setPointSize(FDocked ? DockedFontSize : FloatingFontSize);
     NextRaceLabel->setFont(Title);

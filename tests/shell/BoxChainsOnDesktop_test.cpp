@@ -1952,6 +1952,78 @@ TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenMovesToTheWindowW
     EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
 }
 
+// The decoder's silence notice left open as its race is stopped (Stop, Yes), the next race's window
+// floating: the notice stands above the main window worked in next and above the next race's window
+// too, until its OK. A second race as silent brings the one notice forward again, above its race
+// screen, rather than leaving a second.
+TEST_F(BoxChainsOnDesktopTest, TheDecodersSilenceNoticeLeftOpenStandsAboveTheNextRaceWindowOnceOnly)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<bool> Docked(LivePreferences->DockNextRaceOnMainScreen);
+    LivePreferences->DockNextRaceOnMainScreen = false;
+    ShowNextRaceDetails();
+    ASSERT_TRUE(NextRaceDetailsForm);
+    const auto Close = qScopeGuard([] {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    const auto Notices = [] {
+        QList<TCustomDialogForm*> Open;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible()
+                && Box->HeaderRichEdit->toPlainText().contains(QStringLiteral("No timing values being received")))
+                Open << Box;
+        return Open;
+    };
+    QPointer<QWidget> Notice;
+    for (int Round = 1; Round <= 2; ++Round) {
+        SCOPED_TRACE(Round);
+        ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingStartRace"), RunRaceForm));
+        ASSERT_TRUE(RaceOrPracticeRunning());
+        const QPointer<TRunRaceForm> Race(RunRaceForm.data());
+        RunRaceForm->StartRaceTimer(200, true);
+        const TSilentDecoder Silent;
+        if (Round == 1) {
+            Notice = SilenceNotice();
+            ASSERT_TRUE(Notice) << "no notice";
+        } else {
+            ASSERT_TRUE(WaitUntil([] { return RaceRun.TimerCheckDone; })) << "no silence check";
+            QTest::qWait(500);
+            EXPECT_EQ(Notices().size(), 1);
+            ASSERT_TRUE(Notice && Notice->isVisible());
+            const QString Id = ManagedIdOf(Notice);
+            EXPECT_TRUE(WaitUntil([&] {
+                const QStringList Stacking = StackingOnThisDisplay();
+                return Stacking.indexOf(Id) > Stacking.indexOf(ManagedIdOf(Race));
+            })) << "the notice is not above the race screen " << NamedWindows(StackingOnThisDisplay());
+        }
+        const QString Id = ManagedIdOf(Notice);
+        const std::optional<QPoint> Stop = CommandPoint(Race, QStringLiteral("CancelToolButton"));
+        ASSERT_TRUE(Stop.has_value());
+        AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}, {{QStringLiteral("Yes"), QStringLiteral("OK")}}, {{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+        ASSERT_TRUE(WaitUntil([&Race] { return !Race || !Race->isVisible(); })) << "the race is still open";
+        ASSERT_TRUE(WaitUntil([] { return WorkWindow() == MainForm; }));
+        ASSERT_TRUE(Notice && Notice->isVisible());
+        const QString Main = ManagedIdOf(MainForm);
+        const auto Above = [&] {
+            const QStringList Stacking = StackingOnThisDisplay();
+            return Stacking.indexOf(Id) > Stacking.indexOf(Main) && Stacking.indexOf(Id) > Stacking.indexOf(Details);
+        };
+        EXPECT_TRUE(WaitUntil(Above)) << NamedWindows(StackingOnThisDisplay());
+        // Still so once everything the close set going has settled.
+        QTest::qWait(1000);
+        EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
+        EXPECT_EQ(Notices().size(), 1);
+    }
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/silence-notice-over-next-race.png"));
+    ClickOnThisDisplay(ScreenCentre(qobject_cast<TCustomDialogForm*>(Notice.data())->OKButton));
+    EXPECT_TRUE(WaitUntil([&Notice] { return !Notice || !Notice->isVisible(); }));
+}
+
 // The decoder's silence notice, raised by a practice's tick while the user works in the main
 // window: it stands above that window, kept there by the window manager (it has an owner), also
 // once the user has brought the main window forward again, until its OK closes it.

@@ -269,6 +269,15 @@ protected:
         OnTop.reset();
         BoxesAboveKeptWindowsTest::TearDown();
     }
+    // The main window kept above on the screen, and the main tool bar's floating window framed there.
+    static void WaitForTheFloatingBar(QPointer<TtvToolDockForm>& Floating)
+    {
+        ASSERT_TRUE(WaitUntil([] { return KeptAboveOnThisDisplay(ManagedIdOf(MainForm)); }));
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        ASSERT_NE(Bar, nullptr);
+        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+        Floating = Bar->FloatingWindow();
+    }
     std::optional<TKeptValue<bool>> OnTop;
 };
 
@@ -290,11 +299,8 @@ TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWind
     if (!InProcessUnderWindowManager())
         return;
     const QString Main = ManagedIdOf(MainForm);
-    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
-    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-    ASSERT_NE(Bar, nullptr);
-    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
-    QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
     SettledFrameOf(Floating);
     SettledFrameOf(MainForm);
     const auto Above = [&Floating, &Main] {
@@ -575,6 +581,47 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheRaceResultsWindowMinimisesAlone)
             ASSERT_TRUE(SettledFrameOf(ResultsWindows[0]).isValid());
         },
         [] { return static_cast<QWidget*>(ResultsWindows[0].data()); }, QStringLiteral("race-results"));
+}
+
+// The main tool bar ("Standard") left floating as well, over Next Race Details.
+class MainScreenOnTopWithNextRaceAndAFloatingBarTest : public MainScreenOnTopWithNextRaceTest {
+protected:
+    void BeforeMainWindow() override
+    {
+        MainScreenOnTopWithNextRaceTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QRect(QPoint(300, 330), QPoint(1000, 380)));
+    }
+};
+
+// Next Race Details resized by the hand (its lower right corner dragged out) under the floating bar:
+// the bar stays above it, as before the resize, and above the main window kept on top. (It went
+// under Next Race Details, its buttons out of reach.)
+TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheFloatingBarStaysAboveNextRaceDetailsResizedByHand)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const QRect BarFrame = SettledFrameOf(Floating);
+    // Next Race Details under the bar's right half, its corner clear of the bar.
+    MoveFrameTo(NextRaceDetailsForm, QPoint(BarFrame.center().x(), BarFrame.top() - 40));
+    ASSERT_TRUE(WaitUntil([&BarFrame] { return ManagedFrameOf(NextRaceDetailsForm).left() == BarFrame.center().x(); }));
+    const QRect Details = SettledFrameOf(NextRaceDetailsForm);
+    ASSERT_TRUE(Details.intersects(BarFrame));
+    const auto BarAbove = [&Floating] {
+        return Floating && StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm);
+    };
+    ASSERT_TRUE(WaitUntil(BarAbove)) << "before the resize " << NamedWindows(StackingOnThisDisplay());
+
+    const QPoint Corner = Details.bottomRight() - QPoint(1, 1);
+    const QSize Before = NextRaceDetailsForm->size();
+    DragOnThisDisplay(Corner, Corner + QPoint(60, 30));
+    ASSERT_TRUE(WaitUntil([&Before] { return NextRaceDetailsForm->width() > Before.width(); })) << "not resized";
+    SettledFrameOf(NextRaceDetailsForm);
+    EXPECT_TRUE(WaitUntil(BarAbove)) << "after the resize " << NamedWindows(StackingOnThisDisplay());
+    QTest::qWait(1000);
+    EXPECT_TRUE(BarAbove()) << "after the resize, settled " << NamedWindows(StackingOnThisDisplay());
+    Picture(QStringLiteral("floating-bar-over-next-race-details-resized.png"));
 }
 
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)

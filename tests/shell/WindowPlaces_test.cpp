@@ -131,6 +131,7 @@ protected:
     void TearDown() override
     {
         FStripSetting.reset();
+        FOwnFontSetting.reset();
         delete TrackRecordsForm.data();
         delete NextRaceDetailsForm.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -158,6 +159,14 @@ protected:
         ASSERT_FALSE(MobileInterfaceActive);
         ASSERT_TRUE(NextRaceDetailsForm);
     }
+    // The Mobile Interface switched on from the Tools menu and off by "Close Mobile".
+    static void MobileOnAndOff()
+    {
+        MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(MobileInterfaceActive);
+        ASSERT_NO_FATAL_FAILURE(CloseMobile());
+    }
     // The Current Qualifying strip opened as switching its setting on opens it; the setting goes
     // back as it was after the test.
     void OpenTheStrip()
@@ -168,8 +177,24 @@ protected:
         ASSERT_TRUE(CurrentResultsForm);
     }
 
+    // Quick links in their own font (the setting goes back as it was after the test), every window
+    // re-made in the program's font as the settings applied at a start leave them.
+    void QuickLinksInTheirOwnFont()
+    {
+        FOwnFontSetting.emplace(LabelQuickLinksOwnFont);
+        LabelQuickLinksOwnFont = true;
+        RecreateAllForms(false);
+    }
+    // The next race's quick links by name.
+    static QStringList NextRaceQuickLinks()
+    {
+        return {QStringLiteral("ChangeTransponderColourLabel"), QStringLiteral("ColourSettingsLabel"),
+                QStringLiteral("ChangeNextRaceLabel")};
+    }
+
 private:
     std::optional<TKeptValue<bool>> FStripSetting;
+    std::optional<TKeptValue<bool>> FOwnFontSetting;
 };
 
 // Docked and floated again by its own link, twice: the floating window's frame comes back to the
@@ -268,11 +293,8 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
 {
     if (!InProcessUnderWindowManager())
         return;
-    const TKeptValue<bool> OwnFont(LabelQuickLinksOwnFont);
-    LabelQuickLinksOwnFont = true;
-    RecreateAllForms(false);
-    const QStringList Names = {QStringLiteral("ChangeTransponderColourLabel"), QStringLiteral("ColourSettingsLabel"),
-                               QStringLiteral("ChangeNextRaceLabel")};
+    QuickLinksInTheirOwnFont();
+    const QStringList Names = NextRaceQuickLinks();
     // Each link's font and the width of the row the three take, wherever the panel stands.
     const auto Links = [&Names] {
         QString Seen;
@@ -299,10 +321,7 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
     ASSERT_FALSE(NextRaceDetailsForm->Docked());
     EXPECT_EQ(Links(), First) << "floating again";
 
-    MainForm->Item(QStringLiteral("MobileInterfaceMenu"))->trigger();
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(MobileInterfaceActive);
-    ASSERT_NO_FATAL_FAILURE(CloseMobile());
+    ASSERT_NO_FATAL_FAILURE(MobileOnAndOff());
     EXPECT_EQ(Links(), First) << "after the mobile layout";
 
     RecreateAllForms(false);
@@ -312,6 +331,111 @@ TEST_F(WindowPlacesTest, TheNextRaceQuickLinksKeepTheirFontHoweverTheWindowIsMad
     const QString Main = MainForm->font().family() + QStringLiteral(" %1pt, ").arg(MainForm->font().pointSize());
     EXPECT_TRUE(Links().startsWith(Main)) << Links().toStdString();
     SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("next_race_links_main_window_font"));
+}
+
+// Every label and button of the next race's window keeps its font however the window is made
+// again or its panel moved: the quick links in the quick links' font, the title the program's font at
+// 14 points floating and 7 docked, the rest the program's font, through Dock and Float, the Mobile
+// Interface on and off (floating, and docked: its title came back in a tiny font), and every window
+// re-made as a setting applied re-makes them.
+TEST_F(WindowPlacesTest, EveryNextRaceLabelKeepsItsFontHoweverTheWindowIsMadeAgain)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QuickLinksInTheirOwnFont();
+    const QString Program = MainForm->font().family();
+    const auto Find = [](const QString& Name) -> QWidget* {
+        if (QWidget* Control = NextRaceDetailsForm->findChild<QWidget*>(Name))
+            return Control;
+        return MainForm->findChild<QWidget*>(Name);
+    };
+    const QStringList Others = {QStringLiteral("TransponderColourText"), QStringLiteral("CountdownLabel2"),
+                                QStringLiteral("CountdownHolderGroupBox"), QStringLiteral("PauseTimerButton"),
+                                QStringLiteral("SetTimerButton"), QStringLiteral("StartTimerButton"),
+                                QStringLiteral("Set10SecsButton")};
+    const QStringList Links = NextRaceQuickLinks();
+    // Each control's font and width, the links' row, and the height of the title's ink.
+    const auto Fonts = [&] {
+        QStringList Seen;
+        int Row = 0;
+        for (const QString& Name : Links + Others) {
+            const QWidget* Control = Find(Name);
+            if (Control == nullptr)
+                return (QStringLiteral("no ") + Name).toStdString();
+            Seen << Name + QStringLiteral(": ") + Control->font().family()
+                        + QStringLiteral(" %1pt %2px").arg(Control->font().pointSizeF()).arg(Control->sizeHint().width());
+            if (Links.contains(Name))
+                Row += Control->sizeHint().width();
+        }
+        return (Seen.join(QStringLiteral(", ")) + QStringLiteral(", links row %1").arg(Row)).toStdString();
+    };
+    const auto Title = [&Find] {
+        auto* Label = qobject_cast<QLabel*>(Find(QStringLiteral("NextRaceLabel")));
+        if (Label == nullptr)
+            return std::string("no title");
+        // The rows the title's text is drawn in.
+        const QImage Picture = Label->grab().toImage();
+        const QRgb Background = Picture.pixel(Picture.width() - 1, Picture.height() - 1);
+        int Top = -1;
+        int Bottom = -1;
+        for (int Y = 0; Y < Picture.height(); ++Y)
+            for (int X = 0; X < Picture.width(); ++X)
+                if (Picture.pixel(X, Y) != Background) {
+                    Top = Top < 0 ? Y : Top;
+                    Bottom = Y;
+                    break;
+                }
+        return (Label->font().family() + QStringLiteral(" %1pt, ink %2 rows").arg(Label->font().pointSizeF()).arg(Bottom - Top + 1))
+            .toStdString();
+    };
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    const std::string Floating = Fonts();
+    const std::string FloatingTitle = Title();
+    for (const QString& Name : Links)
+        EXPECT_NE(Floating.find((Name + QStringLiteral(": Arial Narrow %1pt").arg(std::max<qreal>(6, MainForm->font().pointSizeF())))
+                                    .toStdString()),
+                  std::string::npos)
+            << Floating;
+    for (const QString& Name : Others)
+        EXPECT_NE(Floating.find((Name + QStringLiteral(": ") + Program + QStringLiteral(" %1pt").arg(MainForm->font().pointSizeF())).toStdString()),
+                  std::string::npos)
+            << Floating;
+    EXPECT_EQ(FloatingTitle.rfind((Program + QStringLiteral(" 14pt")).toStdString(), 0), 0u) << FloatingTitle;
+
+    ClickLink(DockFloatLink());
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts(), Floating) << "docked";
+    const std::string DockedTitle = Title();
+    EXPECT_EQ(DockedTitle.rfind((Program + QStringLiteral(" 7pt")).toStdString(), 0), 0u) << DockedTitle;
+    ClickLink(DockFloatLink());
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts(), Floating) << "after Dock and Float";
+    EXPECT_EQ(Title(), FloatingTitle) << "after Dock and Float";
+
+    ASSERT_NO_FATAL_FAILURE(MobileOnAndOff());
+    EXPECT_EQ(Fonts(), Floating) << "after the Mobile Interface on and off";
+    EXPECT_EQ(Title(), FloatingTitle) << "after the Mobile Interface on and off";
+
+    // Docked as the Mobile Interface comes on: "Close Mobile" docks it again.
+    ClickLink(DockFloatLink());
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    ASSERT_NO_FATAL_FAILURE(MobileOnAndOff());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(NextRaceDetailsForm->Docked());
+    EXPECT_EQ(Fonts(), Floating) << "docked after the Mobile Interface";
+    EXPECT_EQ(Title(), DockedTitle) << "docked after the Mobile Interface";
+    SaveScreenPicture(MainForm, QStringLiteral("next_race_docked_after_mobile"));
+
+    RecreateAllForms(false);
+    EXPECT_EQ(Fonts(), Floating) << "docked, the windows re-made";
+    EXPECT_EQ(Title(), DockedTitle) << "docked, the windows re-made";
+    ClickLink(DockFloatLink());
+    ASSERT_FALSE(NextRaceDetailsForm->Docked());
+    RecreateAllForms(false);
+    EXPECT_EQ(Fonts(), Floating) << "floating, the windows re-made";
+    EXPECT_EQ(Title(), FloatingTitle) << "floating, the windows re-made";
+    SaveScreenPicture(NextRaceDetailsForm, QStringLiteral("next_race_floating_after_remaking"));
 }
 
 // The next race's window resized by the user's hand comes back at that size by every route that
