@@ -567,8 +567,9 @@ TEST_P(LinkLostForGoodTest, TheNextStartConnectsAgainAndTakesTheDecoderUp)
     StopTransponders();
     ASSERT_TRUE(NetworkDecoderLost());
 
-    if (Case.BackAtMs == BackBeforeTheStart)
+    if (Case.BackAtMs == BackBeforeTheStart) {
         ASSERT_TRUE(Decoder.ListenAgain());
+    }
     const int ClockRequests = Decoder.ClockRequests();
     const int Taken = Decoder.Connections();
     const qsizetype Asked = Dialogs.Requests().size();
@@ -578,8 +579,9 @@ TEST_P(LinkLostForGoodTest, TheNextStartConnectsAgainAndTakesTheDecoderUp)
         const TScopedSeam Wait(DecoderWait, TDecoderWaitRoutine([&](int Milliseconds) {
             AdvanceClockForTest(Milliseconds);
             Waited += Milliseconds;
-            if (Case.BackAtMs >= 0 && Waited >= Case.BackAtMs && Waited - Milliseconds < Case.BackAtMs)
+            if (Case.BackAtMs >= 0 && Waited >= Case.BackAtMs && Waited - Milliseconds < Case.BackAtMs) {
                 EXPECT_TRUE(Decoder.ListenAgain());
+            }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
         }));
