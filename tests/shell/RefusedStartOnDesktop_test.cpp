@@ -8,7 +8,11 @@
 #include "DesktopBoxesTest.h"
 #include "MainFormTestAccess.h"
 
+#include "decoder/TransponderEmulationForm.h"
 #include "decoder/TransponderTest.h"
+#include "kit/tvWindowUtilities.h"
+#include "model/Preferences.h"
+#include "shell/BootProcess.h"
 #include "kit/tvClock.h"
 #include "kit/tvStatusBar.h"
 #include "platform/WindowMessages.h"
@@ -116,6 +120,76 @@ TEST_F(RefusedStartOnDesktopTest, SetTenSecondsWithTheResultsOpenRefusesOnceAtZe
         RaceRunningState = RUNNING_NOTHING;
         ResetCountdown();
     }
+}
+
+
+// The same refusal with the main window kept on top and the boot's emulation open on its own: the
+// box answered, the results and the quick test stay over the emulation (it came over their
+// Confirm).
+TEST_F(RefusedStartOnDesktopTest, WithTheMainWindowKeptOnTopTheEmulationStaysUnderTheResults)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedTestClock Clock(QDateTime(QDate(2026, 5, 2), QTime(10, 0)));
+    const TQuickTestOnTheClock Decoder;
+    const TKeptValue<bool> OnTop(LivePreferences->KeepMainScreenOnTop);
+    LivePreferences->KeepMainScreenOnTop = true;
+    KeepMainScreenOnTopAsSet();
+    const auto NotOnTop = qScopeGuard([] { if (MainForm) SetKeptAbove(MainForm, false); });
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
+    }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible()
+                                      && SettledFrameOf(TransponderEmulationForm).isValid(); }));
+    ShowNextRaceDetails();
+    QPushButton* const SetTen = NextRaceDetailsForm->findChild<QPushButton*>(QStringLiteral("Set10SecsButton"));
+    ASSERT_NE(SetTen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingQuicktransponders"), TransponderForm));
+    ASSERT_NO_FATAL_FAILURE(OpenTheLastRacesResults());
+    QWidget* Results = nullptr;
+    for (auto& Window : ResultsWindows)
+        if (Window && Window->isVisible())
+            Results = Window;
+    NextRaceDetailsForm->raise();
+    NextRaceDetailsForm->activateWindow();
+    ASSERT_TRUE(InFront(NextRaceDetailsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    QTest::mouseClick(SetTen, Qt::LeftButton);
+    ASSERT_TRUE(WaitUntil([] { return CountdownSetSeconds == 10; }));
+    QStringList Boxes;
+    const TScopedSeam<TModalWindowResponder> Answer(ModalWindowResponder, [&Boxes](QWidget& Window) {
+        const QPointer<QWidget> Box(&Window);
+        Boxes << Window.windowTitle();
+        const QString Id = ManagedIdOf(&Window);
+        WaitUntil([&] { return !Box || ActiveWindowOnThisDisplay() == Id; });
+        if (Box)
+            PressKeysOnThisDisplay(QStringLiteral("Return"));
+        WaitUntil([&] { return !Box || !Box->isVisible(); });
+    });
+    AdvanceClockForTest(10000);
+    MainForm->StartClock();
+    ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes.isEmpty(); }));
+    QTest::qWait(4000);
+    MainForm->StopClock();
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/refused_on_top.png"));
+    const QStringList Stack = StackingOnThisDisplay();
+    const QString Emulation = ManagedIdOf(TransponderEmulationForm);
+    const std::string Seen = StackText(WindowsOnThisDisplay(), ActiveWindowOnThisDisplay());
+    EXPECT_GT(Stack.indexOf(ManagedIdOf(Results)), Stack.indexOf(Emulation)) << Seen;
+    EXPECT_GT(Stack.indexOf(ManagedIdOf(TransponderForm)), Stack.indexOf(Emulation)) << Seen;
+
+    if (TransponderForm)
+        TransponderForm->close();
+    WaitUntil([] { return TransponderTestState == TRANSPONDER_TEST_CLOSED; });
+    for (auto& Window : ResultsWindows)
+        delete Window.data();
+    if (TransponderEmulationForm)
+        TransponderEmulationForm->close();
+    RaceRunningState = RUNNING_NOTHING;
+    ResetCountdown();
 }
 
 }  // namespace
