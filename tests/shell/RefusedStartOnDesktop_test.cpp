@@ -44,6 +44,30 @@ protected:
         })) << "no results window";
         RaceRunningState = RUNNING_RACE_FINISHED;
     }
+
+    // The countdown set running reaches zero on the main window's clock; every box the start raises
+    // is answered with Return once the window manager has made it active, its text kept in Boxes.
+    static void RunTheCountdownToZero(QStringList& Boxes)
+    {
+        const TScopedSeam<TModalWindowResponder> Answer(ModalWindowResponder, [&Boxes](QWidget& Window) {
+            const QPointer<QWidget> Box(&Window);
+            QString Text;
+            for (const QTextEdit* Message : Window.findChildren<QTextEdit*>())
+                Text += Message->toPlainText();
+            Boxes << Text;
+            const QString Id = ManagedIdOf(&Window);
+            WaitUntil([&] { return !Box || ActiveWindowOnThisDisplay() == Id; });
+            if (Box)
+                PressKeysOnThisDisplay(QStringLiteral("Return"));
+            WaitUntil([&] { return !Box || !Box->isVisible(); });
+        });
+        AdvanceClockForTest(10000);
+        MainForm->StartClock();
+        ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes.isEmpty(); })) << "the countdown's zero raised no box";
+        // The clock runs on a few more ticks at zero, and a start handed on would have come by now.
+        QTest::qWait(4000);
+        MainForm->StopClock();
+    }
 };
 
 TEST_F(RefusedStartOnDesktopTest, SetTenSecondsWithTheResultsOpenRefusesOnceAtZero)
@@ -76,27 +100,8 @@ TEST_F(RefusedStartOnDesktopTest, SetTenSecondsWithTheResultsOpenRefusesOnceAtZe
         QTest::mouseClick(SetTen, Qt::LeftButton);
         ASSERT_TRUE(WaitUntil([] { return CountdownSetSeconds == 10; })) << CountdownStatus << " " << CountdownSetSeconds;
 
-        // Every box the start raises, answered with Return once the window manager has made it
-        // active.
         QStringList Boxes;
-        const TScopedSeam<TModalWindowResponder> Answer(ModalWindowResponder, [&Boxes](QWidget& Window) {
-            const QPointer<QWidget> Box(&Window);
-            QString Text;
-            for (const QTextEdit* Message : Window.findChildren<QTextEdit*>())
-                Text += Message->toPlainText();
-            Boxes << Text;
-            const QString Id = ManagedIdOf(&Window);
-            WaitUntil([&] { return !Box || ActiveWindowOnThisDisplay() == Id; });
-            if (Box)
-                PressKeysOnThisDisplay(QStringLiteral("Return"));
-            WaitUntil([&] { return !Box || !Box->isVisible(); });
-        });
-        AdvanceClockForTest(10000);
-        MainForm->StartClock();
-        ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes.isEmpty(); })) << "the countdown's zero raised no box";
-        // The clock runs on a few more ticks at zero, and a start handed on would have come by now.
-        QTest::qWait(4000);
-        MainForm->StopClock();
+        ASSERT_NO_FATAL_FAILURE(RunTheCountdownToZero(Boxes));
 
         EXPECT_EQ(Boxes, QStringList{ResultsOpenText}) << Boxes.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
@@ -159,20 +164,8 @@ TEST_F(RefusedStartOnDesktopTest, WithTheMainWindowKeptOnTopTheEmulationStaysUnd
     QTest::mouseClick(SetTen, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([] { return CountdownSetSeconds == 10; }));
     QStringList Boxes;
-    const TScopedSeam<TModalWindowResponder> Answer(ModalWindowResponder, [&Boxes](QWidget& Window) {
-        const QPointer<QWidget> Box(&Window);
-        Boxes << Window.windowTitle();
-        const QString Id = ManagedIdOf(&Window);
-        WaitUntil([&] { return !Box || ActiveWindowOnThisDisplay() == Id; });
-        if (Box)
-            PressKeysOnThisDisplay(QStringLiteral("Return"));
-        WaitUntil([&] { return !Box || !Box->isVisible(); });
-    });
-    AdvanceClockForTest(10000);
-    MainForm->StartClock();
-    ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes.isEmpty(); }));
-    QTest::qWait(4000);
-    MainForm->StopClock();
+    ASSERT_NO_FATAL_FAILURE(RunTheCountdownToZero(Boxes));
+    EXPECT_EQ(Boxes, QStringList{ResultsOpenText}) << Boxes.join(QStringLiteral(" | ")).toStdString();
     if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
         QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/refused_on_top.png"));
     const QStringList Stack = StackingOnThisDisplay();
