@@ -419,8 +419,9 @@ TEST_F(TMeetingLoadTest, ADamagedNewestResultWithABackupIsToldOnceAStart)
         EXPECT_EQ(Told.Count(TDialogKind::Error), Route.Boxes) << Asked.join(u'|').toStdString();
         EXPECT_EQ(Asked.size(), Route.Questions + Route.Boxes) << Asked.join(u'|').toStdString();
         EXPECT_EQ(Asked.filter(QStringLiteral("missing ")).size(), 1) << Asked.join(u'|').toStdString();
-        if (Route.Boxes > 0)
+        if (Route.Boxes > 0) {
             EXPECT_EQ(Asked.filter(QStringLiteral("its backup copy is offered when the meeting is loaded again")).size(), 1);
+        }
         EXPECT_EQ(ReadCrLfLines(ResultFile(2)), Route.Restore ? Good : Good.mid(0, 5));
         EXPECT_TRUE(Told.Failures().isEmpty()) << Told.Failures().join(u'|').toStdString();
     }

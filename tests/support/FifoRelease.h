@@ -2,8 +2,9 @@
 // A FIFO made under a name the program must refuse, watched so that a test fails rather than
 // hangs: a program that opened it and waited for the other end (a write open waits for a reader,
 // a read open for a writer) would wait without end. After Grace the other end is opened here,
-// which lets the opening return; Released() then tells the test that something waited on the
-// FIFO. What is written into it meanwhile is read and dropped, so a writer never blocks on it.
+// which lets the opening return; Released() then tells the test that something was found waiting
+// on the FIFO (a program merely slow to come by, on a busy machine, is not). What is written into
+// it meanwhile is read and dropped, so a writer never blocks on it.
 
 #include <QFile>
 #include <QString>
@@ -52,13 +53,22 @@ private:
         if (FWake.wait_for(Lock, Grace, [this] { return FStop; }))
             return;
         Lock.unlock();
-        // A reader releases a waiting writer; a writer (possible only once a reader waits)
-        // releases a waiting reader, which then reads the end of the file.
-        const int Reader = ::open(FPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        // Only what is found waiting counts, however long the program took to come this far: a
+        // write end opens only while a reader holds the FIFO (which it then releases: it reads the
+        // end of the file); a read end releases a waiting writer, which a read then finds there.
         const int Writer = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        FReleased = true;
+        const int Reader = ::open(FPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        bool Waited = Writer >= 0;
         if (Writer >= 0)
             ::close(Writer);
+        else if (Reader >= 0) {
+            // A writer waiting in its open counts as one at once: nothing to read yet from it
+            // (EAGAIN), where with no writer the read finds the end (0).
+            char Probe;
+            const ssize_t Got = ::read(Reader, &Probe, 1);
+            Waited = Got > 0 || (Got < 0 && errno == EAGAIN);
+        }
+        FReleased = Waited;
         char Bytes[4096];
         while (Reader >= 0) {
             {
