@@ -1224,6 +1224,7 @@ TCommandKind CommandKindOf(const QWidget* Control)
 struct TCommandPlace {
     QRect Rect;
     TCommandKind Kind;
+    bool Typing = false;  // a box the user types into (TakesTyping)
 };
 
 // Where Window offers its commands on the screen, each as its rectangle and kind. A tool bar of
@@ -1252,7 +1253,7 @@ QList<TCommandPlace> CommandsOf(const QWidget* Window, const QWidget* Placed)
         // than its contents is not on the screen.
         const QRect Shown = QRect(Control->mapToGlobal(QPoint(0, 0)), Control->size()) & QRect(Holder->mapToGlobal(QPoint(0, 0)), Holder->size());
         if (!Inside && !Shown.isEmpty())
-            Commands << TCommandPlace{Shown, Kind};
+            Commands << TCommandPlace{Shown, Kind, TakesTyping(Control)};
     }
     return Commands;
 }
@@ -1339,15 +1340,9 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     const QRect TypedInto = Keys != nullptr && Keys->isVisible() && TakesTyping(Keys)
                                 ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())
                                 : QRect();
-    QList<QRect> TypingBoxes;
-    for (const QWidget* Box : Main->findChildren<QWidget*>())
-        if (Box != Keys && Box->window() == Main && Box->isVisible() && TakesTyping(Box))
-            TypingBoxes << QRect(Box->mapToGlobal(QPoint(0, 0)), Box->size());
     const auto CostOf = [&](const QRect& Place) {
         TPlaceCost Cost;
         Cost.Typed = Place.intersects(TypedInto) ? 1 : 0;
-        for (const QRect& Box : TypingBoxes)
-            Cost.Typing += Place.intersects(Box) ? 1 : 0;
         for (const QRect& Other : Others)
             if (const QRect Covered = Place & Other; !Covered.isEmpty()) {
                 ++Cost.Windows;
@@ -1359,7 +1354,10 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
                 continue;
             switch (Command.Kind) {
             case TCommandKind::Bar: ++Cost.Bars; break;
-            case TCommandKind::Small: ++Cost.Small; break;
+            case TCommandKind::Small:
+                ++Cost.Small;
+                Cost.Typing += Command.Typing ? 1 : 0;
+                break;
             case TCommandKind::List:
                 ++Cost.Lists;
                 Cost.Area += AreaOf(Covered);
@@ -1392,8 +1390,6 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     for (const QRect& Other : Others)
         AddEdges(Other);
     AddEdges(TypedInto);
-    for (const QRect& Box : TypingBoxes)
-        AddEdges(Box);
     const auto Sorted = [](QList<int>& Values, int Low, int High) {
         for (int& Value : Values)
             Value = std::clamp(Value, Low, High);
