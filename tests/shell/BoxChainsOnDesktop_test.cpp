@@ -558,20 +558,23 @@ protected:
         return Covered;
     }
     // What a window's frame covers on the screen, compared worst first: the main window's menu bar
-    // and tool bars, the box the keys go to (Speak), the program's other windows on the screen, the main window's small commands
-    // (buttons, boxes, links), its grids and lists.
+    // and tool bars, the box the keys go to (Speak), its other boxes to type into, the program's
+    // other windows on the screen, the main window's small commands (buttons, boxes, links), its
+    // grids and lists.
     struct TCover {
         int Bars = 0;
         int Typed = 0;
+        int Typing = 0;
         int Windows = 0;
         int Small = 0;
         int Lists = 0;
         auto operator<=>(const TCover&) const = default;
         std::string Text() const
         {
-            return QStringLiteral("%1 bars, %2 typed into, %3 windows, %4 small commands, %5 lists")
+            return QStringLiteral("%1 bars, %2 typed into, %3 other boxes to type into, %4 windows, %5 small commands, %6 lists")
                 .arg(Bars)
                 .arg(Typed)
+                .arg(Typing)
                 .arg(Windows)
                 .arg(Small)
                 .arg(Lists)
@@ -633,8 +636,15 @@ protected:
     static TCover CoverOf(const QRect& Frame, const QList<QPair<QRect, TKind>>& Commands, const QList<QRect>& Windows)
     {
         TCover Cover;
-        if (const QWidget* Keys = MainForm->focusWidget(); Keys && Keys->isVisible() && TakesTyping(Keys))
+        const QWidget* Keys = MainForm->focusWidget();
+        if (Keys && Keys->isVisible() && TakesTyping(Keys))
             Cover.Typed = Frame.intersects(QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())) ? 1 : 0;
+        // The main window's other boxes to type into (Speak): a click meant for one, landing on the
+        // window opened meanwhile, would send the typing there.
+        for (const QWidget* Box : MainForm->findChildren<QWidget*>())
+            if (Box != Keys && Box->isVisible() && Box->window() == MainForm.data() && TakesTyping(Box)
+                && Frame.intersects(QRect(Box->mapToGlobal(QPoint(0, 0)), Box->size())))
+                ++Cover.Typing;
         for (const QRect& Window : Windows)
             Cover.Windows += Frame.intersects(Window) ? 1 : 0;
         for (const auto& [Rect, Kind] : Commands)
