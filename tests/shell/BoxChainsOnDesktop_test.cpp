@@ -1588,7 +1588,7 @@ protected:
     void BeforeMainWindow() override
     {
         OpenedOnItsOwnTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QRect(QPoint(10, 300), QPoint(400, 350)));
+        SaveMainToolBarFloating(QPoint(10, 300));
     }
     void BeforeShowingMainWindow() override
     {
@@ -1605,6 +1605,7 @@ protected:
         ASSERT_NE(Bar, nullptr);
         ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }))
             << "the main tool bar is not floating";
+        ExpectTheFloatingBarShowsItsButtons(Bar);
         ShowNextRaceDetails();
         ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->isWindow());
         OpenCurrentResultsWindow();

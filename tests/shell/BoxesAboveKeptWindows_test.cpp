@@ -186,7 +186,7 @@ protected:
     void BeforeMainWindow() override
     {
         BoxesAboveKeptWindowsTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
+        SaveMainToolBarFloating(QPoint(380, 330));
     }
 };
 
@@ -198,6 +198,7 @@ TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop
     ASSERT_NE(Bar, nullptr);
     ASSERT_TRUE(Bar->KeepOnTop());
     ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    ExpectTheFloatingBarShowsItsButtons(Bar);
     TtvToolDockForm* Floating = Bar->FloatingWindow();
     ASSERT_TRUE(WaitUntil([Floating] { return KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
     const QList<TChainBoxSeen> Seen = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar.png"));
@@ -276,6 +277,7 @@ protected:
         auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
         ASSERT_NE(Bar, nullptr);
         ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+        ExpectTheFloatingBarShowsItsButtons(Bar);
         Floating = Bar->FloatingWindow();
     }
     std::optional<TKeptValue<bool>> OnTop;
@@ -290,7 +292,7 @@ protected:
     void BeforeMainWindow() override
     {
         MainScreenOnTopTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QRect(QPoint(380, 330), QPoint(1000, 380)));
+        SaveMainToolBarFloating(QPoint(380, 330));
     }
 };
 
@@ -589,7 +591,7 @@ protected:
     void BeforeMainWindow() override
     {
         MainScreenOnTopWithNextRaceTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QRect(QPoint(300, 330), QPoint(1000, 380)));
+        SaveMainToolBarFloating(QPoint(300, 330));
     }
 };
 

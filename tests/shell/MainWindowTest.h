@@ -7,6 +7,7 @@
 #include "kit/tvIniFile.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvSpeech.h"
+#include "kit/tvToolBar.h"
 #include "model/EntriesTables.h"
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
@@ -188,19 +189,69 @@ protected:
     std::optional<TScriptedDialogs> Dialogs;
 };
 
-// The main tool bar saved in the layout file as floating at Frame (its window's corner and the
-// bar's inclusive bottom-right corner, as the layout file holds them): the main window made next
-// floats it there.
-inline void SaveMainToolBarFloating(const QRect& Frame)
+// The buttons of the main tool bar as the program saves them for a bar floated from its place:
+// the default ones, in their order, without the help button the main window does not have.
+inline const QStringList SavedMainToolBarButtons = {
+    QStringLiteral("SetupRacesButton"),      QStringLiteral("LoadPreferencesButton"),
+    QStringLiteral("StartRaceButton"),       QStringLiteral("JumpToRaceButton"),
+    QStringLiteral("RaceRestoreButton"),     QStringLiteral("DataBaseButton"),
+    QStringLiteral("ViewDriversToolButton"), QStringLiteral("PrinterRedirectionToolButton"),
+    QStringLiteral("TransponderTestButton"), QStringLiteral("BackDoorButton"),
+    QStringLiteral("CheckSoundsToolButton")};
+
+// The size the program saves for the main tool bar floating with those buttons, captions on.
+inline const QSize SavedFloatingMainToolBarSize(606, 52);
+
+// The main tool bar saved in the layout file as floating with its window's corner at Corner, with
+// every key the program writes when a user drags the bar out of its strip and closes the program:
+// the main window made next floats it there with its buttons.
+inline void SaveMainToolBarFloating(const QPoint& Corner)
 {
     TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
     const QString Section = QStringLiteral("ToolBarData");
-    for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Frame.left()}, {".TopY", Frame.top()},
-                                                              {".BottomX", Frame.right()}, {".BottomY", Frame.bottom()}})
-        Ini.WriteString(Section, MainButtonToolBarName + Key, QString::number(Value));
-    Ini.WriteString(Section, MainButtonToolBarName + QStringLiteral(".Dock"), QString());
-    Ini.WriteString(Section, MainButtonToolBarName + QStringLiteral(".Floating"), QStringLiteral("1"));
+    auto Write = [&Ini, &Section](const QString& Key, const QString& Value) {
+        Ini.WriteString(Section, MainButtonToolBarName + QLatin1Char('.') + Key, Value);
+    };
+    const QString On = QStringLiteral("1"), Off = QStringLiteral("0");
+    Write(QStringLiteral("Floating"), On);
+    // The bar's inclusive bottom-right corner, as the layout file holds it.
+    const QRect Frame(Corner, SavedFloatingMainToolBarSize);
+    Write(QStringLiteral("TopX"), QString::number(Frame.left()));
+    Write(QStringLiteral("TopY"), QString::number(Frame.top()));
+    Write(QStringLiteral("BottomX"), QString::number(Frame.right()));
+    Write(QStringLiteral("BottomY"), QString::number(Frame.bottom()));
+    Write(QStringLiteral("Dock"), QString());
+    Write(QStringLiteral("Closed"), Off);
+    // Dragged out, so the user had made it dockable and dragable.
+    Write(QStringLiteral("Dockable"), On);
+    Write(QStringLiteral("Dragable"), On);
+    Write(QStringLiteral("Flat"), On);
+    Write(QStringLiteral("KeepOnTop"), On);
+    Write(QStringLiteral("ShowImages"), On);
+    Write(QStringLiteral("ShowCaptions"), On);
+    Write(QStringLiteral("UseSmallFonts"), Off);
+    for (int Position = 0; Position < SavedMainToolBarButtons.size(); ++Position)
+        Write(QStringLiteral("Button") + QString::number(Position), SavedMainToolBarButtons.at(Position));
     Ini.UpdateFile();
+}
+
+// The floating main tool bar holds the saved buttons, and each the view shows stands in sight on it.
+inline void ExpectTheFloatingBarShowsItsButtons(const TtvToolbar* Bar)
+{
+    ASSERT_NE(Bar, nullptr);
+    int Shown = 0;
+    for (QAction* Button : Bar->Buttons()) {
+        if (!Button->isVisible())
+            continue;
+        const QWidget* Widget = Bar->widgetForAction(Button);
+        ASSERT_NE(Widget, nullptr) << Button->objectName().toStdString();
+        EXPECT_TRUE(Widget->isVisible() && Bar->rect().contains(Widget->geometry()))
+            << Button->objectName().toStdString() << " is not in sight on the floating bar";
+        ++Shown;
+    }
+    const QString Separator = QStringLiteral(", ");
+    EXPECT_EQ(Bar->ButtonNames().join(Separator).toStdString(), SavedMainToolBarButtons.join(Separator).toStdString());
+    EXPECT_GT(Shown, 0) << "the floating bar shows no button";
 }
 
 // The main window over a layout file of its own, shown as the boot leaves it once it is ready, on

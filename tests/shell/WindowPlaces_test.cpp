@@ -799,7 +799,7 @@ protected:
     void BeforeMainWindow() override
     {
         ApplicationMinimiseTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QRect(QPoint(380, 430), QPoint(1000, 480)));
+        SaveMainToolBarFloating(QPoint(380, 430));
     }
 };
 
@@ -810,8 +810,10 @@ TEST_F(ApplicationMinimiseWithAFloatingBarTest, TheFloatingBarGoesAndComesBackWi
     auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
     ASSERT_NE(Bar, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }, WindowWaitMs));
+    ExpectTheFloatingBarShowsItsButtons(Bar);
     MinimiseAndBringBack([] { ActivateOnThisDisplay(ManagedIdOf(MainForm)); }, Main);
     EXPECT_TRUE(Bar->FloatingWindow() && Bar->FloatingWindow()->isVisible());
+    ExpectTheFloatingBarShowsItsButtons(Bar);
 }
 
 // Windows in a meeting: the test meeting loaded as the program loads it.
