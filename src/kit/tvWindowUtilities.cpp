@@ -594,7 +594,7 @@ void AfterShowing(QWidget* Window)
 }
 
 namespace {
-void TellTheWindowsKeptOver(const QWidget* Main);
+void TellTheWindowsKeptOver(QWidget* Main);
 } // namespace
 
 void SetKeptAbove(QWidget* Window, bool Above)
@@ -892,10 +892,28 @@ void TellOwnerOf(QWidget* Window, QWidget* Owner)
         TellWindowOwner(Window, Owner);
 }
 
-// The windows kept over Main told again: Main has gone into the layer above or left it.
-void TellTheWindowsKeptOver(const QWidget* Main)
+// A window of the program's on the screen that the main window Main would have been given as its
+// opener, had Main been there as it showed: a form, belonging to no window, not kept above itself.
+bool ShownBeforeTheMainWindow(const QWidget* Window, const QWidget* Main)
+{
+    const QWindow* Handle = Window->windowHandle();
+    return Window != Main && Window->isVisible() && qobject_cast<const TtvFormScreen*>(Window) != nullptr
+           && !KeptAbove(Window) && !InModalShowing(Window) && !Window->isModal() && OverTheMainWindowsMark(Window) == nullptr
+           && Handle != nullptr && Handle->transientParent() == nullptr;
+}
+
+// The windows kept over Main told again: Main has gone into the layer above or left it. Going into
+// it, the program's main window takes the windows shown before it could belong to it (the boot shows
+// the Current Qualifying strip before the main window is made): left windows of their own, they
+// would stay under every window of the program in that layer, and the window manager would bring
+// back the windows minimised apart with them.
+void TellTheWindowsKeptOver(QWidget* Main)
 {
     const auto Windows = QApplication::topLevelWidgets();
+    if (Main == ApplicationMainForm() && KeptAbove(Main))
+        for (QWidget* Window : Windows)
+            if (ShownBeforeTheMainWindow(Window, Main))
+                SetWindowOpener(Window, Main);
     for (QWidget* Window : Windows)
         if (TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window); Mark != nullptr && Mark->Main() == Main)
             Mark->Tell();

@@ -585,6 +585,78 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheRaceResultsWindowMinimisesAlone)
         [] { return static_cast<QWidget*>(ResultsWindows[0].data()); }, QStringLiteral("race-results"));
 }
 
+// The Current Qualifying strip shown as the boot shows it, before the main window is made and kept on
+// top.
+class MainScreenOnTopWithTheBootsStripTest : public MainScreenOnTopWithNextRaceTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        ASSERT_EQ(MainForm->windowHandle(), nullptr) << "the main window is made already";
+        OpenCurrentResultsWindow();
+        MainScreenOnTopWithNextRaceTest::BeforeShowingMainWindow();
+    }
+    void TearDown() override
+    {
+        CloseCurrentResultsWindow();
+        MainScreenOnTopWithNextRaceTest::TearDown();
+    }
+};
+
+// Its own minimise hides it alone; brought back by its task bar entry or a pager's map request it
+// stands above the main window kept on top with the keys, each time. (It stood under the main window,
+// a window of its own.)
+TEST_F(MainScreenOnTopWithTheBootsStripTest, TheStripsOwnMinimiseHidesItAlone)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_TRUE(CurrentResultsForm);
+    ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+    ExpectOwnMinimiseHidesItAlone(QPointer<QWidget>(CurrentResultsForm.data()), QStringLiteral("boots-strip"));
+}
+
+// The Transponder Emulation minimised alone, the quick test open over the main window kept on top,
+// and the Current Qualifying strip minimised by its own button: brought back by its task bar entry the
+// strip comes back alone, above the quick test with the keys, and the emulation stays minimised.
+// (The strip took the keys but stood under the quick test, and brought the emulation back with it.)
+TEST_F(MainScreenOnTopWithTheBootsStripTest, TheStripBroughtBackByItsTaskBarEntryComesBackAloneOverTheQuickTest)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TQuickTestOnTheClock Decoder;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    ASSERT_TRUE(CurrentResultsForm);
+    ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+    const QString Strip = ManagedIdOf(CurrentResultsForm);
+
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm));
+    const QString Emulation = ManagedIdOf(TransponderEmulationForm);
+    MinimiseOnThisDisplay(Emulation);
+    ASSERT_TRUE(WaitUntil([&Emulation] { return IconicOnThisDisplay(Emulation); }));
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingQuicktransponders"), TransponderForm));
+    ASSERT_TRUE(WaitUntil([] { return StandsAbove(TransponderForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round == 0 ? "first restore" : "second restore");
+        MinimiseOnThisDisplay(Strip);
+        ASSERT_TRUE(WaitUntil([&Strip] { return IconicOnThisDisplay(Strip); }));
+        QTest::qWait(500);
+        ActivateOnThisDisplay(Strip);
+        EXPECT_TRUE(WaitUntil([&Strip] { return !IconicOnThisDisplay(Strip) && StandsAbove(CurrentResultsForm, TransponderForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(InFront(CurrentResultsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        QTest::qWait(1000);
+        Picture(QStringLiteral("strip-back-over-the-quick-test.png"));
+        EXPECT_TRUE(IconicOnThisDisplay(Emulation)) << "the emulation came back with the strip";
+        EXPECT_TRUE(TransponderEmulationForm && TransponderEmulationForm->isMinimized());
+        EXPECT_TRUE(StandsAbove(CurrentResultsForm, TransponderForm)) << NamedWindows(StackingOnThisDisplay());
+        EXPECT_EQ(ActiveWindowOnThisDisplay(), Strip) << NamedWindows({ActiveWindowOnThisDisplay()});
+    }
+    TransponderForm->close();
+}
+
 // The main tool bar ("Standard") left floating as well, over Next Race Details.
 class MainScreenOnTopWithNextRaceAndAFloatingBarTest : public MainScreenOnTopWithNextRaceTest {
 protected:
