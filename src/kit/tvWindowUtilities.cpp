@@ -1526,6 +1526,23 @@ bool CoversNoCommandOf(const QWidget* Window, const QWidget* Other)
     });
 }
 
+// Raised over the other windows, but never over Worked, the window the user works in: Window
+// stands just under it, and comes forward when that window closes.
+void WaitUnderTheWorked(QWidget* Window, QWidget* Worked, QWidget* Main)
+{
+    const QPointer<QWidget> Shown(Window);
+    const QPointer<QWidget> Above(Worked);
+    const auto KeepUnder = [Shown, Above] {
+        if (Shown && Above && Shown->isVisible() && Above->isVisible()) {
+            Shown->raise();
+            Above->raise();
+        }
+    };
+    KeepUnder();
+    RunOnceFramed(Window, KeepUnder);
+    new TForwardWhenHidden(Above, Window, Main);
+}
+
 // Shown in front, the place Window stands at: in sight (taking the keys, over Main, or over the
 // window worked in), or waiting just under the window worked in.
 bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
@@ -1586,36 +1603,29 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
                 Shown->raise();
         });
     } else if (Elsewhere) {
-        // Raised over the other windows, but never over the window the user works in: it stands
-        // just under it, and comes forward when that window closes.
-        const QPointer<QWidget> Shown(Window);
-        const QPointer<QWidget> Above(const_cast<QWidget*>(Worked));
-        const auto KeepUnder = [Shown, Above] {
-            if (Shown && Above && Shown->isVisible() && Above->isVisible()) {
-                Shown->raise();
-                Above->raise();
-            }
-        };
-        KeepUnder();
-        RunOnceFramed(Window, KeepUnder);
-        new TForwardWhenHidden(Above, Window, Main);
+        WaitUnderTheWorked(Window, const_cast<QWidget*>(Worked), Main);
     } else if (BesideMain) {
         // Over the main window, where the user sees it (clear of its commands, above); over it
         // still once the main window the program has asked forward (the window closed above it
-        // handing it the keys back) has come forward.
+        // handing it the keys back) has come forward. Both raises come late: by then the user may
+        // work in a window opened meanwhile (the automatic start's setup screen or race), which
+        // stays in front, and this one waits under it.
+        const auto Forward = [Shown = QPointer<QWidget>(Window), Main = QPointer<QWidget>(Main)] {
+            if (!Shown || !Main || !Shown->isVisible())
+                return;
+            QWidget* Now = WorkWindow();
+            if (Now != nullptr && Now != Main.data() && Now != Shown.data() && !Shown->isAncestorOf(Now))
+                WaitUnderTheWorked(Shown, Now, Main);
+            else
+                Shown->raise();
+        };
         if (!Main->isActiveWindow())
-            RunWhenActive(Main, [Shown = QPointer<QWidget>(Window)] {
-                if (Shown && Shown->isVisible())
-                    Shown->raise();
-            });
+            RunWhenActive(Main, Forward);
         else if (Showing)
             // The window manager stacks a window it maps without the keys as it sees fit: raised
             // once framed, a window opened later stands over one opened before it (the results
             // over the quick test the race's close opened first).
-            RunOnceFramed(Window, [Shown = QPointer<QWidget>(Window)] {
-                if (Shown && Shown->isVisible())
-                    Shown->raise();
-            });
+            RunOnceFramed(Window, Forward);
     }
     KeepWaitingQuestionAbove(Window);
     return !Elsewhere || OverTheWorked;

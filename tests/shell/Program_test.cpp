@@ -165,6 +165,9 @@ protected:
     void ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
                                              const QString& WorkedIn, const QStringList& Behind,
                                              const TThenOnTheDisplay& Then = {}, bool MainKeptOnTop = false);
+    void ExpectTheBootsEmulationUnderTheWindowOfTheStart(const TManagedDisplay& Display, int Option, const QString& WorkedIn,
+                                                         bool MainKeptOnTop);
+    void ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const TManagedDisplay& Display, bool MainKeptOnTop);
     // Ends Program as the scope ends: a test that stops midway leaves no program running.
     [[nodiscard]] static auto EndedWithTheScope(QProcess& Program)
     {
@@ -1936,6 +1939,53 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStartsBeforeTheAutomatic
     EXPECT_FALSE(AllLogs().contains(QStringLiteral("Cannot start Transponder Emulation"))) << "the emulation was refused";
 }
 
+// The boot's emulation with an automatic start that opens a window after the wizard (Option, the
+// window titled WorkedIn), the main window kept on top or not, after the wizard's Continue and its
+// Cancel: that window is the window worked in, and the emulation, opened before it on its own,
+// stands over none of it (it came over the setup screen's drivers page and its OK, over the race
+// screen's car rows, once the main window was first activated). Where it stands over Next Race
+// Details or the strip, it covers no more of them than the screen makes it.
+void ProgramTest::ExpectTheBootsEmulationUnderTheWindowOfTheStart(const TManagedDisplay& Display, int Option,
+                                                                  const QString& WorkedIn, bool MainKeptOnTop)
+{
+    SCOPED_TRACE("automatic start " + std::to_string(Option) + (MainKeptOnTop ? ", main window kept on top" : ""));
+    const QString Emulation = QStringLiteral("Transponder Emulation");
+    const QString Picture = QStringLiteral("boot_emulation_start%1%2").arg(Option).arg(MainKeptOnTop ? "_on_top" : "");
+    const auto Uncovered = [&](QProcess&, const QList<TManagedWindow>& Windows) {
+        ScreenshotOf(Display, Picture);
+        const TManagedWindow* Shown = WindowTitled(Windows, Emulation);
+        const TManagedWindow* Worked = WindowTitled(Windows, WorkedIn);
+        ASSERT_TRUE(Shown && Worked) << WindowList(Windows);
+        EXPECT_TRUE(Worked < Shown || !Shown->Frame.intersects(Worked->Frame))
+            << "the emulation (" << Shown->Frame.x() << "," << Shown->Frame.y() << " " << Shown->Frame.width() << "x"
+            << Shown->Frame.height() << ") stands over " << WorkedIn.toStdString() << WindowList(Windows);
+        ExpectClearOfTheWindowsUnder(Windows, Emulation);
+    };
+    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=" + QByteArray::number(Option) + "\r\n", WorkedIn, {},
+                                        Uncovered, MainKeptOnTop);
+}
+
+// "Load meeting, Setup Drivers" and "Load meeting, run 1st race", each with the main window kept on
+// top and without.
+class ProgramBootsEmulationTest : public ProgramTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(ProgramBootsEmulationTest, UnderAWindowManagerWaitsUnderTheWindowOfTheAutomaticStart)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    const auto [Option, MainKeptOnTop] = GetParam();
+    ExpectTheBootsEmulationUnderTheWindowOfTheStart(
+        Display, Option, Option == 8 ? QStringLiteral("Setup, Adjust Meeting") : QStringLiteral("Race: "), MainKeptOnTop);
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupDriversAndFirstRace, ProgramBootsEmulationTest,
+                         ::testing::Combine(::testing::Values(8, 1), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, bool>>& Info) {
+                             return std::string(std::get<0>(Info.param) == 8 ? "SetupDrivers" : "FirstRace")
+                                    + (std::get<1>(Info.param) ? "OnTop" : "");
+                         });
+
 // Where a click lands on the OK button of a program window whose OK and Cancel stand in its
 // bottom right-hand corner (the preference pages of a first run, the meeting setup screen).
 QPoint OkButtonOf(const TManagedWindow& Window)
@@ -1943,16 +1993,14 @@ QPoint OkButtonOf(const TManagedWindow& Window)
     return QPoint(Window.Frame.x() + Window.Frame.width() - 137, Window.Frame.y() + Window.Frame.height() - 25);
 }
 
-// The boot's emulation with the automatic start "Load meeting, Setup Drivers" and the main window
-// kept on top: once the setup screen is left by its Cancel, the emulation stands over no more of
+// The boot's emulation with the automatic start "Load meeting, Setup Drivers", the main window kept
+// on top or not: once the setup screen is left by its Cancel, the emulation stands over no more of
 // Next Race Details and the strip than the screen makes it.
-TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStandsClearOfTheNextRaceWindowAfterTheSetupScreensCancel)
+void ProgramTest::ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const TManagedDisplay& Display, bool MainKeptOnTop)
 {
-    TManagedDisplay Display(LaptopScreen);
-    if (!Display.Usable() || !TManagedDisplay::CanClick())
-        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
     const QString Setup = QStringLiteral("Setup, Adjust Meeting");
-    const auto CancelTheSetupScreen = [&Display, &Setup](QProcess& Program, const QList<TManagedWindow>& Shown) {
+    const QString Picture = QStringLiteral("boot_emulation_after_setup_cancel%1").arg(MainKeptOnTop ? "_on_top" : "");
+    const auto CancelTheSetupScreen = [&Display, &Setup, &Picture](QProcess& Program, const QList<TManagedWindow>& Shown) {
         const TManagedWindow* Screen = WindowTitled(Shown, Setup);
         ASSERT_NE(Screen, nullptr);
         // Its Cancel stands just right of its OK.
@@ -1963,11 +2011,24 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStandsClearOfTheNextRace
             << "the setup screen stayed" << WindowList(Windows);
         QThread::msleep(1000);
         ASSERT_TRUE(WaitForWindows(Display, Program, [](const QList<TManagedWindow>&) { return true; }, Windows));
-        ScreenshotOf(Display, QStringLiteral("boot_emulation_after_setup_cancel"));
+        ScreenshotOf(Display, Picture);
         ExpectClearOfTheWindowsUnder(Windows, QStringLiteral("Transponder Emulation"));
     };
-    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=8\r\n", Setup, {}, CancelTheSetupScreen, true);
+    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=8\r\n", Setup, {}, CancelTheSetupScreen, MainKeptOnTop);
 }
+
+class ProgramBootsEmulationAfterCancelTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramBootsEmulationAfterCancelTest, UnderAWindowManagerStandsClearOfTheNextRaceWindowAfterTheSetupScreensCancel)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(Display, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationAfterCancelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
 
 // The first run ever, answered as an operator does: the welcome box, the View and International
 // settings, the upgrade notes and "Setup a test meeting..." with Yes. The note about the test
