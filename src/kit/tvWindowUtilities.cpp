@@ -1063,15 +1063,20 @@ private:
     std::vector<std::function<void()>> FActions;
 };
 
+// True when Control, or a control holding it, is a command of its window (a button, a box, a
+// grid, a bar, a link).
+bool InACommand(const QWidget* Control);
+
 // Keeps a window the program opened on its own where the user sees it, over the main window, once
 // nothing the user works in stands above it. What it comes over is decided from the program's own
-// record of the window worked in, as the window it waits under hides, each time another window is
-// activated (the window manager raises a window it activates) and after each press in the main
-// window (the window manager raises the window clicked, and the window stands clear of the main
-// window's commands, so the click was never meant to hide it): the main window it comes over; a
-// box (an error raised as the window above closed) is answered first; another window the user
-// works in (a preview opened at the close, a window left open beside the main window) it waits
-// under, until that one hides or the user leaves it. It goes once the user works in it, or it hides.
+// record of the window worked in, as the window it waits under hides, then each time another
+// window is activated (the window manager raises a window it activates) and after each press on
+// one of the main window's commands (the window manager raises the window clicked, and the window
+// stands clear of them, so the click was never meant to hide it): the main window it comes over;
+// a box (an error raised as the window above closed) is answered first; another window the user
+// works in (a preview opened at the close, a window he opened) it waits under, until that one
+// hides. It goes once the user works in it, clicks the main window elsewhere than on a command,
+// or it hides.
 class TForwardWhenHidden : public QObject {
 public:
     // Above null: over the main window already.
@@ -1091,18 +1096,27 @@ public:
         switch (Event->type()) {
         case QEvent::WindowActivate:
             // After the activation has been handled, the record and the window manager's raise with it.
-            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+            if (FForward && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
                 DecideLater();
             break;
         case QEvent::Hide:
-            if (Watched == FWindow)
+            if (Watched == FWindow) {
                 Done();
-            else if (Watched == FAbove && FAbove && !FAbove->isVisible())
+            } else if (Watched == FAbove && FAbove && !FAbove->isVisible()) {
+                FForward = true;
                 DecideLater();
+            }
             break;
         case QEvent::MouseButtonPress:
-            if (FMain && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->window() == FMain.data())
-                DecideLater();
+            // A click on one of the main window's commands is meant for it, and the window stands
+            // clear of them: it stays over the main window. A click elsewhere in the main window
+            // brings that forward, as the user chose.
+            if (FForward && FMain && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->window() == FMain.data()) {
+                if (InACommand(static_cast<QWidget*>(Watched)))
+                    DecideLater();
+                else
+                    Done();
+            }
             break;
         default:
             break;
@@ -1136,14 +1150,13 @@ private:
         if (Worked != nullptr && IsBox(Worked))
             return;
         if (Worked != nullptr && Worked != FMain.data()) {
-            // Worked in: it waits under that window, until it hides or the user leaves it.
+            // Worked in: it waits under that window, until it hides.
             FWindow->raise();
             Worked->raise();
             FAbove = Worked;
             FForward = false;
             return;
         }
-        FForward = true;
         for (TForwardWhenHidden* Watch : std::as_const(Watches()))
             if (Watch->FForward && Watch->FWindow && Watch->FWindow->isVisible())
                 Watch->FWindow->raise();
@@ -1223,6 +1236,14 @@ TCommandKind CommandKindOf(const QWidget* Control)
         || qobject_cast<const QAbstractSlider*>(Control) != nullptr)
         return TCommandKind::Small;
     return TCommandKind::None;
+}
+
+bool InACommand(const QWidget* Control)
+{
+    for (const QWidget* Part = Control; Part != nullptr && !Part->isWindow(); Part = Part->parentWidget())
+        if (CommandKindOf(Part) != TCommandKind::None)
+            return true;
+    return false;
 }
 
 struct TCommandPlace {

@@ -1443,6 +1443,22 @@ protected:
         EXPECT_TRUE(Area.contains(Test)) << "the quick test runs off the screen";
         EXPECT_TRUE(Area.contains(Shown)) << "the results run off the screen";
     }
+    // The quick test stands over the main window in the window manager's stacking, its title bar
+    // under no other window of the program.
+    static void ExpectTheQuickTestOverTheMainWindow(const QString& Shot)
+    {
+        ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
+        const QRect Test = SettledFrameOf(TransponderForm);
+        QTest::qWait(500);
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QLatin1Char('/') + Shot + QStringLiteral(".png"));
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(MainForm)))
+            << "the quick test is under the main window" << NamedWindows(Stacking);
+        const QRect TitleBar(Test.topLeft(), QSize(Test.width(), TransponderForm->mapToGlobal(QPoint(0, 0)).y() - Test.top()));
+        EXPECT_TRUE(UnderNone(TitleBar, FramesAbove(TransponderForm)))
+            << "the quick test's title bar is covered" << NamedWindows(Stacking);
+    }
     // The main window's Start with the results open: refused once, for the results, in a box
     // answered OK; the quick test and the results stay open.
     static void ExpectTheStartRefused(const QPointer<TDisplayResultsForm>& Results)
@@ -1574,15 +1590,32 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAfterTheResultsPreviewCloses)
     QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
     ASSERT_NE(Speak, nullptr);
     ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
-    const QRect Test = SettledFrameOf(TransponderForm);
-    QTest::qWait(500);
-    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
-        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/quick_test_after_the_preview.png"));
-    const QStringList Stacking = StackingOnThisDisplay();
-    EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(MainForm)))
-        << "the quick test is under the main window" << NamedWindows(Stacking);
-    const QRect TitleBar(Test.topLeft(), QSize(Test.width(), TransponderForm->mapToGlobal(QPoint(0, 0)).y() - Test.top()));
-    EXPECT_TRUE(UnderNone(TitleBar, FramesAbove(TransponderForm))) << "the quick test's title bar is covered" << NamedWindows(Stacking);
+    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_after_the_preview"));
+}
+
+// "Close results if OK" on: the results close themselves as they open (the printout then may go
+// to the status line, with no box to answer), the quick test stays open; the user clicks into
+// the main window's Speak box and types: the quick test stands over the main window, its title
+// bar in reach, and the keys land in Speak.
+TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->CloseResultsIfOK = true;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); }))
+        << "no quick test as the race closed";
+    // Opened and closed by themselves.
+    ASSERT_TRUE(WaitUntil([] { return RaceRunningState != RUNNING_RACE_FINISHED; })) << "the results stayed open";
+    ASSERT_TRUE(WaitUntil([] {
+        return std::none_of(std::cbegin(ResultsWindows), std::cend(ResultsWindows), [](const auto& Window) { return Window && Window->isVisible(); });
+    })) << "the results stayed open";
+    SettledFrameOf(TransponderForm);
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_results_closed_themselves"));
 }
 
 // A key held down in the main window's Speak box as the program opens a question on its own: the
