@@ -1081,47 +1081,60 @@ private:
     std::vector<std::function<void()>> FActions;
 };
 
-// Brings a window forward once the window it stood under hides. What it comes over is decided
-// from the program's own record of the window worked in, each time another window is activated
-// (the window manager raises a window it activates, over this one): the main window (handed the
-// keys back) it comes over; a box (an error
-// raised as the window above closed) is answered first, and the window comes forward once it is;
-// another window the user works in (a preview opened at the close) it waits under again, until that
-// one hides. It goes once the user presses a key or a button outside a box (what he does decides
-// the stacking then), or takes the window itself.
+// True when Control, or a control holding it, is a command of its window (a button, a box, a
+// grid, a bar, a link).
+bool InACommand(const QWidget* Control);
+
+// Keeps a window the program opened on its own where the user sees it, over the main window, once
+// nothing the user works in stands above it. What it comes over is decided from the program's own
+// record of the window worked in, as the window it waits under hides, then each time another
+// window is activated (the window manager raises a window it activates) and after each press on
+// one of the main window's commands (the window manager raises the window clicked, and the window
+// stands clear of them, so the click was never meant to hide it): the main window it comes over;
+// a box (an error raised as the window above closed) is answered first; another window the user
+// works in (a preview opened at the close, a window he opened) it waits under, until that one
+// hides. It goes once the user works in it, clicks the main window elsewhere than on a command,
+// or it hides.
 class TForwardWhenHidden : public QObject {
 public:
+    // Above null: over the main window already.
     TForwardWhenHidden(QWidget* Above, QWidget* Window, QWidget* Main) : QObject(Window), FAbove(Above), FWindow(Window), FMain(Main)
     {
-        Above->installEventFilter(this);
+        // One at a time for a window: the latest showing says where it stands.
+        for (QObject* Child : Window->children())
+            if (auto* Other = dynamic_cast<TForwardWhenHidden*>(Child); Other != nullptr && Other != this)
+                Other->Done();
+        Watches().append(this);
+        FForward = Above == nullptr;
+        qApp->installEventFilter(this);
     }
+    ~TForwardWhenHidden() override { Watches().removeAll(this); }
     bool eventFilter(QObject* Watched, QEvent* Event) override
     {
-        if (!FForward) {
-            if (Watched == FAbove && Event->type() == QEvent::Hide && FAbove && !FAbove->isVisible()) {
-                FAbove->removeEventFilter(this);
-                FForward = true;
-                qApp->installEventFilter(this);
-                DecideLater();
-            }
-            return false;
-        }
         switch (Event->type()) {
         case QEvent::WindowActivate:
             // After the activation has been handled, the record and the window manager's raise with it.
-            if (Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+            if (FForward && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
                 DecideLater();
             break;
-        case QEvent::KeyPress:
-        case QEvent::MouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonPress:
-            // The answer to a box is no choice of where the windows stand.
-            if (!Watched->isWidgetType() || !IsBox(static_cast<QWidget*>(Watched)->window()))
-                Done();
-            break;
         case QEvent::Hide:
-            if (Watched == FWindow)
+            if (Watched == FWindow) {
                 Done();
+            } else if (Watched == FAbove && FAbove && !FAbove->isVisible()) {
+                FForward = true;
+                DecideLater();
+            }
+            break;
+        case QEvent::MouseButtonPress:
+            // A click on one of the main window's commands is meant for it, and the window stands
+            // clear of them: it stays over the main window. A click elsewhere in the main window
+            // brings that forward, as the user chose.
+            if (FForward && FMain && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->window() == FMain.data()) {
+                if (InACommand(static_cast<QWidget*>(Watched)))
+                    DecideLater();
+                else
+                    Done();
+            }
             break;
         default:
             break;
@@ -1130,14 +1143,19 @@ public:
     }
 
 private:
+    // The watches alive, in the order their windows were shown: raised in that order, the window
+    // opened later stands over the one opened before it.
+    static QList<TForwardWhenHidden*>& Watches()
+    {
+        static QList<TForwardWhenHidden*> List;
+        return List;
+    }
     void DecideLater()
     {
         QTimer::singleShot(0, this, [this] { Decide(); });
     }
     void Decide()
     {
-        if (!FForward)
-            return;
         if (!FWindow || !FWindow->isVisible()) {
             Done();
             return;
@@ -1150,22 +1168,21 @@ private:
         if (Worked != nullptr && IsBox(Worked))
             return;
         if (Worked != nullptr && Worked != FMain.data()) {
-            // Worked in: it waits under that window again, until it hides.
+            // Worked in: it waits under that window, until it hides.
             FWindow->raise();
             Worked->raise();
-            qApp->removeEventFilter(this);
-            FForward = false;
             FAbove = Worked;
-            Worked->installEventFilter(this);
+            FForward = false;
             return;
         }
-        FWindow->raise();
+        for (TForwardWhenHidden* Watch : std::as_const(Watches()))
+            if (Watch->FForward && Watch->FWindow && Watch->FWindow->isVisible())
+                Watch->FWindow->raise();
     }
     void Done()
     {
         qApp->removeEventFilter(this);
-        if (FAbove)
-            FAbove->removeEventFilter(this);
+        Watches().removeAll(this);
         FForward = false;
         deleteLater();
     }
@@ -1237,6 +1254,14 @@ TCommandKind CommandKindOf(const QWidget* Control)
         || qobject_cast<const QAbstractSlider*>(Control) != nullptr)
         return TCommandKind::Small;
     return TCommandKind::None;
+}
+
+bool InACommand(const QWidget* Control)
+{
+    for (const QWidget* Part = Control; Part != nullptr && !Part->isWindow(); Part = Part->parentWidget())
+        if (CommandKindOf(Part) != TCommandKind::None)
+            return true;
+    return false;
 }
 
 struct TCommandPlace {
@@ -1605,6 +1630,7 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
     } else if (Elsewhere) {
         WaitUnderTheWorked(Window, const_cast<QWidget*>(Worked), Main);
     } else if (BesideMain) {
+        new TForwardWhenHidden(nullptr, Window, Main);
         // Over the main window, where the user sees it (clear of its commands, above); over it
         // still once the main window the program has asked forward (the window closed above it
         // handing it the keys back) has come forward. Both raises come late: by then the user may

@@ -1380,6 +1380,19 @@ protected:
         RacePreferences->TransponderQuickStartRace = true;
         RacePreferences->StartQuickTestAfterRace = 0;
     }
+    // The race started from the main window and ended by the race screen's Finish, answered Yes:
+    // the quick test and the results window come up.
+    static void FinishedOnTheRaceScreen(QPointer<TDisplayResultsForm>& Results)
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+        ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        const std::optional<QPoint> Finish = CommandPoint(RunRaceForm, QStringLiteral("ForceFinishToolButton"));
+        ASSERT_TRUE(Finish.has_value());
+        const TBoxSeen Asked = RaiseAndAnswer(*Finish, {QStringLiteral("Yes")});
+        ASSERT_TRUE(Asked.Answered) << Asked.Text.toStdString();
+        Results = BothOpened();
+        ASSERT_TRUE(Results);
+    }
     // The quick test and the results window both open after the race, framed and settled; the
     // results null when none came.
     static QPointer<TDisplayResultsForm> BothOpened()
@@ -1439,6 +1452,22 @@ protected:
         const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_TRUE(Area.contains(Test)) << "the quick test runs off the screen";
         EXPECT_TRUE(Area.contains(Shown)) << "the results run off the screen";
+    }
+    // The quick test stands over the main window in the window manager's stacking, its title bar
+    // under no other window of the program.
+    static void ExpectTheQuickTestOverTheMainWindow(const QString& Shot)
+    {
+        ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
+        const QRect Test = SettledFrameOf(TransponderForm);
+        QTest::qWait(500);
+        if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QLatin1Char('/') + Shot + QStringLiteral(".png"));
+        const QStringList Stacking = StackingOnThisDisplay();
+        EXPECT_GT(Stacking.indexOf(ManagedIdOf(TransponderForm)), Stacking.indexOf(ManagedIdOf(MainForm)))
+            << "the quick test is under the main window" << NamedWindows(Stacking);
+        const QRect TitleBar(Test.topLeft(), QSize(Test.width(), TransponderForm->mapToGlobal(QPoint(0, 0)).y() - Test.top()));
+        EXPECT_TRUE(UnderNone(TitleBar, FramesAbove(TransponderForm)))
+            << "the quick test's title bar is covered" << NamedWindows(Stacking);
     }
     // The main window's Start with the results open: refused once, for the results, in a box
     // answered OK; the quick test and the results stay open.
@@ -1518,16 +1547,85 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheRaceScreensFinish)
 {
     if (!InProcessUnderWindowManager())
         return;
-    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
-    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-    const std::optional<QPoint> Finish = CommandPoint(RunRaceForm, QStringLiteral("ForceFinishToolButton"));
-    ASSERT_TRUE(Finish.has_value());
-    const TBoxSeen Asked = RaiseAndAnswer(*Finish, {QStringLiteral("Yes")});
-    ASSERT_TRUE(Asked.Answered) << Asked.Text.toStdString();
-    const QPointer<TDisplayResultsForm> Results = BothOpened();
-    ASSERT_TRUE(Results);
+    QPointer<TDisplayResultsForm> Results;
+    ASSERT_NO_FATAL_FAILURE(FinishedOnTheRaceScreen(Results));
     ExpectBothInReach(Results, QStringLiteral("quick_test_at_once_finish"));
     ExpectTheStartRefused(Results);
+}
+
+// The race screen's Finish, answered Yes, and the user's hand going at once to the main window's
+// Speak box (clicked and typed into as the two windows come up): the click brings the main window
+// forward in the window manager, yet both windows stand over it again, in reach, and every key
+// lands in Speak.
+TEST_F(QuickTestAtOnceAfterARaceTest, SpeakClickedAsTheRaceScreensFinishCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TDisplayResultsForm> Results;
+    ASSERT_NO_FATAL_FAILURE(FinishedOnTheRaceScreen(Results));
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ExpectBothInReach(Results, QStringLiteral("quick_test_at_once_speak_clicked"));
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, Results);
+}
+
+// The results' Close with the analysis printed to the preview, the quick test open: the preview
+// the user works in stands over the quick test; once it is closed by its close box and the user
+// types into the main window's Speak box again, the quick test stands over the main window, its
+// title bar in reach, and the keys land in Speak.
+TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAfterTheResultsPreviewCloses)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TPrintedToThePreview Printing(true, false);
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = BothOpened();
+    ASSERT_TRUE(Results);
+    const std::optional<QPoint> Close = CommandPoint(Results, QStringLiteral("OkButton"));
+    ASSERT_TRUE(Close.has_value());
+    ClickOnThisDisplay(*Close);
+    ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results window stayed";
+    const QPointer<TPrintPreviewForm> Preview = PreviewShown();
+    ASSERT_TRUE(Preview) << "no preview";
+    // Worked in: a click into it, then its close box.
+    ClickOnThisDisplay(ScreenCentre(Preview));
+    ASSERT_TRUE(WaitUntil([&Preview] { return Preview && ActiveWindowOnThisDisplay() == ManagedIdOf(Preview); }));
+    const QPoint Box = CloseBoxOf(Preview);
+    ASSERT_FALSE(Box.isNull());
+    ClickOnThisDisplay(Box);
+    ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); })) << "the preview stayed";
+    ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_after_the_preview"));
+}
+
+// "Close results if OK" on: the results close themselves as they open (the printout then may go
+// to the status line, with no box to answer), the quick test stays open; the user clicks into
+// the main window's Speak box and types: the quick test stands over the main window, its title
+// bar in reach, and the keys land in Speak.
+TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    LivePreferences->CloseResultsIfOK = true;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); }))
+        << "no quick test as the race closed";
+    // Opened and closed by themselves.
+    ASSERT_TRUE(WaitUntil([] { return RaceRunningState != RUNNING_RACE_FINISHED; })) << "the results stayed open";
+    ASSERT_TRUE(WaitUntil([] {
+        return std::none_of(std::cbegin(ResultsWindows), std::cend(ResultsWindows), [](const auto& Window) { return Window && Window->isVisible(); });
+    })) << "the results stayed open";
+    SettledFrameOf(TransponderForm);
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_results_closed_themselves"));
 }
 
 // A key held down in the main window's Speak box as the program opens a question on its own: the
