@@ -24,6 +24,7 @@
 #include "platform/SpeechMarkup.h"
 #include "platform/WindowMessages.h"
 
+#include <QScopedValueRollback>
 #include <QCoreApplication>
 
 uint8_t TransponderTestState = TRANSPONDER_TEST_CLOSED;
@@ -37,6 +38,8 @@ QHash<QPair<int, int>, int> TestGridRows;
 namespace {
 
 const QString TestName = QStringLiteral("TransponderTest");
+// The normal test is setting up its link for the user.
+bool NormalTestOpening = false;
 const QString CheckName = QStringLiteral("TestTransponderCheck");
 constexpr int QuickMessageNumber = 28;
 constexpr int TwoDecimals = 2;
@@ -324,6 +327,9 @@ void TestTransponders(QChar Option)
     // The other test, still closing: it goes before this one opens.
     if (Session)
         EndTransponderTest();
+    // Setting the link up waits on the decoder with the events running: a quick test falling
+    // due on the clock meanwhile must find the normal test already taken.
+    const QScopedValueRollback Opening(NormalTestOpening, NormalTestOpening || !Quick);
     if (!Quick) {
         ShutdownTransponders(LivePrefs().RaceInputMethod);
         if (!SetupTransponders(false))
@@ -348,6 +354,12 @@ void TestTransponders(QChar Option)
 
 void StartQuickTestOnItsOwn()
 {
+    // The user opened the normal test himself meanwhile, or is opening it (the delay after a race
+    // still running): it has the link, and a refusal would be an error about a command nobody gave.
+    if (NormalTestOpening || TransponderTestState == TRANSPONDER_TEST_NORMAL_OPEN) {
+        LogText(TestName, QStringLiteral("quick test not started: the normal test is open"));
+        return;
+    }
     const TActingOnItsOwn OnItsOwn;
     AddStatusBarMessage(QStringLiteral("Starting quick transponder test..."), QString());
     TestTransponders(QChar(TRANSPONDER_TEST_QUICK));

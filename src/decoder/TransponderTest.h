@@ -83,7 +83,8 @@ TTransponderTestSession* OpenTransponderTest();
 void TestTransponders(QChar Option);
 // Opens the quick test as the meeting goes (a session just closed, a delay run out), not at a
 // command of the user's, and says so on the status line: it leaves the keys with the window the
-// user types into and stands clear of the main window's commands.
+// user types into and stands clear of the main window's commands. Not while the user has the
+// normal test open.
 void StartQuickTestOnItsOwn();
 // One check of the open test (the window's 50 ms timer): closes it when asked, shows the decoder
 // status and takes one record or pressed key.

@@ -532,3 +532,59 @@ TEST_F(TransponderTestTest, CloseEndsTheQuickTestAndOnlyThenMayTheCurrentSetChan
     Stored.LoadFromDisk(2, false);
     EXPECT_EQ(Stored.RaceInputMethod, QChar(u'K'));
 }
+
+// The quick test due after a race falls due while the user has the normal test open: no error
+// about a command he never gave, and his test stays as it is.
+TEST_F(TransponderTestTest, AQuickTestDueOnItsOwnStandsBackForTheOpenNormalTest)
+{
+    ConnectDecoder();
+    TTransponderTestSession& Session = Open(u'A');
+    const qsizetype Asked = Dialogs.Requests().size();
+    StartQuickTestOnItsOwn();
+    EXPECT_EQ(Dialogs.Requests().size(), Asked);
+    EXPECT_EQ(OpenTransponderTest(), &Session);
+    EXPECT_EQ(Session.Option, QChar(TRANSPONDER_TEST_NORMAL));
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderTestFormName);
+
+    // Asked for by the user, the quick test is still refused with the reason.
+    TestTransponders(u'Q');
+    ASSERT_EQ(Dialogs.Requests().size(), Asked + 1);
+    EXPECT_TRUE(Dialogs.Requests().last().Text.contains(QStringLiteral("Cannot open Quick Transponder Test, normal test is open")));
+}
+
+// The user's normal test sets its link up with the events running; the clock's quick test falls
+// due right then: it stands back, and the normal test opens with no error on the way.
+TEST_F(TransponderTestTest, AQuickTestDueWhileTheNormalTestOpensStandsBack)
+{
+    ConnectDecoder();
+    const qsizetype Asked = Dialogs.Requests().size();
+    int Due = 0;
+    {
+        TScopedSeam Clock(DecoderWait, TDecoderWaitRoutine([&Due](int) {
+                              if (Due++ == 0)
+                                  StartQuickTestOnItsOwn();
+                              QCoreApplication::processEvents();
+                          }));
+        TestTransponders(u'A');
+    }
+    EXPECT_GT(Due, 0);
+    // The link's own wait boxes come and go; nothing else is shown.
+    for (const TDialogRequest& Request : Dialogs.Requests().mid(Asked))
+        if (Request.Kind != TDialogKind::Lock)
+            ADD_FAILURE() << "unexpected box: " << Request.Text.toStdString();
+    ASSERT_NE(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(OpenTransponderTest()->Option, QChar(TRANSPONDER_TEST_NORMAL));
+    EXPECT_EQ(TransponderTestState, TRANSPONDER_TEST_NORMAL_OPEN);
+    ASSERT_TRUE(TransponderForm);
+    EXPECT_EQ(TransponderForm->objectName(), TransponderTestFormName);
+    EXPECT_TRUE(TransponderThreadRunning());
+
+    // Once the normal test is closed, a quick test due opens as before.
+    TransponderTestOkClick();
+    ASSERT_EQ(OpenTransponderTest(), nullptr);
+    StartQuickTestOnItsOwn();
+    ASSERT_NE(OpenTransponderTest(), nullptr);
+    EXPECT_EQ(OpenTransponderTest()->Option, QChar(TRANSPONDER_TEST_QUICK));
+}
