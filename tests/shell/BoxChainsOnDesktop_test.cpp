@@ -1589,9 +1589,13 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAfterTheResultsPreviewCloses)
     ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results window stayed";
     const QPointer<TPrintPreviewForm> Preview = PreviewShown();
     ASSERT_TRUE(Preview) << "no preview";
-    // Worked in: a click into it, then its close box.
-    ClickOnThisDisplay(ScreenCentre(Preview));
-    ASSERT_TRUE(WaitUntil([&Preview] { return Preview && ActiveWindowOnThisDisplay() == ManagedIdOf(Preview); }));
+    // Worked in: a click into it, where it stands once placed (it is placed again once framed, and
+    // a click aimed before that lands on the main window), then its close box.
+    const QRect Placed = SettledFrameOf(Preview);
+    ASSERT_TRUE(Placed.isValid()) << "the preview never stood still";
+    ClickOnThisDisplay(Placed.center());
+    ASSERT_TRUE(WaitUntil([&Preview] { return Preview && ActiveWindowOnThisDisplay() == ManagedIdOf(Preview); }))
+        << "the preview is not active" << NamedWindows(StackingOnThisDisplay()) << NamedWindows({ActiveWindowOnThisDisplay()});
     const QPoint Box = CloseBoxOf(Preview);
     ASSERT_FALSE(Box.isNull());
     ClickOnThisDisplay(Box);
