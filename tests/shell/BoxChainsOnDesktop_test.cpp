@@ -1453,6 +1453,15 @@ protected:
         EXPECT_TRUE(Area.contains(Test)) << "the quick test runs off the screen";
         EXPECT_TRUE(Area.contains(Shown)) << "the results run off the screen";
     }
+    // The user clicks into Speak and types: the keys land there, and the quick test stays over the
+    // main window.
+    static void TypedIntoSpeakTheQuickTestOver(const QString& Shot)
+    {
+        QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+        ASSERT_NE(Speak, nullptr);
+        ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
+        ExpectTheQuickTestOverTheMainWindow(Shot);
+    }
     // The quick test stands over the main window in the window manager's stacking, its title bar
     // under no other window of the program.
     static void ExpectTheQuickTestOverTheMainWindow(const QString& Shot)
@@ -1601,10 +1610,7 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAfterTheResultsPreviewCloses)
     ClickOnThisDisplay(Box);
     ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); })) << "the preview stayed";
     ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
-    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-    ASSERT_NE(Speak, nullptr);
-    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
-    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_after_the_preview"));
+    TypedIntoSpeakTheQuickTestOver(QStringLiteral("quick_test_after_the_preview"));
 }
 
 // "Close results if OK" on: the results close themselves as they open (the printout then may go
@@ -1626,10 +1632,7 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
         return std::none_of(std::cbegin(ResultsWindows), std::cend(ResultsWindows), [](const auto& Window) { return Window && Window->isVisible(); });
     })) << "the results stayed open";
     SettledFrameOf(TransponderForm);
-    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
-    ASSERT_NE(Speak, nullptr);
-    ExpectTheKeysLeftWithTheMainWindow(Speak, TransponderForm);
-    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_results_closed_themselves"));
+    TypedIntoSpeakTheQuickTestOver(QStringLiteral("quick_test_results_closed_themselves"));
 }
 
 // A key held down in the main window's Speak box as the program opens a question on its own: the
