@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 TSeam<TBeepRoutine> BeepRoutine;
@@ -46,14 +47,30 @@ constexpr const char* KeptAboveProperty = "TarvexKeptAbove";
 // is on the screen, a window opened from one.
 constexpr const char* LiftedProperty = "TarvexLifted";
 
+// The control that had the keys in each window DisableAllForms locked. Disabling a window takes the
+// focus from its controls for good, and enabled again it would give the keys to its first control
+// (a tool bar button, a grid) instead of the one the user left them in.
+struct TKeysOfALockedWindow {
+    QPointer<QWidget> Window;
+    QPointer<QWidget> Keys;
+};
+std::vector<TKeysOfALockedWindow> KeysOfLockedWindows;
+
 } // namespace
 
 void DisableAllForms(QWidget* Keep)
 {
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Window : Windows) {
-        if (Window->isVisible() && Window != Keep && !Window->inherits(HelpViewerClass))
-            Window->setEnabled(false);
+        if (!Window->isVisible() || Window == Keep || Window->inherits(HelpViewerClass))
+            continue;
+        // Locked again, a window keeps the control of the first lock: it has none since.
+        if (Window->isEnabled()) {
+            std::erase_if(KeysOfLockedWindows, [Window](const TKeysOfALockedWindow& Entry) { return Entry.Window == Window; });
+            if (QWidget* Keys = Window->focusWidget())
+                KeysOfLockedWindows.push_back({Window, Keys});
+        }
+        Window->setEnabled(false);
     }
 }
 
@@ -63,6 +80,14 @@ void EnableAllForms()
     for (QWidget* Window : Windows) {
         if (Window->isVisible())
             Window->setEnabled(true);
+    }
+    // The keys go back where they were, whether the window is active now or becomes so later: no
+    // user moved them while it was locked.
+    for (const TKeysOfALockedWindow& Entry : std::exchange(KeysOfLockedWindows, {})) {
+        QWidget* Keys = Entry.Keys.data();
+        if (Entry.Window && Keys && Entry.Window->isEnabled() && Keys->window() == Entry.Window
+            && Keys->isVisibleTo(Entry.Window) && Keys->isEnabled())
+            Keys->setFocus(Qt::OtherFocusReason);
     }
 }
 

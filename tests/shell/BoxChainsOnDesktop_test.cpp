@@ -30,6 +30,7 @@
 #include "platform/WindowMessages.h"
 #include "progression/FinishingPositions.h"
 #include "progression/RaceResultFile.h"
+#include "race/CloseRace.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
 #include "race/RaceStart.h"
@@ -706,18 +707,28 @@ protected:
         EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
         ExpectClearOfTheMainWindowsCommands(Test, Opened);
         const TKeysReaching TestKeys(Opened);
+        ExpectTypingReaches(Keys);
+        EXPECT_EQ(TestKeys.Count(), 0);
+    }
+    // Typed with no click first: digits land in Keys when it is Speak, else a Down reaches the
+    // main window with Keys (a grid) holding the focus.
+    static void ExpectTypingReaches(QWidget* Keys)
+    {
+        const auto Holder = [] {
+            const QWidget* Focus = MainForm->focusWidget();
+            return Focus ? std::string(Focus->metaObject()->className()) + " " + Focus->objectName().toStdString() : std::string("none");
+        };
         if (auto* Speak = qobject_cast<QLineEdit*>(Keys)) {
             const QString Before = Speak->text();
             TypeOnThisDisplay(QStringLiteral("123"));
             EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("123"); }))
-                << Speak->text().toStdString();
+                << Speak->text().toStdString() << "; the main window's keys in " << Holder();
         } else {
             const TKeysReaching MainKeys(MainForm);
             PressKeysOnThisDisplay(QStringLiteral("Down"));
             EXPECT_TRUE(WaitUntil([&MainKeys] { return MainKeys.Count() > 0; })) << "the keys went elsewhere";
-            EXPECT_TRUE(Keys->hasFocus());
+            EXPECT_TRUE(Keys->hasFocus()) << "the main window's keys in " << Holder();
         }
-        EXPECT_EQ(TestKeys.Count(), 0);
     }
     // The main window's grid of the next race's details, clicked as a user does to look at it (the
     // main window's first grid, which holds the keys as the window comes forward): a grid, no box
@@ -1634,6 +1645,89 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
     SettledFrameOf(TransponderForm);
     TypedIntoSpeakTheQuickTestOver(QStringLiteral("quick_test_results_closed_themselves"));
 }
+
+// The keys left in the main window (Speak typed into, or its next-race grid clicked) as a race or
+// practice is started from it: once its screen closes, by whichever route, with whatever the close
+// opens beside the main window and whether or not the screen kept the other windows out while it
+// ran, the main window is in front and what is typed next, with no click, lands where the keys were
+// left (they used to sit on a tool bar button, and the typing was lost).
+enum class TRaceClose { Finish, TimeUpResultsClosedIfOK, Stop, Practice };
+struct TKeysBackCase {
+    const char* Name;
+    TRaceClose Close;
+    bool KeysInSpeak;
+    bool ShownModally;
+};
+void PrintTo(const TKeysBackCase& Case, std::ostream* Stream) { *Stream << Case.Name; }
+
+class KeysBackAfterTheRaceScreenTest : public QuickTestAtOnceAfterARaceTest,
+                                       public ::testing::WithParamInterface<TKeysBackCase> {
+protected:
+    // The screen's Stop, and Yes to what it asks: the screen closes.
+    static void StoppedOnItsScreen()
+    {
+        const QPointer<TRunRaceForm> Screen(RunRaceForm.data());
+        ASSERT_TRUE(InFront(Screen)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        const std::optional<QPoint> Stop = CommandPoint(Screen, QStringLiteral("CancelToolButton"));
+        ASSERT_TRUE(Stop.has_value());
+        AnswerChain([&Stop] { ClickOnThisDisplay(*Stop); }, {{{QStringLiteral("Yes"), QStringLiteral("OK")}}}, 1);
+        ASSERT_TRUE(WaitUntil([&Screen] { return !Screen || !Screen->isVisible(); })) << "the screen is still open";
+    }
+};
+
+TEST_P(KeysBackAfterTheRaceScreenTest, TypedWithNoClickAfterTheClose)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeysBackCase& Case = GetParam();
+    const TKeptValue<bool> Modally(LivePreferences->RunRaceShowModally);
+    LivePreferences->RunRaceShowModally = Case.ShownModally;
+    LivePreferences->CloseResultsIfOK = Case.Close == TRaceClose::TimeUpResultsClosedIfOK;
+    QWidget* Keys = Case.KeysInSpeak ? TypeIntoSpeak(QStringLiteral("ab")) : ClickIntoTheNextRaceGrid();
+    ASSERT_NE(Keys, nullptr);
+    switch (Case.Close) {
+    case TRaceClose::Finish: {
+        QPointer<TDisplayResultsForm> Results;
+        ASSERT_NO_FATAL_FAILURE(FinishedOnTheRaceScreen(Results));
+        break;
+    }
+    case TRaceClose::TimeUpResultsClosedIfOK: {
+        ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+        ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        // The race's tick closes it as its time is up.
+        CheckCloseRace(CLOSE_RACE_OVER);
+        ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); }))
+            << "no quick test as the race closed";
+        ASSERT_TRUE(WaitUntil([] { return RaceRunningState != RUNNING_RACE_FINISHED; })) << "the results stayed open";
+        SettledFrameOf(TransponderForm);
+        break;
+    }
+    case TRaceClose::Stop:
+        ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+        ASSERT_NO_FATAL_FAILURE(StoppedOnItsScreen());
+        break;
+    case TRaceClose::Practice:
+        ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("MeetingPractice"), RunRaceForm));
+        ASSERT_NO_FATAL_FAILURE(StoppedOnItsScreen());
+        break;
+    }
+    ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectTypingReaches(Keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, KeysBackAfterTheRaceScreenTest,
+    ::testing::Values(TKeysBackCase{"FinishSpeak", TRaceClose::Finish, true, false},
+                      TKeysBackCase{"FinishGrid", TRaceClose::Finish, false, false},
+                      TKeysBackCase{"FinishSpeakShownModally", TRaceClose::Finish, true, true},
+                      TKeysBackCase{"FinishGridShownModally", TRaceClose::Finish, false, true},
+                      TKeysBackCase{"TimeUpGrid", TRaceClose::TimeUpResultsClosedIfOK, false, false},
+                      TKeysBackCase{"TimeUpSpeakShownModally", TRaceClose::TimeUpResultsClosedIfOK, true, true},
+                      TKeysBackCase{"StopGrid", TRaceClose::Stop, false, false},
+                      TKeysBackCase{"StopSpeakShownModally", TRaceClose::Stop, true, true},
+                      TKeysBackCase{"PracticeGrid", TRaceClose::Practice, false, false},
+                      TKeysBackCase{"PracticeSpeakShownModally", TRaceClose::Practice, true, true}),
+    [](const ::testing::TestParamInfo<TKeysBackCase>& Info) { return std::string(Info.param.Name); });
 
 // A key held down in the main window's Speak box as the program opens a question on its own: the
 // question comes up with the input, but the held key's repeats never answer it (Return held used
