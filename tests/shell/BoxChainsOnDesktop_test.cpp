@@ -1682,6 +1682,7 @@ TEST_P(KeysBackAfterTheRaceScreenTest, TypedWithNoClickAfterTheClose)
     const TKeysBackCase& Case = GetParam();
     const TKeptValue<bool> Modally(LivePreferences->RunRaceShowModally);
     LivePreferences->RunRaceShowModally = Case.ShownModally;
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
     LivePreferences->CloseResultsIfOK = Case.Close == TRaceClose::TimeUpResultsClosedIfOK;
     QWidget* Keys = Case.KeysInSpeak ? TypeIntoSpeak(QStringLiteral("ab")) : ClickIntoTheNextRaceGrid();
     ASSERT_NE(Keys, nullptr);
