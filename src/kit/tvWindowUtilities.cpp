@@ -1277,11 +1277,11 @@ struct TCommandPlace {
     bool Typing = false;  // a box the user types into (TakesTyping)
 };
 
-// Where Window offers its commands on the screen, each as its rectangle and kind. A tool bar of
-// Window left floating, in a small window of the tool kind of its own, is one of its bars still;
-// the bars of Placed, the window being placed, are not.
 bool StandsOverIt(const QWidget* Window, const QWidget* Placed);
 
+// Where Window offers its commands on the screen, each as its rectangle and kind. A tool bar of
+// Window left floating, in a small window of the tool kind of its own, is one of its bars still,
+// unless it is to stand over Placed, the window being placed; the bars of Placed are not.
 QList<TCommandPlace> CommandsOf(const QWidget* Window, const QWidget* Placed)
 {
     QList<TCommandPlace> Commands;
