@@ -1176,7 +1176,7 @@ private:
             return;
         if (Worked != nullptr && Worked != FMain.data()) {
             // Worked in: it waits under that window, until it hides.
-            FWindow->raise();
+            RaiseOnItsOwn(FWindow);
             Worked->raise();
             FAbove = Worked;
             FForward = false;
@@ -1637,7 +1637,7 @@ void WaitUnderTheWorked(QWidget* Window, QWidget* Worked, QWidget* Main)
     const QPointer<QWidget> Above(Worked);
     const auto KeepUnder = [Shown, Above] {
         if (Shown && Above && Shown->isVisible() && Above->isVisible()) {
-            Shown->raise();
+            RaiseOnItsOwn(Shown);
             Above->raise();
         }
     };
