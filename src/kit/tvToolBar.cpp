@@ -1137,6 +1137,8 @@ TtvToolDockForm::TtvToolDockForm(QWidget* AOwner) : QWidget(AOwner, Qt::Tool | Q
 {
     setObjectName(QStringLiteral("tvToolDockForm"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Its buttons stay over a window the program opens on its own.
+    StandOverWindowsOpenedOnTheirOwn(this);
     if (ApplicationMainForm())
         setFont(ApplicationMainForm()->font());
     setAutoFillBackground(true);
@@ -1209,6 +1211,10 @@ void TtvToolDockForm::resizeEvent(QResizeEvent* Event)
 void TtvToolDockForm::showEvent(QShowEvent* Event)
 {
     QWidget::showEvent(Event);
+    // A bar of the main window stands over it as Next Race Details does, in its layer while it is
+    // kept on top: the windows the program opens on its own there come under it.
+    if (QWidget* Owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr; Owner != nullptr && Owner == ApplicationMainForm())
+        KeepOverTheMainWindows(this, Owner);
     // Floated as the main window is made (a restart), before it is on the screen.
     TellOwnerOnceOnScreen(this);
 }

@@ -46,6 +46,11 @@ constexpr const char* KeptAboveProperty = "TarvexKeptAbove";
 // A window lifted into the layer of the windows kept above while it shows: a box raised while one
 // is on the screen, a window opened from one.
 constexpr const char* LiftedProperty = "TarvexLifted";
+// A window the program last showed in front to be read (ShowToBeRead): nothing is raised over it.
+constexpr const char* ShownToBeReadProperty = "TarvexShownToBeRead";
+// The windows that stand over the windows opened on their own (StandOverWindowsOpenedOnTheirOwn), in
+// the order they were set.
+QList<QPointer<QWidget>> StandingOver;
 
 // The control that had the keys in each window DisableAllForms locked. Disabling a window takes the
 // focus from its controls for good, and enabled again it would give the keys to its first control
@@ -1109,6 +1114,8 @@ private:
 // True when Control, or a control holding it, is a command of its window (a button, a box, a
 // grid, a bar, a link).
 bool InACommand(const QWidget* Control);
+// Raises Window, shown by the program on its own, with the windows that stand over such a window.
+void RaiseOnItsOwn(QWidget* Window);
 
 // Keeps a window the program opened on its own where the user sees it, over the main window, once
 // nothing the user works in stands above it. What it comes over is decided from the program's own
@@ -1194,7 +1201,7 @@ private:
             return;
         if (Worked != nullptr && Worked != FMain.data()) {
             // Worked in: it waits under that window, until it hides.
-            FWindow->raise();
+            RaiseOnItsOwn(FWindow);
             Worked->raise();
             FAbove = Worked;
             FForward = false;
@@ -1202,7 +1209,7 @@ private:
         }
         for (TForwardWhenHidden* Watch : std::as_const(Watches()))
             if (Watch->FForward && Watch->FWindow && Watch->FWindow->isVisible())
-                Watch->FWindow->raise();
+                RaiseOnItsOwn(Watch->FWindow);
     }
     void Done()
     {
@@ -1295,9 +1302,11 @@ struct TCommandPlace {
     bool Typing = false;  // a box the user types into (TakesTyping)
 };
 
+bool StandsOverIt(const QWidget* Window, const QWidget* Placed);
+
 // Where Window offers its commands on the screen, each as its rectangle and kind. A tool bar of
-// Window left floating, in a small window of the tool kind of its own, is one of its bars still;
-// the bars of Placed, the window being placed, are not.
+// Window left floating, in a small window of the tool kind of its own, is one of its bars still,
+// unless it is to stand over Placed, the window being placed; the bars of Placed are not.
 QList<TCommandPlace> CommandsOf(const QWidget* Window, const QWidget* Placed)
 {
     QList<TCommandPlace> Commands;
@@ -1310,7 +1319,8 @@ QList<TCommandPlace> CommandsOf(const QWidget* Window, const QWidget* Placed)
             continue;
         const QWidget* Holder = Control->window();
         if (Holder != Window
-            && (Kind != TCommandKind::Bar || Holder == Placed || Holder->windowType() != Qt::Tool || Holder->isMinimized()))
+            && (Kind != TCommandKind::Bar || Holder == Placed || Holder->windowType() != Qt::Tool || Holder->isMinimized()
+                || StandsOverIt(Holder, Placed)))
             continue;
         // A control inside a command already counted (a tool bar's buttons, a grid's scroll bars)
         // adds nothing.
@@ -1342,7 +1352,8 @@ QList<QRect> OtherWindowsBeside(const QWidget* Window, const QWidget* Main)
     QList<QRect> Frames;
     const auto Windows = QApplication::topLevelWidgets();
     for (const QWidget* Other : Windows) {
-        if (Other == Window || Other == Main || !Other->isVisible() || Other->isMinimized() || Window->isAncestorOf(Other))
+        if (Other == Window || Other == Main || !Other->isVisible() || Other->isMinimized() || Window->isAncestorOf(Other)
+            || StandsOverIt(Other, Window))
             continue;
         const Qt::WindowType Type = Other->windowType();
         if (Type == Qt::Popup || Type == Qt::ToolTip || Type == Qt::SplashScreen || Type == Qt::Desktop)
@@ -1357,6 +1368,9 @@ QList<QRect> OtherWindowsBeside(const QWidget* Window, const QWidget* Main)
 // into (Speak: a click meant for one, landing on a window opened meanwhile, sends the typing there),
 // other windows of the program, the main window's small commands, its lists; then how much of those
 // windows and lists; then how far the window moves.
+// The windows standing over a window opened on its own (the strip, Next Race Details, a floating
+// bar) come last: they will be raised over it, so covering them hides none of their commands; what
+// counts there is that the window's own buttons stay out from under them.
 struct TPlaceCost {
     int Bars = 0;
     int Typed = 0;
@@ -1364,16 +1378,58 @@ struct TPlaceCost {
     int Windows = 0;
     int Small = 0;
     int Lists = 0;
+    int OwnUnder = 0;
+    int Over = 0;
     qint64 Area = 0;
     int Distance = 0;
     bool operator<(const TPlaceCost& Other) const
     {
-        return std::tie(Bars, Typed, Typing, Windows, Small, Lists, Area, Distance)
-               < std::tie(Other.Bars, Other.Typed, Other.Typing, Other.Windows, Other.Small, Other.Lists, Other.Area, Other.Distance);
+        return std::tie(Bars, Typed, Typing, Windows, Small, Lists, OwnUnder, Over, Area, Distance)
+               < std::tie(Other.Bars, Other.Typed, Other.Typing, Other.Windows, Other.Small, Other.Lists, Other.OwnUnder,
+                          Other.Over, Other.Area, Other.Distance);
     }
 };
 
 qint64 AreaOf(const QRect& Rect) { return Rect.isEmpty() ? 0 : qint64(Rect.width()) * Rect.height(); }
+
+// The frames of the windows on the screen that will stand over Window once it is raised on its own
+// (StandOverWindowsOpenedOnTheirOwn).
+QList<QRect> WindowsStandingOver(const QWidget* Window)
+{
+    QList<QRect> Frames;
+    StandingOver.removeIf([](const QPointer<QWidget>& Over) { return Over.isNull(); });
+    for (const QPointer<QWidget>& Over : std::as_const(StandingOver))
+        if (Over->isVisible() && !Over->isMinimized() && StandsOverIt(Over, Window))
+            Frames << FrameOf(Over);
+    return Frames;
+}
+
+// True when Window, one of the windows that stand over a window opened on its own, will be raised
+// over Placed: not over a window to be read, nor over a box.
+bool StandsOverIt(const QWidget* Window, const QWidget* Placed)
+{
+    // Docked into the main window, Next Race Details is one of its controls, not a window over others.
+    return Placed != nullptr && Window != Placed && Window->isWindow() && !Placed->isAncestorOf(Window)
+           && StandsOverWindowsOpenedOnTheirOwn(Window)
+           && !StandsOverWindowsOpenedOnTheirOwn(Placed) && !Placed->property(ShownToBeReadProperty).toBool() && !IsBox(Placed)
+           && !IsQuestionBox(Placed);
+}
+
+void RaiseOnItsOwn(QWidget* Window)
+{
+    Window->raise();
+    // The window the user works in stays uncovered.
+    if (WorkWindow() == Window)
+        return;
+    const QRect Framed = FrameOf(Window);
+    const QList<QPointer<QWidget>> Over = StandingOver;
+    for (const QPointer<QWidget>& Standing : Over)
+        if (Standing && Standing->isVisible() && !Standing->isMinimized() && StandsOverIt(Standing, Window)
+            && FrameOf(Standing).intersects(Framed))
+            Standing->raise();
+    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question != Window && Question->isVisible())
+        Question->raise();
+}
 
 // Window, shown by the program on its own while Main is on the screen, is moved where its frame
 // covers none of Main's commands (its menu, tool bars, buttons, boxes, grids) and none of the
@@ -1381,8 +1437,9 @@ qint64 AreaOf(const QRect& Rect) { return Rect.isEmpty() ? 0 : qint64(Rect.width
 // the places in the work area clear of them all, the one nearest where it stands. Where the work
 // area has none (a maximised main window on a small screen), the place that covers the least: no
 // bar, not the box the user types into nor another he may click to type into, no other window
-// where it can, then the fewest small
-// commands the user clicks, then the fewest grids and lists (they scroll) and the least of them.
+// where it can, then the fewest small commands the user clicks, then the fewest grids and lists
+// (they scroll) and the least of them; the windows that will stand over it (the strip, Next Race
+// Details, a floating bar) last, its own buttons kept out from under them where it can.
 // Wherever it stands, its frame stands wholly in the work area: a window taller or wider than the
 // work area is made smaller to fit where it can, else it stands at the work area's top left.
 void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
@@ -1403,7 +1460,12 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     }
     const QList<TCommandPlace> Commands = CommandsOf(Main, Window);
     const QList<QRect> Others = OtherWindowsBeside(Window, Main);
+    const QList<QRect> Over = WindowsStandingOver(Window);
     const QRect Framed = FrameOf(Window);
+    QList<QRect> OwnButtons;
+    for (const TCommandPlace& Own : CommandsOf(Window, Window))
+        if (Own.Kind == TCommandKind::Small)
+            OwnButtons << Own.Rect;
     const QWidget* Keys = Main->focusWidget();
     const QRect TypedInto = Keys != nullptr && Keys->isVisible() && TakesTyping(Keys)
                                 ? QRect(Keys->mapToGlobal(QPoint(0, 0)), Keys->size())
@@ -1415,6 +1477,14 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
             if (const QRect Covered = Place & Other; !Covered.isEmpty()) {
                 ++Cost.Windows;
                 Cost.Area += AreaOf(Covered);
+            }
+        const QPoint Shift = Place.topLeft() - Framed.topLeft();
+        for (const QRect& Standing : Over)
+            if (const QRect Covered = Place & Standing; !Covered.isEmpty()) {
+                ++Cost.Over;
+                Cost.Area += AreaOf(Covered);
+                for (const QRect& Button : std::as_const(OwnButtons))
+                    Cost.OwnUnder += Button.translated(Shift).intersects(Standing) ? 1 : 0;
             }
         for (const TCommandPlace& Command : Commands) {
             const QRect Covered = Place & Command.Rect;
@@ -1443,7 +1513,8 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
     const bool InArea = Framed.left() == std::clamp(Framed.left(), Area.left(), RightMost)
                         && Framed.top() == std::clamp(Framed.top(), Area.top(), BottomMost);
     const TPlaceCost Here = CostOf(Framed);
-    if (InArea && Here.Bars == 0 && Here.Typed == 0 && Here.Typing == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0)
+    if (InArea && Here.Bars == 0 && Here.Typed == 0 && Here.Typing == 0 && Here.Windows == 0 && Here.Small == 0 && Here.Lists == 0
+        && Here.Over == 0)
         return;
     // The places worth trying: against an edge of the work area, of a command or of another
     // window, on each axis.
@@ -1457,6 +1528,15 @@ void PlaceOnceClearOfTheCommandsOf(QWidget* Window, const QWidget* Main)
         AddEdges(Command.Rect);
     for (const QRect& Other : Others)
         AddEdges(Other);
+    for (const QRect& Standing : Over) {
+        AddEdges(Standing);
+        // Its own buttons just clear of the window standing over it, on either side.
+        for (const QRect& Button : std::as_const(OwnButtons)) {
+            const QPoint Offset = Button.topLeft() - Framed.topLeft();
+            Lefts << Standing.right() + 1 - Offset.x() << Standing.left() - Button.width() - Offset.x();
+            Tops << Standing.bottom() + 1 - Offset.y() << Standing.top() - Button.height() - Offset.y();
+        }
+    }
     AddEdges(TypedInto);
     const auto Sorted = [](QList<int>& Values, int Low, int High) {
         for (int& Value : Values)
@@ -1584,7 +1664,7 @@ void WaitUnderTheWorked(QWidget* Window, QWidget* Worked, QWidget* Main)
     const QPointer<QWidget> Above(Worked);
     const auto KeepUnder = [Shown, Above] {
         if (Shown && Above && Shown->isVisible() && Above->isVisible()) {
-            Shown->raise();
+            RaiseOnItsOwn(Shown);
             Above->raise();
         }
     };
@@ -1607,6 +1687,7 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
     const bool BesideMain = LeftWithOther && Worked == Main;
     const bool TakeKeys = !LeftWithOther && WaitingQuestion() == nullptr;
     const bool Showing = !Window->isVisible();
+    Window->setProperty(ShownToBeReadProperty, ToBeRead ? QVariant(true) : QVariant());
     if (Showing) {
         // Mapped without the keys unless it is to have them: the window manager would otherwise
         // give them to a window it maps.
@@ -1655,6 +1736,7 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
     } else if (Elsewhere) {
         WaitUnderTheWorked(Window, const_cast<QWidget*>(Worked), Main);
     } else if (BesideMain) {
+        RaiseOnItsOwn(Window);
         new TForwardWhenHidden(nullptr, Window, Main);
         // Over the main window, where the user sees it (clear of its commands, above); over it
         // still once the main window the program has asked forward (the window closed above it
@@ -1668,7 +1750,7 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
             if (Now != nullptr && Now != Main.data() && Now != Shown.data() && !Shown->isAncestorOf(Now))
                 WaitUnderTheWorked(Shown, Now, Main);
             else
-                Shown->raise();
+                RaiseOnItsOwn(Shown);
         };
         if (!Main->isActiveWindow())
             RunWhenActive(Main, Forward);
@@ -1685,6 +1767,17 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
 } // namespace
 
 void ShowInFront(QWidget* Window, QWidget* Main) { ShowInFrontOf(Window, Main, false); }
+
+void StandOverWindowsOpenedOnTheirOwn(QWidget* Window)
+{
+    if (!StandsOverWindowsOpenedOnTheirOwn(Window))
+        StandingOver.append(Window);
+}
+
+bool StandsOverWindowsOpenedOnTheirOwn(const QWidget* Window)
+{
+    return std::any_of(StandingOver.cbegin(), StandingOver.cend(), [Window](const QPointer<QWidget>& Over) { return Over == Window; });
+}
 
 bool ShowToBeRead(QWidget* Window, QWidget* Main) { return ShowInFrontOf(Window, Main, true); }
 

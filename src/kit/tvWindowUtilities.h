@@ -182,6 +182,16 @@ public:
     TActingOnItsOwn& operator=(const TActingOnItsOwn&) = delete;
 };
 bool ActingOnItsOwn();
+// Window carries commands the user needs at any moment (the Current Qualifying strip, Next Race
+// Details, a floating tool bar): set where it is made. Wherever the program raises a window on its
+// own beside the main window (ShowInFront: as it shows, its late raises, as it comes forward
+// again), such windows that overlap it are raised over it in the order they were set, so a window
+// opened on its own never hides their commands; a question waiting for its answer stays over them.
+// A window shown to be read (ShowToBeRead) or worked in (WorkWindow) is never covered so. Placed on
+// its own, a window would rather stand under them than over a command of the main window, and
+// keeps its own buttons out from under them where it can.
+void StandOverWindowsOpenedOnTheirOwn(QWidget* Window);
+bool StandsOverWindowsOpenedOnTheirOwn(const QWidget* Window);
 // Shows a window the program opens (the quick transponder test, the emulation, a results window):
 // in front, raised over the windows on the screen. On a command of the user's it takes the keys;
 // opened by the program on its own (TActingOnItsOwn) it never takes them from a window worked in:
@@ -189,9 +199,10 @@ bool ActingOnItsOwn();
 // none of it, and comes forward once it closes; where it leaves them with Main it stands over Main.
 // Opened on its own it also stands where it covers none of Main's commands (menu, tool bars,
 // buttons, boxes, grids) nor the program's other windows on the screen; where the screen has no
-// such place, where it covers the least: no bar (a tool bar of Main's left floating among them), not
+// such place, where it covers the least: no bar of Main's, not
 // the box typed into (an edit box with the keys: a grid holding them is a list), no other window
-// where it can, then the fewest buttons and boxes, then the fewest grids and lists (they scroll). A question
+// where it can, then the fewest buttons and boxes, then the fewest grids and lists (they scroll),
+// then the fewest of the windows that stand over it (StandOverWindowsOpenedOnTheirOwn). A question
 // waiting for its answer stays above it with the input
 // in any case. It is not tied to Main: a window the window manager keeps above another is minimised
 // with it. A window already shown is brought forward the same way.

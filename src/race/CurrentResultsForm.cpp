@@ -200,6 +200,8 @@ void OpenCurrentResultsWindow()
     TCurrentResultsForm* Form = CreateForm(CurrentResultsForm, false, false, true);
     // Raised last by the boot it is often the active window, but no box comes from it.
     SetWindowRole(Form, TWindowRole::Side);
+    // The standings stay over a window the program opens on its own.
+    StandOverWindowsOpenedOnTheirOwn(Form);
     const QRect WorkArea = CurrentScreenGeometry().WorkArea;
     Form->PlaceAtRightEdge(WorkArea);
     Form->SetUpLooks();

@@ -152,6 +152,8 @@ TNextRaceDetailsForm::TNextRaceDetailsForm()
     setWindowTitle(QStringLiteral("Next Race Details"));
     // Its countdown buttons stay in reach: a tool window of the main window stands above it.
     setWindowFlag(Qt::Tool, true);
+    // Floating, its Start and countdown stay over a window the program opens on its own.
+    StandOverWindowsOpenedOnTheirOwn(this);
     HolderPanel = new QWidget(this);
     HolderPanel->setObjectName(QStringLiteral("HolderPanel"));
     FHolderGuard = HolderPanel;

@@ -561,7 +561,8 @@ protected:
     // What a window's frame covers on the screen, compared worst first: the main window's menu bar
     // and tool bars, the box the keys go to (Speak), its other boxes to type into, the program's
     // other windows on the screen, the main window's small commands (buttons, boxes, links), its
-    // grids and lists.
+    // grids and lists. The windows that stand over it (the strip, Next Race Details, a floating
+    // bar) count for nothing: they come over it, so covering them hides none of their commands.
     struct TCover {
         int Bars = 0;
         int Typed = 0;
@@ -582,6 +583,12 @@ protected:
                 .toStdString();
         }
     };
+    // Window, the Current Qualifying strip, Next Race Details or a floating tool bar, is to stand
+    // over Opened, a window the program opened on its own: not over a preview, shown to be read.
+    static bool StandsOver(const QWidget* Window, const QWidget* Opened)
+    {
+        return Window != Opened && StandsOverWindowsOpenedOnTheirOwn(Window) && qobject_cast<const TPrintPreviewForm*>(Opened) == nullptr;
+    }
     enum class TKind { None, Bar, Small, List };
     static TKind KindOf(const QWidget* Control)
     {
@@ -619,7 +626,7 @@ protected:
         // its own.
         for (const QToolBar* Bar : MainForm->findChildren<QToolBar*>())
             if (Bar->isVisible() && Bar->window() != MainForm.data() && Bar->window() != Opened
-                && Bar->window()->windowType() == Qt::Tool && Bar->window()->isVisible())
+                && Bar->window()->windowType() == Qt::Tool && Bar->window()->isVisible() && !StandsOver(Bar->window(), Opened))
                 Commands.append({QRect(Bar->mapToGlobal(QPoint(0, 0)), Bar->size()), TKind::Bar});
         return Commands;
     }
@@ -629,7 +636,8 @@ protected:
     {
         QList<QRect> Frames;
         for (const QWidget* Window : QApplication::topLevelWidgets())
-            if (Window != Opened && Window != MainForm.data() && Window->isVisible() && !Window->isMinimized())
+            if (Window != Opened && Window != MainForm.data() && Window->isVisible() && !Window->isMinimized()
+                && !StandsOver(Window, Opened))
                 if (const QRect Frame = ManagedFrameOf(Window); Frame.isValid())
                     Frames << Frame;
         return Frames;
@@ -690,6 +698,18 @@ protected:
                 }
             }
     }
+    // The strip, Next Race Details and a floating bar stand over Opened wherever they overlap it:
+    // the window opened on its own hides none of their commands.
+    static void ExpectUnderTheWindowsStandingOver(const QWidget* Opened)
+    {
+        const QRect Frame = SettledFrameOf(Opened);
+        const QStringList Stacking = StackingOnThisDisplay();
+        for (const QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && !Window->isMinimized() && StandsOver(Window, Opened) && ManagedFrameOf(Window).intersects(Frame))
+                EXPECT_GT(Stacking.indexOf(ManagedIdOf(Window)), Stacking.indexOf(ManagedIdOf(Opened)))
+                    << Window->objectName().toStdString() << " stands under " << Opened->objectName().toStdString()
+                    << NamedWindows(Stacking);
+    }
     // Opened, open: over the main window, clear of its commands; the keys typed now reach Speak, in
     // the main window, which stays active.
     static void ExpectTheKeysLeftWithTheMainWindow(QWidget* Keys, QWidget* Opened)
@@ -705,6 +725,7 @@ protected:
             << NamedWindows({ActiveWindowOnThisDisplay()});
         const QStringList Stacking = StackingOnThisDisplay();
         EXPECT_GT(Stacking.indexOf(ManagedIdOf(Opened)), Stacking.indexOf(ManagedIdOf(MainForm))) << NamedWindows(Stacking);
+        ExpectUnderTheWindowsStandingOver(Opened);
         ExpectClearOfTheMainWindowsCommands(Test, Opened);
         const TKeysReaching TestKeys(Opened);
         ExpectTypingReaches(Keys);
@@ -1729,6 +1750,78 @@ INSTANTIATE_TEST_SUITE_P(
                       TKeysBackCase{"PracticeGrid", TRaceClose::Practice, false, false},
                       TKeysBackCase{"PracticeSpeakShownModally", TRaceClose::Practice, true, true}),
     [](const ::testing::TestParamInfo<TKeysBackCase>& Info) { return std::string(Info.param.Name); });
+
+// The same race close beside the program's own windows as a race day shows them: Next Race Details
+// floating and the Current Qualifying strip. Where the screen has no place clear of everything, the
+// windows the close opens stand under those two rather than over the main window's Speak (the
+// results stood over the Speak button and the next race's grid, keeping clear of Next Race
+// Details), and those two stand over them, Next Race Details' Start in reach.
+class QuickTestAtOnceBesideTheProgramsWindowsTest : public QuickTestAtOnceAfterARaceTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        QuickTestAtOnceAfterARaceTest::BeforeShowingMainWindow();
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    void SetUp() override
+    {
+        QuickTestAtOnceAfterARaceTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->isWindow());
+        OpenCurrentResultsWindow();
+        ASSERT_TRUE(CurrentResultsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+    }
+    void TearDown() override
+    {
+        delete NextRaceDetailsForm.data();
+        CloseCurrentResultsWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Docked.reset();
+        QuickTestAtOnceAfterARaceTest::TearDown();
+    }
+
+private:
+    std::optional<TKeptValue<bool>> Docked;
+};
+
+// The keys in the next race's grid as the race closes: neither window the close opens covers Speak
+// (its box or its button), a real click on the Speak button reaches it, and Next Race Details'
+// Start lies under no window.
+TEST_F(QuickTestAtOnceBesideTheProgramsWindowsTest, TheResultsLeaveSpeakInReach)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    ASSERT_NE(ClickIntoTheNextRaceGrid(), nullptr);
+    PostToMainWindow(WM_CLOSE_RACE, 0, 0);
+    const QPointer<TDisplayResultsForm> Results = BothOpened();
+    ASSERT_TRUE(Results);
+    ExpectUnderTheWindowsStandingOver(TransponderForm);
+    ExpectUnderTheWindowsStandingOver(Results);
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/quick_test_at_once_beside_details.png"));
+    auto* SpeakButton = MainForm->findChild<QAbstractButton*>(QStringLiteral("SpeakButton"));
+    const auto* SpeakBox = MainForm->findChild<QWidget*>(QStringLiteral("SpeakEdit"));
+    ASSERT_TRUE(SpeakButton && SpeakBox && SpeakButton->isVisible());
+    for (const QWidget* Opened : {static_cast<const QWidget*>(TransponderForm.data()), static_cast<const QWidget*>(Results.data())})
+        for (const QWidget* Speak : {static_cast<const QWidget*>(SpeakButton), static_cast<const QWidget*>(SpeakBox)})
+            EXPECT_FALSE(SettledFrameOf(Opened).intersects(ScreenRect(Speak)))
+                << Opened->objectName().toStdString() << " over " << Speak->objectName().toStdString();
+    const QWidget* Start = NextRaceDetailsForm->findChild<QWidget*>(QStringLiteral("StartTimerButton"));
+    ASSERT_TRUE(Start && Start->isVisible());
+    EXPECT_TRUE(UnderNone(ScreenRect(Start), FramesAbove(NextRaceDetailsForm)))
+        << "Next Race Details' Start is covered" << NamedWindows(StackingOnThisDisplay());
+    int Clicks = 0;
+    const QMetaObject::Connection Counting = QObject::connect(SpeakButton, &QAbstractButton::clicked, [&Clicks] { ++Clicks; });
+    ClickOnThisDisplay(ScreenCentre(SpeakButton));
+    EXPECT_TRUE(WaitUntil([&Clicks] { return Clicks > 0; })) << "the click on Speak landed elsewhere";
+    QObject::disconnect(Counting);
+}
 
 // A key held down in the main window's Speak box as the program opens a question on its own: the
 // question comes up with the input, but the held key's repeats never answer it (Return held used

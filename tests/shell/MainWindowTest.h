@@ -202,12 +202,13 @@ inline const QStringList SavedMainToolBarButtons = {
 // The size the program saves for the main tool bar floating with those buttons, captions on.
 inline const QSize SavedFloatingMainToolBarSize(606, 52);
 
-// The main tool bar saved in the layout file as floating with its window's corner at Corner, with
-// every key the program writes when a user drags the bar out of its strip and closes the program:
-// the main window made next floats it there with its buttons.
-inline void SaveMainToolBarFloating(const QPoint& Corner)
+// The main tool bar saved in the layout file (LayoutFile, else the one in use) as floating with its
+// window's corner at Corner, kept on top or not, with every key the program writes when a user
+// drags the bar out of its strip and closes the program: the main window made next floats it there
+// with its buttons.
+inline void SaveMainToolBarFloating(const QPoint& Corner, bool KeptOnTop = true, const QString& LayoutFile = QString())
 {
-    TIniFile Ini(GetIniFileName(), TFileKind::LayoutFile);
+    TIniFile Ini(LayoutFile.isEmpty() ? GetIniFileName() : LayoutFile, TFileKind::LayoutFile);
     const QString Section = QStringLiteral("ToolBarData");
     auto Write = [&Ini, &Section](const QString& Key, const QString& Value) {
         Ini.WriteString(Section, MainButtonToolBarName + QLatin1Char('.') + Key, Value);
@@ -226,7 +227,7 @@ inline void SaveMainToolBarFloating(const QPoint& Corner)
     Write(QStringLiteral("Dockable"), On);
     Write(QStringLiteral("Dragable"), On);
     Write(QStringLiteral("Flat"), On);
-    Write(QStringLiteral("KeepOnTop"), On);
+    Write(QStringLiteral("KeepOnTop"), KeptOnTop ? On : Off);
     Write(QStringLiteral("ShowImages"), On);
     Write(QStringLiteral("ShowCaptions"), On);
     Write(QStringLiteral("UseSmallFonts"), Off);

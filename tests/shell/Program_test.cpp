@@ -19,6 +19,7 @@
 #include "shell/HandleExceptionRoutines.h"
 #include "shell/DeveloperMode.h"
 #include "shell/MainForm.h"
+#include "MainWindowTest.h"
 #include "support/FifoRelease.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
@@ -162,9 +163,15 @@ protected:
     // ini with the further [Development] lines MoreKeys), the race input method a network decoder:
     // after the wizard's Continue and after its Cancel, WorkedIn is the window worked in, above
     // Behind, with the emulation window shown.
+    // With FloatingBar, the main tool bar is left floating (not kept on top) where the emulation
+    // cannot help overlapping it.
     void ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
                                              const QString& WorkedIn, const QStringList& Behind,
-                                             const TThenOnTheDisplay& Then = {}, bool MainKeptOnTop = false);
+                                             const TThenOnTheDisplay& Then = {}, bool MainKeptOnTop = false,
+                                             bool FloatingBar = false);
+    // The boot's emulation among Windows stands under Next Race Details and the floating main tool
+    // bar wherever it overlaps them, and a real click on Next Race Details' Start reaches it.
+    void ExpectTheEmulationUnderTheWindowsOfEveryMoment(const TManagedDisplay& Display, const QList<TManagedWindow>& Windows);
     void ExpectTheBootsEmulationUnderTheWindowOfTheStart(const TManagedDisplay& Display, int Option, const QString& WorkedIn,
                                                          bool MainKeptOnTop);
     void ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const TManagedDisplay& Display, bool MainKeptOnTop);
@@ -1849,11 +1856,15 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationLeavesTheKeysWithTheMain
 
 void ProgramTest::ExpectWorkedInWithTheBootsEmulation(const TManagedDisplay& Display, const QByteArray& MoreKeys,
                                                       const QString& WorkedIn, const QStringList& Behind,
-                                                      const TThenOnTheDisplay& Then, bool MainKeptOnTop)
+                                                      const TThenOnTheDisplay& Then, bool MainKeptOnTop, bool FloatingBar)
 {
     ASSERT_EQ(Run().ExitCode, 0);
     ASSERT_TRUE(PlaceClubDayMeeting());
     ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"KeepMainScreenOnTop", MainKeptOnTop ? "TRUE" : "FALSE"}}));
+    // Across the middle of the laptop's screen: a window of the emulation's size overlaps it wherever
+    // it stands.
+    if (FloatingBar)
+        SaveMainToolBarFloating(QPoint(380, 330), false, InArea(QStringLiteral("Preference Files/Components01.dat")));
     for (const bool Continue : {true, false}) {
         WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
                        "[Development]\r\nAutoEmulateOption=1\r\n" + MoreKeys + "[Sounds]\r\nDoNotUseSpeech=1\r\n");
@@ -2000,7 +2011,7 @@ void ProgramTest::ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const T
 {
     const QString Setup = QStringLiteral("Setup, Adjust Meeting");
     const QString Picture = QStringLiteral("boot_emulation_after_setup_cancel%1").arg(MainKeptOnTop ? "_on_top" : "");
-    const auto CancelTheSetupScreen = [&Display, &Setup, &Picture](QProcess& Program, const QList<TManagedWindow>& Shown) {
+    const auto CancelTheSetupScreen = [this, &Display, &Setup, &Picture](QProcess& Program, const QList<TManagedWindow>& Shown) {
         const TManagedWindow* Screen = WindowTitled(Shown, Setup);
         ASSERT_NE(Screen, nullptr);
         // Its Cancel stands just right of its OK.
@@ -2013,8 +2024,9 @@ void ProgramTest::ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const T
         ASSERT_TRUE(WaitForWindows(Display, Program, [](const QList<TManagedWindow>&) { return true; }, Windows));
         ScreenshotOf(Display, Picture);
         ExpectClearOfTheWindowsUnder(Windows, QStringLiteral("Transponder Emulation"));
+        ExpectTheEmulationUnderTheWindowsOfEveryMoment(Display, Windows);
     };
-    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=8\r\n", Setup, {}, CancelTheSetupScreen, MainKeptOnTop);
+    ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=8\r\n", Setup, {}, CancelTheSetupScreen, MainKeptOnTop, true);
 }
 
 class ProgramBootsEmulationAfterCancelTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
@@ -2028,6 +2040,63 @@ TEST_P(ProgramBootsEmulationAfterCancelTest, UnderAWindowManagerStandsClearOfThe
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationAfterCancelTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
+
+// Where a click lands on Next Race Details' Start, floating at the size the program first gives it
+// (490 x 135, frame included).
+QPoint StartButtonOf(const TManagedWindow& Details)
+{
+    return Details.Frame.topLeft() + QPoint(264, 107);
+}
+
+void ProgramTest::ExpectTheEmulationUnderTheWindowsOfEveryMoment(const TManagedDisplay& Display, const QList<TManagedWindow>& Windows)
+{
+    const TManagedWindow* Shown = WindowTitled(Windows, QStringLiteral("Transponder Emulation"));
+    const TManagedWindow* Details = WindowTitled(Windows, NextRaceDetailsTitle);
+    const TManagedWindow* Bar = WindowTitled(Windows, QStringLiteral("Standard"));
+    ASSERT_TRUE(Shown && Details && Bar) << WindowList(Windows);
+    EXPECT_TRUE(Bar->Frame.intersects(Shown->Frame)) << WindowList(Windows);
+    for (const TManagedWindow* Over : {Details, Bar})
+        if (Over->Frame.intersects(Shown->Frame))
+            EXPECT_LT(Over - Windows.data(), Shown - Windows.data())
+                << Over->Title.toStdString() << " at " << Over->Frame.x() << "," << Over->Frame.y() << " stands under the emulation at "
+                << Shown->Frame.x() << "," << Shown->Frame.y() << WindowList(Windows);
+    // Counted across the sessions of the data area: each start of the test adds its own. Start runs
+    // the countdown, or says in a box why it cannot (no meeting loaded after the wizard's Cancel).
+    const auto Restarts = [this] {
+        const QString Logs = AllLogs();
+        return Logs.count(QStringLiteral("RestartCountdown")) + Logs.count(QStringLiteral("PopupError, This command requires"));
+    };
+    const qsizetype Before = Restarts();
+    const auto Started = [&Restarts, Before] { return Restarts() > Before; };
+    Display.Click(StartButtonOf(*Details));
+    QElapsedTimer Waited;
+    Waited.start();
+    while (!Started() && Waited.elapsed() < StartTimeoutMs)
+        QThread::msleep(100);
+    EXPECT_TRUE(Started()) << "the click on Next Race Details' Start (" << Details->Frame.width() << "x" << Details->Frame.height()
+                           << ") landed elsewhere" << WindowList(Display.Windows());
+}
+
+// The boot's emulation after the start-up wizard's Cancel (and its Continue), the main window kept on
+// top or not, the main tool bar left floating: Next Race Details and the bar stand over the
+// emulation wherever it overlaps them, and Next Race Details' Start takes a click (the emulation,
+// opened on its own, stood over both).
+class ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, UnderAWindowManagerStandsUnderNextRaceDetailsAndAFloatingBar)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    const QString Picture = QStringLiteral("boot_emulation_beside_details%1").arg(GetParam() ? "_on_top" : "");
+    ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {}, [&](QProcess&, const QList<TManagedWindow>& Windows) {
+        ScreenshotOf(Display, Picture);
+        ExpectTheEmulationUnderTheWindowsOfEveryMoment(Display, Windows);
+    }, GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
 
 // The first run ever, answered as an operator does: the welcome box, the View and International
