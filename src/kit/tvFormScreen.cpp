@@ -118,15 +118,17 @@ QWidget* MainOwnerOf(const QWidget* Form)
 
 // The windows the last minimise of the whole application hid, the program's own record: its
 // restore brings each back, whichever of them the user brings back first and however (a task bar
-// entry of any of them, the tray menu, "Tarvex Windows"). The window manager iconifies a window's
-// dialogs with it and may tell so before the application minimise runs: the windows shown then
-// count, minimised or not.
-QList<QPointer<TtvFormScreen>> MinimisedWithApplication;
-// The windows shown that are not forms (a floating tool bar): minimised with the application too,
-// so that none stays on the screen over other programs to take the keys, and brought back with it.
-QList<QPointer<QWidget>> HiddenWithApplication;
+// entry of any of them, the tray menu, "Tarvex Windows"). Every window of the program goes: the
+// forms, the dialogs and boxes (shown modally or locking the others), a floating tool bar, so that
+// none stays on the screen over other programs to take the keys. The window manager iconifies a
+// window's dialogs with it and may tell so before the application minimise runs: the windows shown
+// then count, minimised or not, but for those the user minimised on their own.
+QList<QPointer<QWidget>> MinimisedWithApplication;
+// The windows the user minimised on their own, the program's own record: the application's
+// minimise and restore leave them as they are, until the user brings each back himself.
+QList<QPointer<QWidget>> MinimisedApart;
 
-void RestoreApplication(const TtvFormScreen* Restored);
+void RestoreApplication(const QWidget* Restored);
 
 // Watches the native windows of the windows the application minimise hid. A window the window
 // system takes off the screen and puts back on it (its own task bar entry) is back: what tells the
@@ -151,6 +153,8 @@ public:
         FWorkedIn = nullptr;
         FBack.clear();
     }
+    // A restore is waiting for its windows to be on the screen again.
+    bool Restoring() const { return !FWorkedIn.isNull(); }
     // Every window in Back asked back: WorkedIn becomes active once all are on the screen.
     void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back)
     {
@@ -161,7 +165,9 @@ public:
             if (QWindow* Native = Window->windowHandle(); Native != nullptr && !Native->isExposed())
                 FBack << Native;
         }
-        ActivateWhenAllBack();
+        // Not before the window system's reports already on their way are taken in: the window
+        // manager brings back with the main window the windows it counts as the main window's.
+        QTimer::singleShot(0, this, [this] { ActivateWhenAllBack(); });
     }
 
 protected:
@@ -177,9 +183,9 @@ protected:
             Native->setProperty(GoneProperty, true);
         } else if (Native->property(GoneProperty).toBool()) {
             Native->setProperty(GoneProperty, false);
-            for (const QPointer<TtvFormScreen>& Form : MinimisedWithApplication)
-                if (Form && Form->windowHandle() == Native) {
-                    QTimer::singleShot(0, Form, [Form] { RestoreApplication(Form); });
+            for (const QPointer<QWidget>& Window : MinimisedWithApplication)
+                if (Window && Window->windowHandle() == Native) {
+                    QTimer::singleShot(0, Window, [Window] { RestoreApplication(Window); });
                     break;
                 }
         }
@@ -213,48 +219,70 @@ TRestoreWatch& RestoreWatch()
     return *Watch;
 }
 
+// A window of the program on the screen, as the user sees one: not a menu, a tip or the splash.
+bool ProgramWindowShown(const QWidget* Window)
+{
+    const Qt::WindowType Type = Window->windowType();
+    return Window->isVisible() && Window->windowHandle() != nullptr
+           && (Type == Qt::Window || Type == Qt::Dialog || Type == Qt::Tool);
+}
+
+// Window's minimised state has changed: minimised by the user (or the program) on its own, it is
+// minimised apart until it comes back. A window the window manager takes along as it minimises the
+// main window is told after the main window, whose minimise has counted it with the application.
+// One minimised apart that the window manager brings back with the main window (a window it
+// counts as belonging to the main window) while the application's restore waits for its windows
+// is minimised again: only the user's own bringing back ends it.
+void NoteOwnMinimise(QWidget* Window)
+{
+    MinimisedApart.removeAll(nullptr);
+    if (Window->isVisible() && (Window->windowState() & Qt::WindowMinimized)) {
+        if (Window != ApplicationMainForm() && !MinimisedWithApplication.contains(Window) && !MinimisedApart.contains(Window))
+            MinimisedApart << Window;
+        return;
+    }
+    if (MinimisedApart.contains(Window) && Window->isVisible() && RestoreWatch().Restoring()) {
+        Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
+        return;
+    }
+    MinimisedApart.removeAll(Window);
+}
+
 void MinimiseApplication()
 {
     RestoreWatch().Minimising();
-    for (TtvFormScreen* Form : AllForms()) {
-        if (!Form->isVisible() || MinimisedWithApplication.contains(Form))
-            continue;
-        MinimisedWithApplication << Form;
-        RestoreWatch().Watch(Form);
-        if (!(Form->windowState() & Qt::WindowMinimized))
-            Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
-    }
+    MinimisedApart.removeAll(nullptr);
     for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (Window->windowType() != Qt::Tool || !Window->isVisible() || qobject_cast<TtvFormScreen*>(Window) != nullptr)
+        if (!ProgramWindowShown(Window) || MinimisedWithApplication.contains(Window) || MinimisedApart.contains(Window))
             continue;
-        HiddenWithApplication << Window;
+        MinimisedWithApplication << Window;
+        RestoreWatch().Watch(Window);
         if (!(Window->windowState() & Qt::WindowMinimized))
             Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
     }
 }
 
-// Brings back every window the application minimise hid, once one of them is back; the window
-// brought back is then the window worked in (the main window for a window beside it, such as the
-// strip), where the last window shown again would take the keys.
-void RestoreApplication(const TtvFormScreen* Restored)
+// Brings back every window the application minimise hid, once one of them is back; the windows
+// shown modally last, over those they lock. The window brought back is then the window worked in
+// (the main window for a window beside it, such as the strip), where the last window shown again
+// would take the keys; while a window is shown modally, that one keeps them.
+void RestoreApplication(const QWidget* Restored)
 {
     if (!MinimisedWithApplication.contains(Restored))
         return;
     QList<QWidget*> Back;
-    for (const QPointer<TtvFormScreen>& Window : std::exchange(MinimisedWithApplication, {}))
-        if (Window && Window->isVisible()) {
-            if (Window->windowState() & Qt::WindowMinimized)
-                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-            Back << Window;
-        }
-    for (const QPointer<QWidget>& Window : std::exchange(HiddenWithApplication, {}))
-        if (Window && Window->isVisible()) {
-            if (Window->windowState() & Qt::WindowMinimized)
-                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-            Back << Window;
-        }
-    QWidget* WorkedIn = const_cast<TtvFormScreen*>(Restored);
-    if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
+    QList<QWidget*> Modal;
+    for (const QPointer<QWidget>& Window : std::exchange(MinimisedWithApplication, {}))
+        if (Window && Window->isVisible())
+            (InModalShowing(Window) ? Modal : Back) << Window;
+    Back << Modal;
+    for (QWidget* Window : std::as_const(Back))
+        if (Window->windowState() & Qt::WindowMinimized)
+            Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    QWidget* WorkedIn = const_cast<QWidget*>(Restored);
+    if (QWidget* Box = WorkWindow(); ModalShowingOpen() && Box != nullptr)
+        WorkedIn = Box;
+    else if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
         WorkedIn = ApplicationMainForm();
     RestoreWatch().ActivateOnceBack(WorkedIn, Back);
 }
@@ -742,7 +770,10 @@ void TtvFormScreen::changeEvent(QEvent* Event)
         // Until the window manager has let the window go, it stands in the manager's maximised
         // frame: its bounds and margins are not those to fill the work area with, nor to go back to.
         RunOnceLetGo(this, [this] { SysCommand(SC_MAXIMIZE); });
-    } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
+        return;
+    }
+    NoteOwnMinimise(this);
+    if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     } else if (!(windowState() & Qt::WindowMinimized) && (this == ApplicationMainForm() || !Event->spontaneous())) {
         // The main window back, or another window brought back by the program (the tray menu,
