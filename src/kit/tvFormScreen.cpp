@@ -122,11 +122,8 @@ QWidget* MainOwnerOf(const QWidget* Form)
 // forms, the dialogs and boxes (shown modally or locking the others), a floating tool bar, so that
 // none stays on the screen over other programs to take the keys. The window manager iconifies a
 // window's dialogs with it and may tell so before the application minimise runs: the windows shown
-// then count, minimised or not, but for those the user minimised on their own.
+// then count, minimised or not.
 QList<QPointer<QWidget>> MinimisedWithApplication;
-// The windows the user minimised on their own, the program's own record: the application's
-// minimise and restore leave them as they are, until the user brings each back himself.
-QList<QPointer<QWidget>> MinimisedApart;
 
 void RestoreApplication(const QWidget* Restored);
 
@@ -153,8 +150,6 @@ public:
         FWorkedIn = nullptr;
         FBack.clear();
     }
-    // A restore is waiting for its windows to be on the screen again.
-    bool Restoring() const { return !FWorkedIn.isNull(); }
     // Every window in Back asked back: WorkedIn becomes active once all are on the screen.
     void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back)
     {
@@ -165,9 +160,7 @@ public:
             if (QWindow* Native = Window->windowHandle(); Native != nullptr && !Native->isExposed())
                 FBack << Native;
         }
-        // Not before the window system's reports already on their way are taken in: the window
-        // manager brings back with the main window the windows it counts as the main window's.
-        QTimer::singleShot(0, this, [this] { ActivateWhenAllBack(); });
+        ActivateWhenAllBack();
     }
 
 protected:
@@ -227,33 +220,11 @@ bool ProgramWindowShown(const QWidget* Window)
            && (Type == Qt::Window || Type == Qt::Dialog || Type == Qt::Tool);
 }
 
-// Window's minimised state has changed: minimised by the user (or the program) on its own, it is
-// minimised apart until it comes back. A window the window manager takes along as it minimises the
-// main window is told after the main window, whose minimise has counted it with the application.
-// One minimised apart that the window manager brings back with the main window (a window it
-// counts as belonging to the main window) while the application's restore waits for its windows
-// is minimised again: only the user's own bringing back ends it.
-void NoteOwnMinimise(QWidget* Window)
-{
-    MinimisedApart.removeAll(nullptr);
-    if (Window->isVisible() && (Window->windowState() & Qt::WindowMinimized)) {
-        if (Window != ApplicationMainForm() && !MinimisedWithApplication.contains(Window) && !MinimisedApart.contains(Window))
-            MinimisedApart << Window;
-        return;
-    }
-    if (MinimisedApart.contains(Window) && Window->isVisible() && RestoreWatch().Restoring()) {
-        Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
-        return;
-    }
-    MinimisedApart.removeAll(Window);
-}
-
 void MinimiseApplication()
 {
     RestoreWatch().Minimising();
-    MinimisedApart.removeAll(nullptr);
     for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (!ProgramWindowShown(Window) || MinimisedWithApplication.contains(Window) || MinimisedApart.contains(Window))
+        if (!ProgramWindowShown(Window) || MinimisedWithApplication.contains(Window))
             continue;
         MinimisedWithApplication << Window;
         RestoreWatch().Watch(Window);
@@ -770,10 +741,7 @@ void TtvFormScreen::changeEvent(QEvent* Event)
         // Until the window manager has let the window go, it stands in the manager's maximised
         // frame: its bounds and margins are not those to fill the work area with, nor to go back to.
         RunOnceLetGo(this, [this] { SysCommand(SC_MAXIMIZE); });
-        return;
-    }
-    NoteOwnMinimise(this);
-    if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
+    } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     } else if (!(windowState() & Qt::WindowMinimized) && (this == ApplicationMainForm() || !Event->spontaneous())) {
         // The main window back, or another window brought back by the program (the tray menu,

@@ -4,8 +4,7 @@
 // and they are kept above again once it is answered; the program's own windows opened over the
 // main window kept on top stand above it. The stacking, the layer and the active window are the
 // window manager's own account (_NET_CLIENT_LIST_STACKING, _NET_WM_STATE, _NET_ACTIVE_WINDOW). The
-// application's minimise takes every window along, boxes included, and its restore brings them back
-// but those the user minimised on their own.
+// application's minimise takes every window along, boxes included, and its restore brings them back.
 // Each case runs again in a process of its own on that display.
 
 #include "DesktopBoxesTest.h"
@@ -15,7 +14,6 @@
 #include "kit/tvToolBar.h"
 #include "kit/tvWindowUtilities.h"
 #include "model/InstallationFolders.h"
-#include "model/RaceCodes.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -25,7 +23,6 @@
 #include "shell/HelpViewerForm.h"
 #include "shell/NextRaceDetailsForm.h"
 #include "shell/ToolBarConfig.h"
-#include "shell/TrayMenu.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -509,10 +506,8 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheStripsOwnMinimiseHidesItAlone)
 }
 
 // The application minimised by the main window's button and brought back by its task bar entry:
-// Next Race Details goes and comes back with it, above the main window kept on top. Minimised by its
-// own button first, it stays minimised through the application's minimise and restore, and its own
-// task bar entry then brings it back alone, above the main window kept on top. (It came back with
-// the application.)
+// Next Race Details goes and comes back with it, above the main window kept on top, and again
+// after Next Race Details' own minimise and the main window's restore.
 TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDetailsBackAboveTheMainWindow)
 {
     if (!InProcessUnderWindowManager())
@@ -522,26 +517,17 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
     const QString Details = ManagedIdOf(NextRaceDetailsForm);
     for (int Round = 0; Round < 2; ++Round) {
         SCOPED_TRACE(Round == 0 ? "the application's minimise" : "Next Race Details minimised first");
-        const bool Apart = Round == 1;
-        if (Apart) {
+        if (Round == 1) {
             MinimiseOnThisDisplay(Details);
             ASSERT_TRUE(WaitUntil([&Details] { return IconicOnThisDisplay(Details); }));
-            ASSERT_TRUE(WaitUntil([&Main] { return !IconicOnThisDisplay(Main); }));
         }
         MinimiseOnThisDisplay(Main);
         ASSERT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details); }))
             << "the whole application minimised";
         ActivateOnThisDisplay(Main);
-        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details) == Apart; }));
-        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-        if (Apart) {
-            QTest::qWait(1000);
-            EXPECT_TRUE(IconicOnThisDisplay(Details)) << "Next Race Details came back with the application";
-            EXPECT_TRUE(NextRaceDetailsForm->isMinimized());
-            ExpectBroughtBackAbove(QPointer<QWidget>(NextRaceDetailsForm.data()), true);
-            EXPECT_FALSE(IconicOnThisDisplay(Main));
-        }
+        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details); }));
         EXPECT_TRUE(WaitUntil([] { return StandsAbove(NextRaceDetailsForm, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
         ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
         QTest::qWait(500);
         EXPECT_TRUE(StandsAbove(NextRaceDetailsForm, MainForm)) << NamedWindows(StackingOnThisDisplay());
@@ -784,45 +770,17 @@ protected:
         Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
         LivePreferences->DockNextRaceOnMainScreen = false;
     }
-    void TearDown() override
-    {
-        CloseCurrentResultsWindow();
-        delete TrayForm.data();
-        MainScreenOnTopWithNextRaceTest::TearDown();
-    }
     static QString MainId() { return ManagedIdOf(MainForm); }
-    // The ways a user brings the application back: the main window's task bar entry, the task bar
-    // entry of a window that went with it (Other), and the program's own restore (the tray menu's
-    // item of the main window).
-    enum class TRoute { MainEntry, OtherEntry, TrayMenu };
+    // The ways a user brings the application back: the main window's task bar entry and the task
+    // bar entry of a window that went with it (Other).
+    enum class TRoute { MainEntry, OtherEntry };
     static void BringBack(TRoute Route, const QWidget* Other)
     {
-        switch (Route) {
-        case TRoute::MainEntry:
-            ActivateOnThisDisplay(MainId());
-            break;
-        case TRoute::OtherEntry:
-            ActivateOnThisDisplay(ManagedIdOf(Other));
-            break;
-        case TRoute::TrayMenu: {
-            if (!TrayForm)
-                TrayForm = new TTrayForm;
-            TrayForm->FillTrayMenu();
-            QAction* Item = nullptr;
-            for (QAction* Candidate : TrayForm->WindowsPopupMenu()->actions())
-                if (Candidate->text() == MainForm->windowTitle())
-                    Item = Candidate;
-            ASSERT_NE(Item, nullptr);
-            Item->trigger();
-            break;
-        }
-        }
+        ActivateOnThisDisplay(Route == TRoute::MainEntry ? MainId() : ManagedIdOf(Other));
     }
     static const char* RouteName(TRoute Route)
     {
-        return Route == TRoute::MainEntry ? "the main window's task bar entry"
-               : Route == TRoute::OtherEntry ? "the task bar entry of a window that went with it"
-                                             : "the tray menu";
+        return Route == TRoute::MainEntry ? "the main window's task bar entry" : "the task bar entry of a window that went with it";
     }
     // While Box is shown modally (or locks the other windows): the main window's minimise takes it
     // along with Next Race Details, and each way back brings every one of them back, Box over the
@@ -862,56 +820,6 @@ protected:
     }
 };
 
-// A window the user minimised on its own (the Transponder Emulation, Next Race Details) stays
-// minimised through the application's minimise and each way of its restore, the other windows coming
-// back; its own task bar entry then brings it back alone, above the main window, with the keys. (It
-// came back with the application.)
-TEST_P(MinimisedWithTheApplicationTest, AWindowMinimisedApartStaysMinimisedUntilItsOwnEntry)
-{
-    if (!InProcessUnderWindowManager())
-        return;
-    // The emulation stands in for a decoder of the kind it emulates.
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm));
-    OpenCurrentResultsWindow();
-    ASSERT_TRUE(CurrentResultsForm);
-    ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
-    const QString Strip = ManagedIdOf(CurrentResultsForm);
-    // Next Race Details beside a main window not kept on top is a tool window of it, which the window
-    // manager minimises with the main window: it is never minimised apart then.
-    QList<QWidget*> MinimisedApart{TransponderEmulationForm.data()};
-    if (GetParam())
-        MinimisedApart.prepend(NextRaceDetailsForm.data());
-    for (QWidget* Window : MinimisedApart) {
-        const QPointer<QWidget> Apart(Window);
-        const QString Id = ManagedIdOf(Apart);
-        const QString Other = ManagedIdOf(Apart == NextRaceDetailsForm ? static_cast<QWidget*>(TransponderEmulationForm.data())
-                                                                        : static_cast<QWidget*>(NextRaceDetailsForm.data()));
-        SCOPED_TRACE(Apart->windowTitle().toStdString() + " minimised apart");
-        for (const TRoute Route : {TRoute::MainEntry, TRoute::OtherEntry, TRoute::TrayMenu}) {
-            SCOPED_TRACE(RouteName(Route));
-            MinimiseOnThisDisplay(Id);
-            ASSERT_TRUE(WaitUntil([&Id] { return IconicOnThisDisplay(Id); }));
-            ASSERT_TRUE(WaitUntil([] { return !IconicOnThisDisplay(MainId()); }));
-            MinimiseOnThisDisplay(MainId());
-            ASSERT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(MainId()) && IconicOnThisDisplay(Strip) && IconicOnThisDisplay(Other); }))
-                << "the whole application minimised";
-            ASSERT_NO_FATAL_FAILURE(BringBack(Route, CurrentResultsForm));
-            EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(MainId()) && !IconicOnThisDisplay(Strip) && !IconicOnThisDisplay(Other); }))
-                << "the others back";
-            EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
-            QTest::qWait(1000);
-            EXPECT_TRUE(IconicOnThisDisplay(Id)) << "it came back with the application";
-            ASSERT_TRUE(Apart);
-            EXPECT_TRUE(Apart->isMinimized());
-            ExpectBroughtBackAbove(Apart, true);
-            EXPECT_FALSE(IconicOnThisDisplay(MainId()));
-            EXPECT_FALSE(IconicOnThisDisplay(Strip));
-        }
-    }
-}
-
 // Adjust Race Results, opened from the main window's Run Meeting menu, locks the other windows as
 // it waits: the main window's minimise takes it along and the restore brings it back over the main
 // window with the keys, by the main window's task bar entry and by Next Race Details'. (It stayed
@@ -923,20 +831,12 @@ TEST_P(MinimisedWithTheApplicationTest, AdjustRaceResultsGoesAndComesBackWithThe
     ExpectTheBoxGoesAndComesBack([] { ClickMainCommand(QStringLiteral("RaceAdjustResults")); }, {QStringLiteral("Close")});
 }
 
-// The same for Preferences, shown modally from the main window's tool bar, and for a box of the
-// dialog routines (About Tarvex).
+// The same for Preferences, shown modally from the main window's tool bar.
 TEST_P(MinimisedWithTheApplicationTest, PreferencesGoesAndComesBackWithTheApplication)
 {
     if (!InProcessUnderWindowManager())
         return;
     ExpectTheBoxGoesAndComesBack([] { ClickMainCommand(QStringLiteral("LoadPreferencesButton")); }, {QStringLiteral("Cancel")});
-}
-
-TEST_P(MinimisedWithTheApplicationTest, ABoxGoesAndComesBackWithTheApplication)
-{
-    if (!InProcessUnderWindowManager())
-        return;
-    ExpectTheBoxGoesAndComesBack([] { ClickMainCommand(QStringLiteral("AboutMenu")); }, {QStringLiteral("OK")});
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, MinimisedWithTheApplicationTest, ::testing::Bool(),
