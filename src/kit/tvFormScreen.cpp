@@ -118,15 +118,14 @@ QWidget* MainOwnerOf(const QWidget* Form)
 
 // The windows the last minimise of the whole application hid, the program's own record: its
 // restore brings each back, whichever of them the user brings back first and however (a task bar
-// entry of any of them, the tray menu, "Tarvex Windows"). The window manager iconifies a window's
-// dialogs with it and may tell so before the application minimise runs: the windows shown then
-// count, minimised or not.
-QList<QPointer<TtvFormScreen>> MinimisedWithApplication;
-// The windows shown that are not forms (a floating tool bar): minimised with the application too,
-// so that none stays on the screen over other programs to take the keys, and brought back with it.
-QList<QPointer<QWidget>> HiddenWithApplication;
+// entry of any of them, the tray menu, "Tarvex Windows"). Every window of the program goes: the
+// forms, the dialogs and boxes (shown modally or locking the others), a floating tool bar, so that
+// none stays on the screen over other programs to take the keys. The window manager iconifies a
+// window's dialogs with it and may tell so before the application minimise runs: the windows shown
+// then count, minimised or not.
+QList<QPointer<QWidget>> MinimisedWithApplication;
 
-void RestoreApplication(const TtvFormScreen* Restored);
+void RestoreApplication(const QWidget* Restored);
 
 // Watches the native windows of the windows the application minimise hid. A window the window
 // system takes off the screen and puts back on it (its own task bar entry) is back: what tells the
@@ -177,9 +176,9 @@ protected:
             Native->setProperty(GoneProperty, true);
         } else if (Native->property(GoneProperty).toBool()) {
             Native->setProperty(GoneProperty, false);
-            for (const QPointer<TtvFormScreen>& Form : MinimisedWithApplication)
-                if (Form && Form->windowHandle() == Native) {
-                    QTimer::singleShot(0, Form, [Form] { RestoreApplication(Form); });
+            for (const QPointer<QWidget>& Window : MinimisedWithApplication)
+                if (Window && Window->windowHandle() == Native) {
+                    QTimer::singleShot(0, Window, [Window] { RestoreApplication(Window); });
                     break;
                 }
         }
@@ -213,48 +212,48 @@ TRestoreWatch& RestoreWatch()
     return *Watch;
 }
 
+// A window of the program on the screen, as the user sees one: not a menu, a tip or the splash.
+bool ProgramWindowShown(const QWidget* Window)
+{
+    const Qt::WindowType Type = Window->windowType();
+    return Window->isVisible() && Window->windowHandle() != nullptr
+           && (Type == Qt::Window || Type == Qt::Dialog || Type == Qt::Tool);
+}
+
 void MinimiseApplication()
 {
     RestoreWatch().Minimising();
-    for (TtvFormScreen* Form : AllForms()) {
-        if (!Form->isVisible() || MinimisedWithApplication.contains(Form))
-            continue;
-        MinimisedWithApplication << Form;
-        RestoreWatch().Watch(Form);
-        if (!(Form->windowState() & Qt::WindowMinimized))
-            Form->setWindowState(Form->windowState() | Qt::WindowMinimized);
-    }
     for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (Window->windowType() != Qt::Tool || !Window->isVisible() || qobject_cast<TtvFormScreen*>(Window) != nullptr)
+        if (!ProgramWindowShown(Window) || MinimisedWithApplication.contains(Window))
             continue;
-        HiddenWithApplication << Window;
+        MinimisedWithApplication << Window;
+        RestoreWatch().Watch(Window);
         if (!(Window->windowState() & Qt::WindowMinimized))
             Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
     }
 }
 
-// Brings back every window the application minimise hid, once one of them is back; the window
-// brought back is then the window worked in (the main window for a window beside it, such as the
-// strip), where the last window shown again would take the keys.
-void RestoreApplication(const TtvFormScreen* Restored)
+// Brings back every window the application minimise hid, once one of them is back; the windows
+// shown modally last, over those they lock. The window brought back is then the window worked in
+// (the main window for a window beside it, such as the strip), where the last window shown again
+// would take the keys; while a window is shown modally, that one keeps them.
+void RestoreApplication(const QWidget* Restored)
 {
     if (!MinimisedWithApplication.contains(Restored))
         return;
     QList<QWidget*> Back;
-    for (const QPointer<TtvFormScreen>& Window : std::exchange(MinimisedWithApplication, {}))
-        if (Window && Window->isVisible()) {
-            if (Window->windowState() & Qt::WindowMinimized)
-                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-            Back << Window;
-        }
-    for (const QPointer<QWidget>& Window : std::exchange(HiddenWithApplication, {}))
-        if (Window && Window->isVisible()) {
-            if (Window->windowState() & Qt::WindowMinimized)
-                Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
-            Back << Window;
-        }
-    QWidget* WorkedIn = const_cast<TtvFormScreen*>(Restored);
-    if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
+    QList<QWidget*> Modal;
+    for (const QPointer<QWidget>& Window : std::exchange(MinimisedWithApplication, {}))
+        if (Window && Window->isVisible())
+            (InModalShowing(Window) ? Modal : Back) << Window;
+    Back << Modal;
+    for (QWidget* Window : std::as_const(Back))
+        if (Window->windowState() & Qt::WindowMinimized)
+            Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    QWidget* WorkedIn = const_cast<QWidget*>(Restored);
+    if (QWidget* Box = WorkWindow(); ModalShowingOpen() && Box != nullptr)
+        WorkedIn = Box;
+    else if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
         WorkedIn = ApplicationMainForm();
     RestoreWatch().ActivateOnceBack(WorkedIn, Back);
 }

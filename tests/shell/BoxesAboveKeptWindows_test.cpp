@@ -3,7 +3,8 @@
 // real clicks and keys: every box the program raises meanwhile stands above them and is active,
 // and they are kept above again once it is answered; the program's own windows opened over the
 // main window kept on top stand above it. The stacking, the layer and the active window are the
-// window manager's own account (_NET_CLIENT_LIST_STACKING, _NET_WM_STATE, _NET_ACTIVE_WINDOW).
+// window manager's own account (_NET_CLIENT_LIST_STACKING, _NET_WM_STATE, _NET_ACTIVE_WINDOW). The
+// application's minimise takes every window along, boxes included, and its restore brings them back.
 // Each case runs again in a process of its own on that display.
 
 #include "DesktopBoxesTest.h"
@@ -755,5 +756,90 @@ TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMa
     EXPECT_LT(StackPlace(Preferences.Stack, Preferences.Id), StackPlace(Preferences.Stack, Main))
         << StackText(Preferences.Stack, Preferences.Active);
 }
+
+// The application's minimise and restore with Next Race Details floating beside the main window,
+// the main window kept on top or not (the parameter).
+class MinimisedWithTheApplicationTest : public MainScreenOnTopWithNextRaceTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        if (GetParam()) {
+            MainScreenOnTopWithNextRaceTest::BeforeShowingMainWindow();
+            return;
+        }
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    static QString MainId() { return ManagedIdOf(MainForm); }
+    // The ways a user brings the application back: the main window's task bar entry and the task
+    // bar entry of a window that went with it (Other).
+    enum class TRoute { MainEntry, OtherEntry };
+    static void BringBack(TRoute Route, const QWidget* Other)
+    {
+        ActivateOnThisDisplay(Route == TRoute::MainEntry ? MainId() : ManagedIdOf(Other));
+    }
+    static const char* RouteName(TRoute Route)
+    {
+        return Route == TRoute::MainEntry ? "the main window's task bar entry" : "the task bar entry of a window that went with it";
+    }
+    // While Box is shown modally (or locks the other windows): the main window's minimise takes it
+    // along with Next Race Details, and each way back brings every one of them back, Box over the
+    // main window with the keys.
+    static void ExpectGoesAndComesBack(QWidget& Box)
+    {
+        const QPointer<QWidget> Guarded(&Box);
+        const QString Id = ManagedIdOf(&Box);
+        const QString Details = ManagedIdOf(NextRaceDetailsForm);
+        for (const TRoute Route : {TRoute::MainEntry, TRoute::OtherEntry}) {
+            SCOPED_TRACE(RouteName(Route));
+            MinimiseOnThisDisplay(MainId());
+            EXPECT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(MainId()) && IconicOnThisDisplay(Details) && IconicOnThisDisplay(Id); }))
+                << "the whole application minimised: " << (IconicOnThisDisplay(Id) ? "" : "the box stayed on the screen ")
+                << NamedWindows(StackingOnThisDisplay());
+            ASSERT_TRUE(Guarded);
+            ASSERT_NO_FATAL_FAILURE(BringBack(Route, NextRaceDetailsForm));
+            EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(MainId()) && !IconicOnThisDisplay(Details) && !IconicOnThisDisplay(Id); }))
+                << "iconic still:" << (IconicOnThisDisplay(MainId()) ? " the main window" : "")
+                << (IconicOnThisDisplay(Details) ? " Next Race Details" : "") << (IconicOnThisDisplay(Id) ? " the box" : "");
+            ASSERT_TRUE(Guarded);
+            EXPECT_TRUE(WaitUntil([&Guarded] { return StandsAbove(Guarded, MainForm); })) << NamedWindows(StackingOnThisDisplay());
+            EXPECT_TRUE(InFront(Guarded)) << NamedWindows({ActiveWindowOnThisDisplay()});
+            QTest::qWait(1000);
+            EXPECT_EQ(ActiveWindowOnThisDisplay(), Id) << NamedWindows({ActiveWindowOnThisDisplay()});
+            EXPECT_FALSE(Guarded->isMinimized());
+        }
+    }
+    // Opens a box by Start and, while it waits, minimises and brings back the application as
+    // ExpectGoesAndComesBack tells; then answers it with one of Answers.
+    static void ExpectTheBoxGoesAndComesBack(const std::function<void()>& Start, const QStringList& Answers)
+    {
+        const QList<TChainBoxSeen> Seen =
+            AnswerChain(Start, {{Answers, [](QWidget& Box) { ExpectGoesAndComesBack(Box); }}}, 1);
+        ASSERT_EQ(Seen.size(), 1) << "no box opened";
+        EXPECT_TRUE(Seen[0].Answered) << Seen[0].Title.toStdString();
+    }
+};
+
+// Adjust Race Results, opened from the main window's Run Meeting menu, locks the other windows as
+// it waits: the main window's minimise takes it along and the restore brings it back over the main
+// window with the keys, by the main window's task bar entry and by Next Race Details'. (It stayed
+// alone on the screen.)
+TEST_P(MinimisedWithTheApplicationTest, AdjustRaceResultsGoesAndComesBackWithTheApplication)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ExpectTheBoxGoesAndComesBack([] { ClickMainCommand(QStringLiteral("RaceAdjustResults")); }, {QStringLiteral("Close")});
+}
+
+// The same for Preferences, shown modally from the main window's tool bar.
+TEST_P(MinimisedWithTheApplicationTest, PreferencesGoesAndComesBackWithTheApplication)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ExpectTheBoxGoesAndComesBack([] { ClickMainCommand(QStringLiteral("LoadPreferencesButton")); }, {QStringLiteral("Cancel")});
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, MinimisedWithTheApplicationTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return Info.param ? "KeptOnTop" : "NotOnTop"; });
 
 } // namespace
