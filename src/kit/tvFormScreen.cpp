@@ -119,7 +119,7 @@ QWidget* MainOwnerOf(const QWidget* Form)
 // The windows the last minimise of the whole application hid, the program's own record: its
 // restore brings each back, whichever of them the user brings back first and however (a task bar
 // entry of any of them, the tray menu, "Tarvex Windows"). Every window of the program goes: the
-// forms, the dialogs and boxes (shown modally or locking the others), a floating tool bar, so that
+// forms, the dialogs (shown modally or locking the others; not a box, left to be answered), a floating tool bar, so that
 // none stays on the screen over other programs to take the keys. The window manager iconifies a
 // window's dialogs with it and may tell so before the application minimise runs: the windows shown
 // then count, minimised or not.
@@ -224,7 +224,9 @@ void MinimiseApplication()
 {
     RestoreWatch().Minimising();
     for (QWidget* Window : QApplication::topLevelWidgets()) {
-        if (!ProgramWindowShown(Window) || MinimisedWithApplication.contains(Window))
+        // A box stays to be answered: over a main window kept on top, taken along, its restore by the
+        // window manager alone left the main window minimised for good.
+        if (!ProgramWindowShown(Window) || IsQuestionBox(Window) || MinimisedWithApplication.contains(Window))
             continue;
         MinimisedWithApplication << Window;
         RestoreWatch().Watch(Window);
