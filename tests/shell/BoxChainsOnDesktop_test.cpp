@@ -704,11 +704,13 @@ protected:
     {
         const QRect Frame = SettledFrameOf(Opened);
         const QStringList Stacking = StackingOnThisDisplay();
-        for (const QWidget* Window : QApplication::topLevelWidgets())
-            if (Window->isVisible() && !Window->isMinimized() && StandsOver(Window, Opened) && ManagedFrameOf(Window).intersects(Frame))
+        for (const QWidget* Window : QApplication::topLevelWidgets()) {
+            if (Window->isVisible() && !Window->isMinimized() && StandsOver(Window, Opened) && ManagedFrameOf(Window).intersects(Frame)) {
                 EXPECT_GT(Stacking.indexOf(ManagedIdOf(Window)), Stacking.indexOf(ManagedIdOf(Opened)))
                     << Window->objectName().toStdString() << " stands under " << Opened->objectName().toStdString()
                     << NamedWindows(Stacking);
+            }
+        }
     }
     // Opened, open: over the main window, clear of its commands; the keys typed now reach Speak, in
     // the main window, which stays active.
