@@ -852,21 +852,24 @@ public:
 
 private:
     // Once, after the window manager has raised the window: the windows kept above other than the
-    // main window (a floating tool bar, a window the user keeps on top) stand over it again, and a
-    // question waiting for its answer over them.
+    // main window (a floating tool bar, a window the user keeps on top) stand over it again, and
+    // the boxes waiting over them. A box stands over every window: nothing is raised over it.
     void KeepTheKeptAboveOver()
     {
-        if (FRaisePending || !FMain || !KeptAbove(FMain))
+        if (FRaisePending || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
             return;
         FRaisePending = true;
         QTimer::singleShot(0, this, [this] {
             FRaisePending = false;
-            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain))
+            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
                 return;
             const auto Windows = QApplication::topLevelWidgets();
             for (QWidget* Window : Windows)
                 if (Window != FWindow && Window != FMain && Window->isVisible() && KeptAbove(Window))
                     Window->raise();
+            for (QWidget* Box : Windows)
+                if (Box != FWindow && Box->isVisible() && IsBox(Box))
+                    Box->raise();
             KeepWaitingQuestionAbove(FWindow);
         });
     }

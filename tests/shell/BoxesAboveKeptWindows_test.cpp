@@ -319,6 +319,29 @@ TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWind
     EXPECT_TRUE(Above()) << NamedWindows(StackingOnThisDisplay());
 }
 
+// The same bar kept on top over the main window kept on top: the About box from the main window's
+// menu and "Printout Destination" from the bar's own Output button stand above the bar, whole in
+// sight (the bar hid the rows of the destinations), and the bar is kept above again after.
+TEST_F(MainScreenOnTopWithAFloatingBarTest, TheBoxesStandAboveTheFloatingBarKeptOnTop)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    ASSERT_TRUE(Floating->StaysOnTop());
+    SettledFrameOf(Floating);
+    const QList<TChainBoxSeen> About = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar-on-top.png"));
+    ExpectBoxesAbove(About, Floating, 1);
+    ASSERT_TRUE(Floating && Floating->isVisible()) << "the bar was hidden to reach the box";
+    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+    const QList<TChainBoxSeen> Destination = AnswerChain(
+        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
+        {AnswerAbove({QStringLiteral("Cancel")}, Floating, QStringLiteral("printout-destination-over-the-floating-bar-on-top.png"))}, 1);
+    ExpectBoxesAbove(Destination, Floating, 1);
+    ASSERT_FALSE(Destination.isEmpty());
+    EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
+}
+
 // The main window kept on top with Next Race Details floating beside it, as a start shows them.
 class MainScreenOnTopWithNextRaceTest : public MainScreenOnTopTest {
 protected:
