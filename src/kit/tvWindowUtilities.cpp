@@ -1148,8 +1148,18 @@ public:
     {
         switch (Event->type()) {
         case QEvent::WindowActivate:
+            if (!Watched->isWidgetType() || !static_cast<QWidget*>(Watched)->isWindow())
+                break;
+            if (FKeysBack && Watched == FWindow.data()) {
+                // The window manager's pick as the window above went, not the user's: the keys
+                // go on to the window the record had under it.
+                TakeBackTheKeysLater();
+                break;
+            }
+            if (Watched == FKeysBack.data())
+                FKeysBack = nullptr;
             // After the activation has been handled, the record and the window manager's raise with it.
-            if (FForward && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->isWindow())
+            if (FForward)
                 DecideLater();
             break;
         case QEvent::Hide:
@@ -1157,10 +1167,14 @@ public:
                 Done();
             } else if (Watched == FAbove && FAbove && !FAbove->isVisible()) {
                 FForward = true;
+                GiveTheKeysBack();
                 DecideLater();
             }
             break;
         case QEvent::MouseButtonPress:
+            // The user's own click into it, while the keys are on their way back: his choice.
+            if (FKeysBack && FWindow && Watched->isWidgetType() && static_cast<QWidget*>(Watched)->window() == FWindow.data())
+                FKeysBack = nullptr;
             // A click on one of the main window's commands is meant for it, and the window stands
             // clear of them: it stays over the main window. A click elsewhere in the main window
             // brings that forward, as the user chose.
@@ -1214,6 +1228,37 @@ private:
             if (Watch->FForward && Watch->FWindow && Watch->FWindow->isVisible())
                 RaiseOnItsOwn(Watch->FWindow);
     }
+    // The window above hides (closed by the user, however): the window manager hands the keys to
+    // the window it finds on top, this one, never worked in. The window below that one in the
+    // record takes them, focused where it was.
+    void GiveTheKeysBack()
+    {
+        QWidget* Back = WorkWindow();
+        if (Back == nullptr || Back == FWindow.data() || FWindow->isAncestorOf(Back) || !Back->isEnabled()
+            || Back->isActiveWindow() || WaitingQuestion() != nullptr)
+            return;
+        FKeysBack = Back;
+        FInRecord = WorkEntryIndex(FWindow) >= 0;
+        Back->activateWindow();
+        if (QWidget* Focus = Back->focusWidget(); Focus != nullptr && Focus->isVisible())
+            Focus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    // Once the record has taken the window manager's activation: it is struck out, and the window
+    // the keys are going back to asked forward again, once (an activation after that is the user's).
+    void TakeBackTheKeysLater()
+    {
+        QTimer::singleShot(0, this, [this] {
+            const QPointer<QWidget> Back = std::exchange(FKeysBack, nullptr);
+            if (!Back || !FWindow)
+                return;
+            if (const qsizetype Index = WorkEntryIndex(FWindow); Index >= 0 && !FInRecord)
+                WorkRecord.removeAt(Index);
+            if (Back->isVisible() && Back->isEnabled()) {
+                RecordWorkWindow(Back);
+                Back->activateWindow();
+            }
+        });
+    }
     void Done()
     {
         qApp->removeEventFilter(this);
@@ -1225,6 +1270,9 @@ private:
     QPointer<QWidget> FWindow;
     QPointer<QWidget> FMain;
     bool FForward = false;
+    // The window the keys go back to as the window above hides, until it has them.
+    QPointer<QWidget> FKeysBack;
+    bool FInRecord = false;
 };
 
 } // namespace

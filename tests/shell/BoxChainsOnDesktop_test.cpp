@@ -1669,6 +1669,77 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
     TypedIntoSpeakTheQuickTestOver(QStringLiteral("quick_test_results_closed_themselves"));
 }
 
+// Speak typed into, a race run from the main window and finished on its screen: the results
+// window comes up, the user clicks into it and works there; the quick test opens on the clock a
+// while later, under the results. The results closed, by whichever route, the keys go back to
+// Speak, the window under the results in the record of the windows worked in: what is typed next
+// with no click lands there, none of it in the quick test (the window manager gave it the keys, and
+// the digits became missed transponders), which stands over the main window. A click into the quick
+// test still makes it the window worked in.
+enum class TResultsClose { CloseButton, TitleBarX };
+void PrintTo(TResultsClose Close, std::ostream* Stream) { *Stream << (Close == TResultsClose::CloseButton ? "CloseButton" : "TitleBarX"); }
+class QuickTestUnderTheResultsWorkedInTest : public QuickTestAtOnceAfterARaceTest,
+                                             public ::testing::WithParamInterface<TResultsClose> {};
+
+TEST_P(QuickTestUnderTheResultsWorkedInTest, KeysBackToSpeakAsTheResultsClose)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QLineEdit* Speak = TypeIntoSpeak(QStringLiteral("ab"));
+    ASSERT_NE(Speak, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    // The quick test a while after the close, not at once (the clock's run of it is asked below).
+    RacePreferences->StartQuickTestAfterRace = 600;
+    LivePreferences->StartQuickTestAfterRace = 600;
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    const std::optional<QPoint> Finish = CommandPoint(RunRaceForm, QStringLiteral("ForceFinishToolButton"));
+    ASSERT_TRUE(Finish.has_value());
+    const TBoxSeen Asked = RaiseAndAnswer(*Finish, {QStringLiteral("Yes")});
+    ASSERT_TRUE(Asked.Answered) << Asked.Text.toStdString();
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results) << "no results window";
+    ASSERT_FALSE(TransponderForm && TransponderForm->isVisible()) << "the quick test opened at once";
+    // Clicked into by its title bar: worked in.
+    const QRect Frame = SettledFrameOf(Results);
+    ASSERT_TRUE(Frame.isValid());
+    ClickOnThisDisplay(QPoint(Frame.center().x(), Frame.top() + 8));
+    ASSERT_TRUE(WaitUntil([&Results] { return Results && ActiveWindowOnThisDisplay() == ManagedIdOf(Results); }))
+        << NamedWindows({ActiveWindowOnThisDisplay()});
+    ASSERT_TRUE(QuickTestOnTheClock()) << "the clock did not open the quick test";
+    ASSERT_TRUE(SettledFrameOf(TransponderForm).isValid());
+    QTest::qWait(500);
+    const QStringList Stacking = StackingOnThisDisplay();
+    EXPECT_GT(Stacking.indexOf(ManagedIdOf(Results)), Stacking.indexOf(ManagedIdOf(TransponderForm))) << NamedWindows(Stacking);
+    EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(Results)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    switch (GetParam()) {
+    case TResultsClose::CloseButton:
+        ClickOnThisDisplay(ScreenCentre(Results->CloseButton));
+        break;
+    case TResultsClose::TitleBarX:
+        ClickOnThisDisplay(CloseBoxOf(Results));
+        break;
+    }
+    ASSERT_TRUE(WaitUntil([&Results] { return !Results || !Results->isVisible(); })) << "the results stayed open";
+    ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
+    const TKeysReaching TestKeys(TransponderForm);
+    const QString Before = Speak->text();
+    TypeOnThisDisplay(QStringLiteral("345"));
+    EXPECT_TRUE(WaitUntil([Speak, Before] { return Speak->text() == Before + QStringLiteral("345"); }))
+        << Speak->text().toStdString() << NamedWindows({ActiveWindowOnThisDisplay()});
+    EXPECT_EQ(TestKeys.Count(), 0) << "the keys reached the quick test";
+    ExpectTheQuickTestOverTheMainWindow(QStringLiteral("quick_test_under_the_results_worked_in"));
+    // The user's own click into it.
+    const QRect Test = SettledFrameOf(TransponderForm);
+    ClickOnThisDisplay(QPoint(Test.center().x(), Test.top() + 8));
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && ActiveWindowOnThisDisplay() == ManagedIdOf(TransponderForm); }))
+        << NamedWindows({ActiveWindowOnThisDisplay()});
+    ExpectWorkedInAgain(TransponderForm);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, QuickTestUnderTheResultsWorkedInTest,
+                         ::testing::Values(TResultsClose::CloseButton, TResultsClose::TitleBarX),
+                         [](const ::testing::TestParamInfo<TResultsClose>& Info) { return ::testing::PrintToString(Info.param); });
+
 // The keys left in the main window (Speak typed into, or its next-race grid clicked) as a race or
 // practice is started from it: once its screen closes, by whichever route, with whatever the close
 // opens beside the main window and whether or not the screen kept the other windows out while it
