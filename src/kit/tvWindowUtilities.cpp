@@ -207,6 +207,14 @@ QWidget* ToolkitModalWindow(const QWidget* Window)
     return Modal;
 }
 
+// False for a window the program opens on its own beside the modal window worked in (the quick
+// test on the clock while a dialog waits): tied to that window it would stand over it and take
+// its place in front. It waits under it instead, as beside any window worked in.
+bool GoesWithTheModalShowings(const QWidget* Window)
+{
+    return Window == nullptr || !ActingOnItsOwn() || ModalShowingIndex(Window) >= 0 || Window->isModal();
+}
+
 // The window a showing at Index blocks and belongs to: the modal window open below it, else
 // Fallback (the window it was raised from).
 QWidget* ModalOwner(qsizetype Index, QWidget* Fallback)
@@ -718,7 +726,10 @@ void EndModalShowing(QWidget* Window)
 
 bool InModalShowing(const QWidget* Window) { return ModalShowingIndex(Window) >= 0; }
 
-bool ModalShowingOpen(const QWidget* Window) { return ModalShowingBelow(-1, Window) >= 0; }
+bool ModalShowingOpen(const QWidget* Window)
+{
+    return ModalShowingBelow(-1, Window) >= 0 && GoesWithTheModalShowings(Window);
+}
 
 QWidget* WaitingQuestion()
 {
@@ -749,6 +760,8 @@ QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback)
         Fallback = nullptr;
     if (const qsizetype Own = ModalShowingIndex(Window); Own >= 0)
         return ModalOwner(Own, Fallback);
+    if (!GoesWithTheModalShowings(Window))
+        return Fallback;
     if (const qsizetype Top = ModalShowingBelow(-1, Window); Top >= 0)
         return ModalShowings.at(Top).Question ? QuestionOwner(Top, Fallback) : ModalShowings.at(Top).Window.data();
     QWidget* Modal = QApplication::activeModalWidget();

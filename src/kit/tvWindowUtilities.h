@@ -116,7 +116,8 @@ void BeginModalShowing(QWidget* Window, bool Question);
 void EndModalShowing(QWidget* Window);
 // True while Window's own modal showing is open.
 bool InModalShowing(const QWidget* Window);
-// True while a modal showing other than Window's own is open.
+// True while a modal showing other than Window's own is open that Window goes with: a window the
+// program opens on its own (TActingOnItsOwn) goes with none.
 bool ModalShowingOpen(const QWidget* Window = nullptr);
 // The question box waiting for its answer on top of the modal showings; null when none.
 QWidget* WaitingQuestion();
@@ -132,7 +133,8 @@ QWidget* BoxOwner(const QWidget* Box, QWidget* Fallback);
 // any other: while a question waits, the window the question belongs to (the new window goes
 // beside it, under the question); else the top-most modal window (a window opened from a modal
 // one stays above it and takes input, where it would otherwise wait behind it until it closes);
-// else Fallback (may be null). Never Window itself.
+// else Fallback (may be null). A window the program opens on its own belongs to no modal window:
+// Fallback. Never Window itself.
 QWidget* WindowOpener(const QWidget* Window, QWidget* Fallback);
 // The window a dialog of the toolkit's own (a colour, font or file chooser) opened for Control
 // belongs to: Control's window when that is on the screen (a page lent to another window is not),

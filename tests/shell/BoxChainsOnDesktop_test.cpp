@@ -2039,6 +2039,66 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, TheResultsAfterARace)
     ExpectTheNeighboursStill();
 }
 
+// The quick test opening on the clock while Adjust Race Results, opened from the floating bar, waits
+// for the user: it belongs to no window, waits under Adjust Race Results, which keeps the keys, and
+// under the floating bar and Next Race Details (tied to the dialog it stood over them all), and
+// comes forward over the main window once the dialog closes.
+TEST_F(OpenedBesideTheProgramsWindowsTest, TheQuickTestOnTheClockWhileAdjustRaceResultsWaits)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TQuickTestOnTheClock QuickTest;
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_TRUE(Bar && Bar->FloatingWindow());
+    const std::optional<QPoint> Results = CommandPoint(MainForm, QStringLiteral("RaceRestoreButton"));
+    ASSERT_TRUE(Results.has_value() && SettledFrameOf(Bar->FloatingWindow()).contains(*Results)) << "no Results on the floating bar";
+    // The dialog waits in a loop of its own: what the user sees while it waits is looked at from
+    // inside that loop, once it is up.
+    bool Looked = false;
+    QPointer<QWidget> Adjust;
+    auto* Poll = new QTimer(MainForm);
+    Poll->setInterval(50);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, &Looked, &Adjust] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && Window->windowTitle() == QStringLiteral("Adjust Race Results"))
+                Adjust = Window;
+        if (!Adjust)
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        EXPECT_TRUE(InFront(Adjust)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        SettledFrameOf(Adjust);
+        const bool Opened = QuickTestOnTheClock();
+        EXPECT_TRUE(Opened) << "the clock did not open the quick test";
+        if (Opened && WaitUntil([] { return ManagedFrameOf(TransponderForm).isValid(); })) {
+            SettledFrameOf(TransponderForm);
+            QTest::qWait(1000);
+            const QStringList Stacking = StackingOnThisDisplay();
+            EXPECT_GT(Stacking.indexOf(ManagedIdOf(Adjust)), Stacking.indexOf(ManagedIdOf(TransponderForm)))
+                << "the quick test stands over Adjust Race Results" << NamedWindows(Stacking);
+            EXPECT_EQ(ActiveWindowOnThisDisplay(), ManagedIdOf(Adjust)) << NamedWindows({ActiveWindowOnThisDisplay()});
+            ExpectUnderTheWindowsStandingOver(TransponderForm);
+        }
+        Looked = true;
+        // Its Close clicked where it stands, whatever covers it.
+        if (Adjust)
+            for (auto* Button : Adjust->findChildren<QAbstractButton*>())
+                if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Close")) {
+                    QTest::mouseClick(Button, Qt::LeftButton);
+                    break;
+                }
+    });
+    Poll->start();
+    ClickOnThisDisplay(*Results);
+    ASSERT_TRUE(WaitUntil([&Looked, &Adjust] { return Looked && !Adjust; })) << "Adjust Race Results did not open and close";
+    ASSERT_TRUE(TransponderForm && TransponderForm->isVisible());
+    EXPECT_TRUE(WaitUntil([] {
+        const QStringList Now = StackingOnThisDisplay();
+        return TransponderForm && Now.indexOf(ManagedIdOf(TransponderForm)) > Now.indexOf(ManagedIdOf(MainForm));
+    })) << "the quick test did not come forward" << NamedWindows(StackingOnThisDisplay());
+    ExpectUnderTheWindowsStandingOver(TransponderForm);
+}
+
 // The analysis preview as the results window's Close is clicked after the last confirmation, and as
 // the window closes itself at it, beside a main window sized by the club: placed once the results
 // window has gone, it covers the fewest of the main window's commands (it stood over Call Grids
