@@ -2056,11 +2056,13 @@ void ProgramTest::ExpectTheEmulationUnderTheWindowsOfEveryMoment(const TManagedD
     const TManagedWindow* Bar = WindowTitled(Windows, QStringLiteral("Standard"));
     ASSERT_TRUE(Shown && Details && Bar) << WindowList(Windows);
     EXPECT_TRUE(Bar->Frame.intersects(Shown->Frame)) << WindowList(Windows);
-    for (const TManagedWindow* Over : {Details, Bar})
-        if (Over->Frame.intersects(Shown->Frame))
+    for (const TManagedWindow* Over : {Details, Bar}) {
+        if (Over->Frame.intersects(Shown->Frame)) {
             EXPECT_LT(Over - Windows.data(), Shown - Windows.data())
                 << Over->Title.toStdString() << " at " << Over->Frame.x() << "," << Over->Frame.y() << " stands under the emulation at "
                 << Shown->Frame.x() << "," << Shown->Frame.y() << WindowList(Windows);
+        }
+    }
     // Counted across the sessions of the data area: each start of the test adds its own. Start runs
     // the countdown, or says in a box why it cannot (no meeting loaded after the wizard's Cancel).
     const auto Restarts = [this] {
