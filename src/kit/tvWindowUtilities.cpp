@@ -170,9 +170,16 @@ QLabel* WrappedLabel(const QString& Text, QWidget* Parent)
 
 namespace {
 
+// How deep the program is in acting on its own (TActingOnItsOwn scopes open).
+int ActingOnItsOwnDepth = 0;
+
 struct TModalShowing {
     QPointer<QWidget> Window;
     bool Question = false;
+    // The scopes of acting on its own open as the showing began: a window shown from inside its
+    // loop within no further scope is the user's doing (a click in the dialog), however deep the
+    // program was as it opened the dialog (an automatic start).
+    int OwnDepth = 0;
 };
 // The modal showings open, the first opened first.
 QList<TModalShowing> ModalShowings;
@@ -212,7 +219,10 @@ QWidget* ToolkitModalWindow(const QWidget* Window)
 // its place in front. It waits under it instead, as beside any window worked in.
 bool GoesWithTheModalShowings(const QWidget* Window)
 {
-    return Window == nullptr || !ActingOnItsOwn() || ModalShowingIndex(Window) >= 0 || Window->isModal();
+    if (Window == nullptr || ModalShowingIndex(Window) >= 0 || Window->isModal())
+        return true;
+    const qsizetype Top = ModalShowingBelow(-1, Window);
+    return Top < 0 || ActingOnItsOwnDepth <= ModalShowings.at(Top).OwnDepth;
 }
 
 // The window a showing at Index blocks and belongs to: the modal window open below it, else
@@ -716,7 +726,7 @@ void GiveBackTheInput(QWidget* Box)
 void BeginModalShowing(QWidget* Window, bool Question)
 {
     EndModalShowing(Window);
-    ModalShowings.append({Window, Question});
+    ModalShowings.append({Window, Question, ActingOnItsOwnDepth});
 }
 
 void EndModalShowing(QWidget* Window)
@@ -1321,8 +1331,6 @@ void RaiseOverOnceForward(QWidget* Window, std::function<void()> Raise)
 }
 
 namespace {
-
-int ActingOnItsOwnDepth = 0;
 
 // What a control of a window is to a window placed over it: a bar (its menu bar, a tool bar docked
 // in it), a small command a click or a key acts on (a button, an edit box, a combo box, a slider, a
