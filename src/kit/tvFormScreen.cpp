@@ -154,12 +154,19 @@ public:
         FWorkedIn = nullptr;
         FBack.clear();
         FStacked.clear();
+        FApart.clear();
     }
+    // True while the application's restore waits for its windows and Window was minimised apart
+    // as it began: the window manager brings back with the main window the windows it counts as
+    // the program's, such a window among them, which is then minimised again. Its own minimise
+    // hid it alone, so hiding it again takes no other window along.
+    bool KeepsApart(const QWidget* Window) const { return FApart.contains(Window); }
     // Every window in Back asked back: WorkedIn becomes active once all are on the screen, and the
-    // windows of Stacked are raised over it in their order.
+    // windows of Stacked are raised over it in their order. The windows minimised apart stay so.
     void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back, const QList<QWidget*>& Stacked)
     {
         FWorkedIn = WorkedIn;
+        FApart = MinimisedApart;
         FStacked.clear();
         for (QWidget* Window : Stacked)
             FStacked << Window;
@@ -204,6 +211,9 @@ private:
                 Native->removeEventFilter(this);
         FBack.clear();
         const QList<QPointer<QWidget>> Stacked = std::exchange(FStacked, {});
+        for (const QPointer<QWidget>& Window : std::exchange(FApart, {}))
+            if (Window && Window->isVisible() && (!Window->isMinimized() || (Window->windowHandle() && Window->windowHandle()->isExposed())))
+                Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
         if (QPointer<QWidget> WorkedIn = std::exchange(FWorkedIn, nullptr); WorkedIn && WorkedIn->isVisible()) {
             WorkedIn->activateWindow();
             NoteWorkWindow(WorkedIn);
@@ -221,6 +231,7 @@ private:
     QList<QPointer<QWindow>> FBack;
     QPointer<QWidget> FWorkedIn;
     QList<QPointer<QWidget>> FStacked;
+    QList<QPointer<QWidget>> FApart;
 };
 
 TRestoreWatch& RestoreWatch()
@@ -262,7 +273,14 @@ void NoteMinimisedApart(QWidget* Window)
 {
     MinimisedApart.removeAll(nullptr);
     if (!(Window->windowState() & Qt::WindowMinimized)) {
-        MinimisedApart.removeAll(Window);
+        // Told with the main window's restore, maybe before it.
+        if (MinimisedApart.contains(Window))
+            QTimer::singleShot(0, Window, [Window] {
+                if (!RestoreWatch().KeepsApart(Window))
+                    MinimisedApart.removeAll(Window);
+                else if (!Window->isMinimized())
+                    Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
+            });
         return;
     }
     if (Window == ApplicationMainForm() || MinimisedWithApplication.contains(Window))
