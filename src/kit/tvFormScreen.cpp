@@ -122,8 +122,12 @@ QWidget* MainOwnerOf(const QWidget* Form)
 // forms, the dialogs (shown modally or locking the others; not a box, left to be answered), a floating tool bar, so that
 // none stays on the screen over other programs to take the keys. The window manager iconifies a
 // window's dialogs with it and may tell so before the application minimise runs: the windows shown
-// then count, minimised or not.
+// then count, minimised or not, but for those minimised apart.
 QList<QPointer<QWidget>> MinimisedWithApplication;
+// The windows the user minimised by their own minimise while the application stood on the screen,
+// the program's own record: the application's minimise does not take them, so its restore leaves
+// them minimised until the user brings each back himself.
+QList<QPointer<QWidget>> MinimisedApart;
 
 void RestoreApplication(const QWidget* Restored);
 
@@ -149,11 +153,23 @@ public:
     {
         FWorkedIn = nullptr;
         FBack.clear();
+        FStacked.clear();
+        FApart.clear();
     }
-    // Every window in Back asked back: WorkedIn becomes active once all are on the screen.
-    void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back)
+    // True while the application's restore waits for its windows and Window was minimised apart
+    // as it began: the window manager brings back with the main window the windows it counts as
+    // the program's, such a window among them, which is then minimised again. Its own minimise
+    // hid it alone, so hiding it again takes no other window along.
+    bool KeepsApart(const QWidget* Window) const { return FApart.contains(Window); }
+    // Every window in Back asked back: WorkedIn becomes active once all are on the screen, and the
+    // windows of Stacked are raised over it in their order. The windows minimised apart stay so.
+    void ActivateOnceBack(QWidget* WorkedIn, const QList<QWidget*>& Back, const QList<QWidget*>& Stacked)
     {
         FWorkedIn = WorkedIn;
+        FApart = MinimisedApart;
+        FStacked.clear();
+        for (QWidget* Window : Stacked)
+            FStacked << Window;
         FBack.clear();
         for (QWidget* Window : Back) {
             Watch(Window);
@@ -194,9 +210,19 @@ private:
             if (Native)
                 Native->removeEventFilter(this);
         FBack.clear();
+        const QList<QPointer<QWidget>> Stacked = std::exchange(FStacked, {});
+        for (const QPointer<QWidget>& Window : std::exchange(FApart, {}))
+            if (Window && Window->isVisible() && (!Window->isMinimized() || (Window->windowHandle() && Window->windowHandle()->isExposed())))
+                Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
         if (QPointer<QWidget> WorkedIn = std::exchange(FWorkedIn, nullptr); WorkedIn && WorkedIn->isVisible()) {
             WorkedIn->activateWindow();
             NoteWorkWindow(WorkedIn);
+            // The window manager raises the window it activates, and maps the others in whatever
+            // order they came back: the stacking is put back after the activation, which it takes
+            // first, as the program keeps it.
+            for (const QPointer<QWidget>& Window : Stacked)
+                if (Window && Window->isVisible() && !Window->isMinimized())
+                    Window->raise();
         }
     }
 
@@ -204,6 +230,8 @@ private:
     QList<QPointer<QWindow>> FWatched;
     QList<QPointer<QWindow>> FBack;
     QPointer<QWidget> FWorkedIn;
+    QList<QPointer<QWidget>> FStacked;
+    QList<QPointer<QWidget>> FApart;
 };
 
 TRestoreWatch& RestoreWatch()
@@ -226,7 +254,8 @@ void MinimiseApplication()
     for (QWidget* Window : QApplication::topLevelWidgets()) {
         // A box stays to be answered: over a main window kept on top, taken along, its restore by the
         // window manager alone left the main window minimised for good.
-        if (!ProgramWindowShown(Window) || IsQuestionBox(Window) || MinimisedWithApplication.contains(Window))
+        if (!ProgramWindowShown(Window) || IsQuestionBox(Window) || MinimisedWithApplication.contains(Window)
+            || MinimisedApart.contains(Window))
             continue;
         MinimisedWithApplication << Window;
         RestoreWatch().Watch(Window);
@@ -235,10 +264,42 @@ void MinimiseApplication()
     }
 }
 
+// Window's minimised state has changed. Minimised while the application stands on the screen and
+// not taken by the application's minimise, it is minimised apart: decided once the window system's
+// reports on their way are taken in, since the window manager may tell of a window it iconifies
+// along with the main window before it tells of the main window. Back on the screen, it is no
+// longer.
+void NoteMinimisedApart(QWidget* Window)
+{
+    MinimisedApart.removeAll(nullptr);
+    if (!(Window->windowState() & Qt::WindowMinimized)) {
+        // Told with the main window's restore, maybe before it.
+        if (MinimisedApart.contains(Window))
+            QTimer::singleShot(0, Window, [Window] {
+                if (!RestoreWatch().KeepsApart(Window))
+                    MinimisedApart.removeAll(Window);
+                else if (!Window->isMinimized())
+                    Window->setWindowState(Window->windowState() | Qt::WindowMinimized);
+            });
+        return;
+    }
+    if (Window == ApplicationMainForm() || MinimisedWithApplication.contains(Window))
+        return;
+    QTimer::singleShot(0, Window, [Window] {
+        const TtvFormScreen* Main = ApplicationMainForm();
+        if (Window->isVisible() && Window->isMinimized() && !MinimisedWithApplication.contains(Window)
+            && !MinimisedApart.contains(Window) && Main != nullptr && !Main->isMinimized())
+            MinimisedApart << Window;
+    });
+}
+
 // Brings back every window the application minimise hid, once one of them is back; the windows
 // shown modally last, over those they lock. The window brought back is then the window worked in
 // (the main window for a window beside it, such as the strip), where the last window shown again
-// would take the keys; while a window is shown modally, that one keeps them.
+// would take the keys; while a window is shown modally, that one keeps them. The stacking is then
+// put back as the program keeps it: over the main window the other windows, over them the windows
+// that stand over the windows opened on their own (the strip, Next Race Details, a floating bar),
+// then the window worked in and the windows shown modally on top.
 void RestoreApplication(const QWidget* Restored)
 {
     if (!MinimisedWithApplication.contains(Restored))
@@ -257,7 +318,18 @@ void RestoreApplication(const QWidget* Restored)
         WorkedIn = Box;
     else if (WindowRole(WorkedIn) != TWindowRole::Work && WindowRole(WorkedIn) != TWindowRole::Question && ApplicationMainForm())
         WorkedIn = ApplicationMainForm();
-    RestoreWatch().ActivateOnceBack(WorkedIn, Back);
+    QList<QWidget*> Stacked;
+    QList<QWidget*> StandingOver;
+    for (QWidget* Window : std::as_const(Back))
+        if (Window != WorkedIn && Window != ApplicationMainForm() && !Modal.contains(Window))
+            (StandsOverWindowsOpenedOnTheirOwn(Window) ? StandingOver : Stacked) << Window;
+    Stacked << StandingOver;
+    if (WorkedIn != ApplicationMainForm())
+        Stacked << WorkedIn;
+    for (QWidget* Window : std::as_const(Modal))
+        if (!Stacked.contains(Window))
+            Stacked << Window;
+    RestoreWatch().ActivateOnceBack(WorkedIn, Back, Stacked);
 }
 
 } // namespace
@@ -743,7 +815,10 @@ void TtvFormScreen::changeEvent(QEvent* Event)
         // Until the window manager has let the window go, it stands in the manager's maximised
         // frame: its bounds and margins are not those to fill the work area with, nor to go back to.
         RunOnceLetGo(this, [this] { SysCommand(SC_MAXIMIZE); });
-    } else if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
+        return;
+    }
+    NoteMinimisedApart(this);
+    if ((windowState() & Qt::WindowMinimized) && this == ApplicationMainForm()) {
         MinimiseApplication();
     } else if (!(windowState() & Qt::WindowMinimized) && (this == ApplicationMainForm() || !Event->spontaneous())) {
         // The main window back, or another window brought back by the program (the tray menu,

@@ -2141,6 +2141,105 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, ThePreviewAsTheResultsCloseTheKeysInA
     }
 }
 
+// The whole application minimised by the main window's own minimise and brought back by the main
+// window's task bar entry, as a user does, twice: the windows it took come back, Apart (minimised
+// by their own minimise before) stay minimised, and the main window is not left minimised.
+class ApplicationMinimisedTest : public OpenedBesideTheProgramsWindowsTest {
+protected:
+    static void MinimiseAndRestoreTheApplication(const QList<QPointer<QWidget>>& Back, const QList<QPointer<QWidget>>& Apart,
+                                                 const std::function<void()>& AfterEach)
+    {
+        const QString Main = ManagedIdOf(MainForm);
+        const auto Iconic = [](const QList<QPointer<QWidget>>& Windows, bool Wanted) {
+            return std::all_of(Windows.cbegin(), Windows.cend(),
+                               [Wanted](const QPointer<QWidget>& Window) { return Window && IconicOnThisDisplay(ManagedIdOf(Window)) == Wanted; });
+        };
+        const auto Named = [](const QList<QPointer<QWidget>>& Windows) {
+            QStringList Ids;
+            for (const QPointer<QWidget>& Window : Windows)
+                if (Window)
+                    Ids << ManagedIdOf(Window);
+            return NamedWindows(Ids);
+        };
+        for (int Round = 0; Round < 2; ++Round) {
+            SCOPED_TRACE(Round == 0 ? "first round" : "second round");
+            MinimiseOnThisDisplay(Main);
+            ASSERT_TRUE(WaitUntil([&] { return Iconic(Back, true) && Iconic(Apart, true); }))
+                << "not all minimised with the application:" << Named(Back);
+            QTest::qWait(500);
+            ActivateOnThisDisplay(Main);
+            EXPECT_TRUE(WaitUntil([&] { return Iconic(Back, false); })) << "not all back:" << Named(Back);
+            QTest::qWait(1000);
+            EXPECT_TRUE(Iconic(Apart, true)) << "a window minimised on its own came back with the application:" << Named(Apart);
+            for (const QPointer<QWidget>& Window : Apart)
+                EXPECT_TRUE(Window && Window->isMinimized());
+            EXPECT_FALSE(IconicOnThisDisplay(Main));
+            EXPECT_FALSE(MainForm->isMinimized());
+            if (AfterEach)
+                AfterEach();
+        }
+    }
+    // The windows OneAfterAnother left open: the emulation, the quick test and the results.
+    static QList<QPointer<QWidget>> OpenedOnTheirOwn()
+    {
+        QList<QPointer<QWidget>> Opened{TransponderEmulationForm.data(), TransponderForm.data()};
+        for (auto& Window : ResultsWindows)
+            if (Window && Window->isVisible())
+                Opened << QPointer<QWidget>(Window.data());
+        return Opened;
+    }
+    static QList<QPointer<QWidget>> Neighbours()
+    {
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        return {MainForm.data(), NextRaceDetailsForm.data(), CurrentResultsForm.data(), Bar ? Bar->FloatingWindow() : nullptr};
+    }
+};
+
+// The emulation, the quick test and the results the program opened on its own over the main window
+// while Speak was typed into: once the application is back, the strip, Next Race Details and the
+// floating bar stand over them again where they overlap, and the keys go on to Speak. (Next Race
+// Details came back under all three.)
+TEST_F(ApplicationMinimisedTest, TheWindowsOpenedOnTheirOwnComeBackUnderTheWindowsStandingOverThem)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OneAfterAnother());
+    const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn();
+    ASSERT_EQ(Opened.size(), 3);
+    auto* Speak = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+    ASSERT_NE(Speak, nullptr);
+    MinimiseAndRestoreTheApplication(Opened + Neighbours(), {}, [&Opened, Speak] {
+        for (const QPointer<QWidget>& Window : Opened) {
+            SCOPED_TRACE(Window->objectName().toStdString());
+            ExpectTheKeysLeftWithTheMainWindow(Speak, Window);
+        }
+    });
+    ExpectTheNeighboursStill();
+}
+
+// The emulation, then the results, minimised by their own minimise before the application's: the
+// application's restore leaves each minimised; its own task bar entry brings it back.
+TEST_F(ApplicationMinimisedTest, AWindowMinimisedOnItsOwnStaysMinimisedThroughTheApplicationsRestore)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OneAfterAnother());
+    const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn();
+    ASSERT_EQ(Opened.size(), 3);
+    for (const QPointer<QWidget>& Apart : {Opened[0], Opened[2]}) {
+        SCOPED_TRACE(Apart->objectName().toStdString());
+        const QString Id = ManagedIdOf(Apart);
+        MinimiseOnThisDisplay(Id);
+        ASSERT_TRUE(WaitUntil([&Id, &Apart] { return IconicOnThisDisplay(Id) && Apart->isMinimized(); }));
+        QList<QPointer<QWidget>> Back = Opened;
+        Back.removeAll(Apart);
+        ASSERT_NO_FATAL_FAILURE(MinimiseAndRestoreTheApplication(Back + Neighbours(), {Apart}, {}));
+        ActivateOnThisDisplay(Id);
+        EXPECT_TRUE(WaitUntil([&Id, &Apart] { return !IconicOnThisDisplay(Id) && !Apart->isMinimized(); }));
+        EXPECT_FALSE(IconicOnThisDisplay(ManagedIdOf(MainForm)));
+    }
+}
+
 // Transponder Emulation, opened from the Hardware menu, is a window of its own: minimised, it
 // goes alone; the main window and the others stay.
 TEST_F(BoxChainsOnDesktopTest, MinimisingTheTransponderEmulationLeavesTheOtherWindows)

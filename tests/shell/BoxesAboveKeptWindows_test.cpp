@@ -557,6 +557,44 @@ TEST_F(MainScreenOnTopWithNextRaceTest, TheApplicationsRestoreBringsNextRaceDeta
     }
 }
 
+// The Transponder Emulation minimised by its own minimise, then the application by the main
+// window's, kept on top, and brought back by the main window's task bar entry, twice: the emulation
+// stays minimised, Next Race Details and the main window come back, and the main window is not left
+// minimised; the emulation's own task bar entry then brings it back. (The application's restore
+// brought it back with the others.)
+TEST_F(MainScreenOnTopWithNextRaceTest, TheEmulationMinimisedOnItsOwnStaysMinimisedThroughTheApplicationsRestore)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TQuickTestOnTheClock Decoder;
+    const QString Main = ManagedIdOf(MainForm);
+    ASSERT_TRUE(WaitUntil([&Main] { return KeptAboveOnThisDisplay(Main); }));
+    const QString Details = ManagedIdOf(NextRaceDetailsForm);
+    ASSERT_NO_FATAL_FAILURE(OpenFromMainWindow(QStringLiteral("TransponderEmulationMenu"), TransponderEmulationForm));
+    const QString Emulation = ManagedIdOf(TransponderEmulationForm);
+    MinimiseOnThisDisplay(Emulation);
+    ASSERT_TRUE(WaitUntil([&Emulation] { return IconicOnThisDisplay(Emulation) && TransponderEmulationForm->isMinimized(); }));
+    for (int Round = 0; Round < 2; ++Round) {
+        SCOPED_TRACE(Round == 0 ? "first round" : "second round");
+        MinimiseOnThisDisplay(Main);
+        ASSERT_TRUE(WaitUntil([&] { return IconicOnThisDisplay(Main) && IconicOnThisDisplay(Details); }))
+            << "the whole application minimised";
+        QTest::qWait(500);
+        ActivateOnThisDisplay(Main);
+        EXPECT_TRUE(WaitUntil([&] { return !IconicOnThisDisplay(Main) && !IconicOnThisDisplay(Details); }));
+        EXPECT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        QTest::qWait(1000);
+        EXPECT_TRUE(IconicOnThisDisplay(Emulation)) << "the emulation came back with the application";
+        EXPECT_TRUE(TransponderEmulationForm && TransponderEmulationForm->isMinimized());
+        EXPECT_FALSE(IconicOnThisDisplay(Main));
+        EXPECT_FALSE(MainForm->isMinimized());
+    }
+    ActivateOnThisDisplay(Emulation);
+    EXPECT_TRUE(WaitUntil([&Emulation] { return !IconicOnThisDisplay(Emulation) && !TransponderEmulationForm->isMinimized(); }));
+    EXPECT_FALSE(IconicOnThisDisplay(Main));
+    TransponderEmulationForm->close();
+}
+
 // Each window opened over the main window kept on top (the settings overview, the setup screen, the
 // Transponder Emulation, a race's results window), over Next Race
 // Details: it stands above both; its own minimise hides it alone, the main window keeping the keys;
