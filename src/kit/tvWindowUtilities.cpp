@@ -51,6 +51,10 @@ constexpr const char* ShownToBeReadProperty = "TarvexShownToBeRead";
 // The windows that stand over the windows opened on their own (StandOverWindowsOpenedOnTheirOwn), in
 // the order they were set.
 QList<QPointer<QWidget>> StandingOver;
+// The windows the program opened on its own (ShowInFront by the program's own doing), in the order
+// shown, while they show: whenever the user works in another window, those standing over such a
+// window come over it again.
+QList<QPointer<QWidget>> OpenedOnTheirOwn;
 
 // The control that had the keys in each window DisableAllForms locked. Disabling a window takes the
 // focus from its controls for good, and enabled again it would give the keys to its first control
@@ -554,6 +558,8 @@ bool RepeatOfAKeyHeldElsewhere(QWidget* Receiver, const QKeyEvent* Key)
     return Held == KeysHeld.end() || Held->Window != Window;
 }
 
+void StandOverAgainLater();
+
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
 // dialogs; and the keys held down, whose repeats reach only the window they went down in.
 class TActivationRecorder : public QObject {
@@ -569,6 +575,11 @@ public:
             Event->accept();
             return true;
         }
+        // The window manager raises the main window clicked, and with it the windows it holds as
+        // belonging to it, in an order of its own.
+        if (Type == QEvent::MouseButtonPress && Watched->isWidgetType()
+            && static_cast<QWidget*>(Watched)->window() == ApplicationMainForm())
+            StandOverAgainLater();
         if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
@@ -577,9 +588,11 @@ public:
         if (Type == QEvent::WindowActivate) {
             RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
+            StandOverAgainLater();
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
         } else {
+            OpenedOnTheirOwn.removeAll(Window);
             LayerAsItHides(Window);
             if (Window->isModal())
                 ToolkitDialogClosed(Window);
@@ -1503,6 +1516,53 @@ void RaiseOnItsOwn(QWidget* Window)
         Question->raise();
 }
 
+// The windows standing over a window the program opened on its own raised over it again, unless the
+// user works in it (clicked into it, it came over them as he chose). The window manager raises the
+// window it activates or that is clicked, and a main window kept above takes the program's windows
+// along in an order of its own (under openbox its tool windows, Next Race Details and a floating
+// bar, under the others): what stands where comes from the program's record, as it does for a
+// window opened on its own, never from the window manager's last restacking. The window worked in
+// and a question waiting stay over them.
+void StandOverAgain()
+{
+    QWidget* Worked = WorkWindow();
+    bool Raised = false;
+    OpenedOnTheirOwn.removeIf([](const QPointer<QWidget>& Opened) { return Opened.isNull(); });
+    const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn;
+    for (const QPointer<QWidget>& Window : Opened) {
+        if (!Window || !Window->isVisible() || Window->isMinimized() || Window == Worked
+            || (Worked != nullptr && Window->isAncestorOf(Worked)))
+            continue;
+        const QRect Framed = FrameOf(Window);
+        const QList<QPointer<QWidget>> Over = StandingOver;
+        for (const QPointer<QWidget>& Standing : Over)
+            if (Standing && Standing != Worked && Standing->isVisible() && !Standing->isMinimized()
+                && StandsOverIt(Standing, Window) && FrameOf(Standing).intersects(Framed)) {
+                Standing->raise();
+                Raised = true;
+            }
+    }
+    if (!Raised)
+        return;
+    if (Worked != nullptr && Worked != ApplicationMainForm() && !StandsOverWindowsOpenedOnTheirOwn(Worked))
+        Worked->raise();
+    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question->isVisible())
+        Question->raise();
+}
+
+// Once the activation or press being handled has been handled everywhere, the record with it.
+void StandOverAgainLater()
+{
+    static bool Pending = false;
+    if (Pending || qApp == nullptr)
+        return;
+    Pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        Pending = false;
+        StandOverAgain();
+    });
+}
+
 // Window, shown by the program on its own while Main is on the screen, is moved where its frame
 // covers none of Main's commands (its menu, tool bars, buttons, boxes, grids) and none of the
 // program's other windows on the screen: a click or a key meant for them never lands on it. Of
@@ -1759,6 +1819,9 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
     const bool BesideMain = LeftWithOther && Worked == Main;
     const bool TakeKeys = !LeftWithOther && WaitingQuestion() == nullptr;
     const bool Showing = !Window->isVisible();
+    OpenedOnTheirOwn.removeAll(Window);
+    if (ActingOnItsOwn() && Window != Main)
+        OpenedOnTheirOwn.append(Window);
     Window->setProperty(ShownToBeReadProperty, ToBeRead ? QVariant(true) : QVariant());
     if (Showing) {
         // Mapped without the keys unless it is to have them: the window manager would otherwise
