@@ -2099,6 +2099,77 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, TheQuickTestOnTheClockWhileAdjustRace
     ExpectUnderTheWindowsStandingOver(TransponderForm);
 }
 
+// The same with the main window kept on top.
+class OpenedBesideTheProgramsWindowsOnTopTest : public OpenedBesideTheProgramsWindowsTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        OpenedBesideTheProgramsWindowsTest::BeforeShowingMainWindow();
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = true;
+        KeepMainScreenOnTopAsSet();
+    }
+    void TearDown() override
+    {
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        OpenedBesideTheProgramsWindowsTest::TearDown();
+    }
+
+private:
+    std::optional<TKeptValue<bool>> OnTop;
+};
+
+// The results of the race just run, opened on their own, then the floating bar's Results: while
+// Adjust Race Results waits, the floating bar, Next Race Details and the strip stand over the
+// results window still (the main window kept on top, the click and the dialog put them under it).
+TEST_F(OpenedBesideTheProgramsWindowsOnTopTest, TheResultsAfterARaceWhileAdjustRaceResultsWaits)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    TheResultsOfTheRaceJustRun(TypeIntoSpeak(QStringLiteral("ab")));
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results);
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_TRUE(Bar && Bar->FloatingWindow());
+    ASSERT_TRUE(SettledFrameOf(Bar->FloatingWindow()).intersects(SettledFrameOf(Results))
+                || SettledFrameOf(NextRaceDetailsForm).intersects(SettledFrameOf(Results)))
+        << "the results window overlaps neither the floating bar nor Next Race Details";
+    const std::optional<QPoint> Adjusting = CommandPoint(MainForm, QStringLiteral("RaceRestoreButton"));
+    ASSERT_TRUE(Adjusting.has_value() && SettledFrameOf(Bar->FloatingWindow()).contains(*Adjusting)) << "no Results on the floating bar";
+    // The dialog waits in a loop of its own: looked at from inside that loop, once it is up.
+    bool Looked = false;
+    QPointer<QWidget> Adjust;
+    auto* Poll = new QTimer(MainForm);
+    Poll->setInterval(50);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, &Looked, &Adjust, &Results] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && Window->windowTitle() == QStringLiteral("Adjust Race Results"))
+                Adjust = Window;
+        if (!Adjust)
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        SettledFrameOf(Adjust);
+        EXPECT_TRUE(InFront(Adjust)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        QTest::qWait(1000);
+        if (Results)
+            ExpectUnderTheWindowsStandingOver(Results);
+        Looked = true;
+        for (auto* Button : Adjust->findChildren<QAbstractButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Close")) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+                break;
+            }
+    });
+    Poll->start();
+    ClickOnThisDisplay(*Adjusting);
+    ASSERT_TRUE(WaitUntil([&Looked, &Adjust] { return Looked && !Adjust; })) << "Adjust Race Results did not open and close";
+    if (Results)
+        ExpectUnderTheWindowsStandingOver(Results);
+}
+
 // The analysis preview as the results window's Close is clicked after the last confirmation, and as
 // the window closes itself at it, beside a main window sized by the club: placed once the results
 // window has gone, it covers the fewest of the main window's commands (it stood over Call Grids
