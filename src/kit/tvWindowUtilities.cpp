@@ -437,6 +437,21 @@ bool IsBox(const QWidget* Window)
     return Index >= 0 && WorkRecord.at(Index).Box;
 }
 
+bool ShownToBeRead(const QWidget* Window) { return Window->property(ShownToBeReadProperty).toBool(); }
+
+// A window that stands over the windows kept above while it shows: a box, and a window shown to be
+// read, unless the program shows it now on its own while the user works in another window than the
+// main one (it waits under that window).
+bool StandsOverTheKept(const QWidget* Window)
+{
+    if (IsBox(Window))
+        return true;
+    if (!ShownToBeRead(Window))
+        return false;
+    const QWidget* Worked = WorkWindow();
+    return !ActingOnItsOwn() || Worked == nullptr || Worked == Window || Worked == ApplicationMainForm();
+}
+
 // True while a window kept above, other than Except, is on the screen.
 bool KeptAboveShown(const QWidget* Except)
 {
@@ -476,7 +491,7 @@ bool OpenedFromAWindowKeptAbove(QWidget* Window)
 // from one; a window kept above that comes while boxes wait lifts them.
 void LayerAsItShows(QWidget* Window)
 {
-    if (!KeptAbove(Window) && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
+    if (!KeptAbove(Window) && ((StandsOverTheKept(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
         Window->setProperty(LiftedProperty, true);
     if (KeptAbove(Window) || IsLifted(Window))
         AskForWantedLayer(Window);
@@ -484,7 +499,8 @@ void LayerAsItShows(QWidget* Window)
         return;
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Box : Windows)
-        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box) && IsBox(Box)) {
+        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box)
+            && (IsBox(Box) || (ShownToBeRead(Box) && WorkWindow() == Box))) {
             LiftBox(Box);
             Box->raise();
         }
@@ -889,22 +905,26 @@ public:
 private:
     // Once, after the window manager has raised the window: the windows kept above other than the
     // main window (a floating tool bar, a window the user keeps on top) stand over it again, and
-    // the boxes waiting over them. A box stands over every window: nothing is raised over it.
+    // the boxes waiting and the windows to be read lifted over them. A box, or a window to be read
+    // that stands over them, stands over every window: nothing is raised over it.
     void KeepTheKeptAboveOver()
     {
-        if (FRaisePending || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
+        const auto OverTheKept = [](const QWidget* Window) {
+            return IsBox(Window) || (ShownToBeRead(Window) && (IsLifted(Window) || StandsOverTheKept(Window)));
+        };
+        if (FRaisePending || !FMain || !KeptAbove(FMain) || OverTheKept(FWindow))
             return;
         FRaisePending = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, OverTheKept] {
             FRaisePending = false;
-            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
+            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain) || OverTheKept(FWindow))
                 return;
             const auto Windows = QApplication::topLevelWidgets();
             for (QWidget* Window : Windows)
                 if (Window != FWindow && Window != FMain && Window->isVisible() && KeptAbove(Window))
                     Window->raise();
             for (QWidget* Box : Windows)
-                if (Box != FWindow && Box->isVisible() && IsBox(Box))
+                if (Box != FWindow && Box->isVisible() && (IsBox(Box) || (ShownToBeRead(Box) && IsLifted(Box))))
                     Box->raise();
             KeepWaitingQuestionAbove(FWindow);
         });
@@ -1496,7 +1516,7 @@ bool StandsOverIt(const QWidget* Window, const QWidget* Placed)
     // Docked into the main window, Next Race Details is one of its controls, not a window over others.
     return Placed != nullptr && Window != Placed && Window->isWindow() && !Placed->isAncestorOf(Window)
            && StandsOverWindowsOpenedOnTheirOwn(Window)
-           && !StandsOverWindowsOpenedOnTheirOwn(Placed) && !Placed->property(ShownToBeReadProperty).toBool() && !IsBox(Placed)
+           && !StandsOverWindowsOpenedOnTheirOwn(Placed) && !ShownToBeRead(Placed) && !IsBox(Placed)
            && !IsQuestionBox(Placed);
 }
 
@@ -1915,6 +1935,8 @@ bool StandsOverWindowsOpenedOnTheirOwn(const QWidget* Window)
 }
 
 bool ShowToBeRead(QWidget* Window, QWidget* Main) { return ShowInFrontOf(Window, Main, true); }
+
+void MarkShownToBeRead(QWidget* Window) { Window->setProperty(ShownToBeReadProperty, true); }
 
 void HideOnItsOwn(QWidget* Window)
 {

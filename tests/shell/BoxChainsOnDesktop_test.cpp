@@ -2376,6 +2376,74 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     ExpectInFrontOf(Preview, MainForm);
 }
 
+// The same beside the main tool bar left floating with its own "Keep on top" ticked, the main window
+// kept on top or not: the qualifying list's preview, opened by the user, stands over the bar, as a
+// box does (it came up under it).
+class PreviewOverAFloatingBarKeptOnTopTest : public PreviewInFrontOnDesktopTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void BeforeMainWindow() override
+    {
+        PreviewInFrontOnDesktopTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QPoint(380, 330));
+    }
+    void BeforeShowingMainWindow() override
+    {
+        PreviewInFrontOnDesktopTest::BeforeShowingMainWindow();
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = GetParam();
+        KeepMainScreenOnTopAsSet();
+    }
+    void TearDown() override
+    {
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        PreviewInFrontOnDesktopTest::TearDown();
+    }
+
+private:
+    std::optional<TKeptValue<bool>> OnTop;
+};
+
+TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverTheBar)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    const QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    ASSERT_TRUE(Floating->StaysOnTop());
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&Seen](QWidget& Window) {
+        if (Window.objectName() != QStringLiteral("WhatRaceForm") || Seen)
+            return;
+        Seen = true;
+        ASSERT_TRUE(SettledFrameOf(&Window).isValid());
+        ClickListRow(Window.findChild<QListWidget*>(QStringLiteral("RaceListBox")), 0);
+        ExpectPreviewToScreenOnly(Window);
+        auto* Chooser = qobject_cast<TCustomDialogForm*>(&Window);
+        ASSERT_NE(Chooser, nullptr);
+        ClickOnThisDisplay(ScreenCentre(Chooser->OKButton));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("FilePrintQual")));
+    ASSERT_TRUE(WaitUntil([&Seen] { return Seen; })) << "no chooser";
+    const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+    ASSERT_TRUE(Preview) << "no preview";
+    SettledFrameOf(Preview);
+    QTest::qWait(500);
+    ExpectInFrontOf(Preview, Floating);
+    // Closed, it leaves the bar kept above.
+    ClickOnThisDisplay(ScreenCentre(Preview->findChild<QPushButton*>(QStringLiteral("CloseButton"))));
+    ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); }));
+    EXPECT_TRUE(Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, PreviewOverAFloatingBarKeptOnTopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
+
 // List All Used Frequencies, kept above the other windows, printed with its own Print, from the
 // main window's Run Meeting menu and from the setup screen: the preview stands above the list and
 // is active, its middle in sight (it used to open under the list). Closed, it leaves the list kept
