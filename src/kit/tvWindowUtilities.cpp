@@ -51,6 +51,10 @@ constexpr const char* ShownToBeReadProperty = "TarvexShownToBeRead";
 // The windows that stand over the windows opened on their own (StandOverWindowsOpenedOnTheirOwn), in
 // the order they were set.
 QList<QPointer<QWidget>> StandingOver;
+// The windows the program opened on its own (ShowInFront by the program's own doing), in the order
+// shown, while they show: whenever the user works in another window, those standing over such a
+// window come over it again.
+QList<QPointer<QWidget>> OpenedOnTheirOwn;
 
 // The control that had the keys in each window DisableAllForms locked. Disabling a window takes the
 // focus from its controls for good, and enabled again it would give the keys to its first control
@@ -433,6 +437,21 @@ bool IsBox(const QWidget* Window)
     return Index >= 0 && WorkRecord.at(Index).Box;
 }
 
+bool ShownToBeRead(const QWidget* Window) { return Window->property(ShownToBeReadProperty).toBool(); }
+
+// A window that stands over the windows kept above while it shows: a box, and a window shown to be
+// read, unless the program shows it now on its own while the user works in another window than the
+// main one (it waits under that window).
+bool StandsOverTheKept(const QWidget* Window)
+{
+    if (IsBox(Window))
+        return true;
+    if (!ShownToBeRead(Window))
+        return false;
+    const QWidget* Worked = WorkWindow();
+    return !ActingOnItsOwn() || Worked == nullptr || Worked == Window || Worked == ApplicationMainForm();
+}
+
 // True while a window kept above, other than Except, is on the screen.
 bool KeptAboveShown(const QWidget* Except)
 {
@@ -472,7 +491,7 @@ bool OpenedFromAWindowKeptAbove(QWidget* Window)
 // from one; a window kept above that comes while boxes wait lifts them.
 void LayerAsItShows(QWidget* Window)
 {
-    if (!KeptAbove(Window) && ((IsBox(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
+    if (!KeptAbove(Window) && ((StandsOverTheKept(Window) && KeptAboveShown(Window)) || OpenedFromAWindowKeptAbove(Window)))
         Window->setProperty(LiftedProperty, true);
     if (KeptAbove(Window) || IsLifted(Window))
         AskForWantedLayer(Window);
@@ -480,7 +499,8 @@ void LayerAsItShows(QWidget* Window)
         return;
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Box : Windows)
-        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box) && IsBox(Box)) {
+        if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box)
+            && (IsBox(Box) || (ShownToBeRead(Box) && WorkWindow() == Box))) {
             LiftBox(Box);
             Box->raise();
         }
@@ -554,6 +574,8 @@ bool RepeatOfAKeyHeldElsewhere(QWidget* Receiver, const QKeyEvent* Key)
     return Held == KeysHeld.end() || Held->Window != Window;
 }
 
+void StandOverAgainLater();
+
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
 // dialogs; and the keys held down, whose repeats reach only the window they went down in.
 class TActivationRecorder : public QObject {
@@ -569,6 +591,11 @@ public:
             Event->accept();
             return true;
         }
+        // The window manager raises the main window clicked, and with it the windows it holds as
+        // belonging to it, in an order of its own.
+        if (Type == QEvent::MouseButtonPress && Watched->isWidgetType()
+            && static_cast<QWidget*>(Watched)->window() == ApplicationMainForm())
+            StandOverAgainLater();
         if ((Type != QEvent::WindowActivate && Type != QEvent::Hide && Type != QEvent::Show) || !Watched->isWidgetType())
             return false;
         auto* Window = static_cast<QWidget*>(Watched);
@@ -577,9 +604,11 @@ public:
         if (Type == QEvent::WindowActivate) {
             RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
+            StandOverAgainLater();
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
         } else {
+            OpenedOnTheirOwn.removeAll(Window);
             LayerAsItHides(Window);
             if (Window->isModal())
                 ToolkitDialogClosed(Window);
@@ -876,22 +905,26 @@ public:
 private:
     // Once, after the window manager has raised the window: the windows kept above other than the
     // main window (a floating tool bar, a window the user keeps on top) stand over it again, and
-    // the boxes waiting over them. A box stands over every window: nothing is raised over it.
+    // the boxes waiting and the windows to be read lifted over them. A box, or a window to be read
+    // that stands over them, stands over every window: nothing is raised over it.
     void KeepTheKeptAboveOver()
     {
-        if (FRaisePending || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
+        const auto OverTheKept = [](const QWidget* Window) {
+            return IsBox(Window) || (ShownToBeRead(Window) && (IsLifted(Window) || StandsOverTheKept(Window)));
+        };
+        if (FRaisePending || !FMain || !KeptAbove(FMain) || OverTheKept(FWindow))
             return;
         FRaisePending = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, OverTheKept] {
             FRaisePending = false;
-            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain) || IsBox(FWindow))
+            if (!FWindow || !FWindow->isVisible() || !FMain || !KeptAbove(FMain) || OverTheKept(FWindow))
                 return;
             const auto Windows = QApplication::topLevelWidgets();
             for (QWidget* Window : Windows)
                 if (Window != FWindow && Window != FMain && Window->isVisible() && KeptAbove(Window))
                     Window->raise();
             for (QWidget* Box : Windows)
-                if (Box != FWindow && Box->isVisible() && IsBox(Box))
+                if (Box != FWindow && Box->isVisible() && (IsBox(Box) || (ShownToBeRead(Box) && IsLifted(Box))))
                     Box->raise();
             KeepWaitingQuestionAbove(FWindow);
         });
@@ -1483,7 +1516,7 @@ bool StandsOverIt(const QWidget* Window, const QWidget* Placed)
     // Docked into the main window, Next Race Details is one of its controls, not a window over others.
     return Placed != nullptr && Window != Placed && Window->isWindow() && !Placed->isAncestorOf(Window)
            && StandsOverWindowsOpenedOnTheirOwn(Window)
-           && !StandsOverWindowsOpenedOnTheirOwn(Placed) && !Placed->property(ShownToBeReadProperty).toBool() && !IsBox(Placed)
+           && !StandsOverWindowsOpenedOnTheirOwn(Placed) && !ShownToBeRead(Placed) && !IsBox(Placed)
            && !IsQuestionBox(Placed);
 }
 
@@ -1501,6 +1534,53 @@ void RaiseOnItsOwn(QWidget* Window)
             Standing->raise();
     if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question != Window && Question->isVisible())
         Question->raise();
+}
+
+// The windows standing over a window the program opened on its own raised over it again, unless the
+// user works in it (clicked into it, it came over them as he chose). The window manager raises the
+// window it activates or that is clicked, and a main window kept above takes the program's windows
+// along in an order of its own (under openbox its tool windows, Next Race Details and a floating
+// bar, under the others): what stands where comes from the program's record, as it does for a
+// window opened on its own, never from the window manager's last restacking. The window worked in
+// and a question waiting stay over them.
+void StandOverAgain()
+{
+    QWidget* Worked = WorkWindow();
+    bool Raised = false;
+    OpenedOnTheirOwn.removeIf([](const QPointer<QWidget>& Opened) { return Opened.isNull(); });
+    const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn;
+    for (const QPointer<QWidget>& Window : Opened) {
+        if (!Window || !Window->isVisible() || Window->isMinimized() || Window == Worked
+            || (Worked != nullptr && Window->isAncestorOf(Worked)))
+            continue;
+        const QRect Framed = FrameOf(Window);
+        const QList<QPointer<QWidget>> Over = StandingOver;
+        for (const QPointer<QWidget>& Standing : Over)
+            if (Standing && Standing != Worked && Standing->isVisible() && !Standing->isMinimized()
+                && StandsOverIt(Standing, Window) && FrameOf(Standing).intersects(Framed)) {
+                Standing->raise();
+                Raised = true;
+            }
+    }
+    if (!Raised)
+        return;
+    if (Worked != nullptr && Worked != ApplicationMainForm() && !StandsOverWindowsOpenedOnTheirOwn(Worked))
+        Worked->raise();
+    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question->isVisible())
+        Question->raise();
+}
+
+// Once the activation or press being handled has been handled everywhere, the record with it.
+void StandOverAgainLater()
+{
+    static bool Pending = false;
+    if (Pending || qApp == nullptr)
+        return;
+    Pending = true;
+    QTimer::singleShot(0, qApp, [] {
+        Pending = false;
+        StandOverAgain();
+    });
 }
 
 // Window, shown by the program on its own while Main is on the screen, is moved where its frame
@@ -1759,6 +1839,9 @@ bool ShowInFrontOf(QWidget* Window, QWidget* Main, bool ToBeRead)
     const bool BesideMain = LeftWithOther && Worked == Main;
     const bool TakeKeys = !LeftWithOther && WaitingQuestion() == nullptr;
     const bool Showing = !Window->isVisible();
+    OpenedOnTheirOwn.removeAll(Window);
+    if (ActingOnItsOwn() && Window != Main)
+        OpenedOnTheirOwn.append(Window);
     Window->setProperty(ShownToBeReadProperty, ToBeRead ? QVariant(true) : QVariant());
     if (Showing) {
         // Mapped without the keys unless it is to have them: the window manager would otherwise
@@ -1852,6 +1935,8 @@ bool StandsOverWindowsOpenedOnTheirOwn(const QWidget* Window)
 }
 
 bool ShowToBeRead(QWidget* Window, QWidget* Main) { return ShowInFrontOf(Window, Main, true); }
+
+void MarkShownToBeRead(QWidget* Window) { Window->setProperty(ShownToBeReadProperty, true); }
 
 void HideOnItsOwn(QWidget* Window)
 {

@@ -216,6 +216,12 @@ void ShowInFront(QWidget* Window, QWidget* Main);
 // no such place is, it waits just under that window (ShowInFront) and comes forward once it
 // closes. False when it waits so, out of sight: the caller tells the user it is open.
 bool ShowToBeRead(QWidget* Window, QWidget* Main);
+// Window is shown to be read however it opens (a print preview, on a command of the user's as well
+// as printed on the program's own): set where it is made. Nothing is raised over it on its own, and
+// shown while a window kept above is on the screen it stands over that window, as a box does,
+// unless the program shows it on its own while the user works in another window than the main one
+// (it waits under that window then).
+void MarkShownToBeRead(QWidget* Window);
 // The program hides Window on its own (the results window closing itself at the last Confirm),
 // not at the user's click on it. Worked in, by the record, it hands the keys first to the window
 // below it in the record (the main window, focused where it was): the window manager has nothing

@@ -58,6 +58,9 @@ TPrintPreviewForm::TPrintPreviewForm()
     setObjectName(QStringLiteral("PrintPreviewForm"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setAttribute(Qt::WA_DeleteOnClose, true);
+    // Printed on a command or on the program's own, it is there to be read: over a tool bar kept
+    // on top, as a box is.
+    MarkShownToBeRead(this);
     auto* Central = new QWidget(this);
     auto* Column = new QVBoxLayout(Central);
     Column->setContentsMargins(0, 0, 0, 0);

@@ -2099,6 +2099,77 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, TheQuickTestOnTheClockWhileAdjustRace
     ExpectUnderTheWindowsStandingOver(TransponderForm);
 }
 
+// The same with the main window kept on top.
+class OpenedBesideTheProgramsWindowsOnTopTest : public OpenedBesideTheProgramsWindowsTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        OpenedBesideTheProgramsWindowsTest::BeforeShowingMainWindow();
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = true;
+        KeepMainScreenOnTopAsSet();
+    }
+    void TearDown() override
+    {
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        OpenedBesideTheProgramsWindowsTest::TearDown();
+    }
+
+private:
+    std::optional<TKeptValue<bool>> OnTop;
+};
+
+// The results of the race just run, opened on their own, then the floating bar's Results: while
+// Adjust Race Results waits, the floating bar, Next Race Details and the strip stand over the
+// results window still (the main window kept on top, the click and the dialog put them under it).
+TEST_F(OpenedBesideTheProgramsWindowsOnTopTest, TheResultsAfterARaceWhileAdjustRaceResultsWaits)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    TheResultsOfTheRaceJustRun(TypeIntoSpeak(QStringLiteral("ab")));
+    const QPointer<TDisplayResultsForm> Results = ResultsShown();
+    ASSERT_TRUE(Results);
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_TRUE(Bar && Bar->FloatingWindow());
+    ASSERT_TRUE(SettledFrameOf(Bar->FloatingWindow()).intersects(SettledFrameOf(Results))
+                || SettledFrameOf(NextRaceDetailsForm).intersects(SettledFrameOf(Results)))
+        << "the results window overlaps neither the floating bar nor Next Race Details";
+    const std::optional<QPoint> Adjusting = CommandPoint(MainForm, QStringLiteral("RaceRestoreButton"));
+    ASSERT_TRUE(Adjusting.has_value() && SettledFrameOf(Bar->FloatingWindow()).contains(*Adjusting)) << "no Results on the floating bar";
+    // The dialog waits in a loop of its own: looked at from inside that loop, once it is up.
+    bool Looked = false;
+    QPointer<QWidget> Adjust;
+    auto* Poll = new QTimer(MainForm);
+    Poll->setInterval(50);
+    QObject::connect(Poll, &QTimer::timeout, Poll, [Poll, &Looked, &Adjust, &Results] {
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (Window->isVisible() && Window->windowTitle() == QStringLiteral("Adjust Race Results"))
+                Adjust = Window;
+        if (!Adjust)
+            return;
+        Poll->stop();
+        Poll->deleteLater();
+        SettledFrameOf(Adjust);
+        EXPECT_TRUE(InFront(Adjust)) << NamedWindows({ActiveWindowOnThisDisplay()});
+        QTest::qWait(1000);
+        if (Results)
+            ExpectUnderTheWindowsStandingOver(Results);
+        Looked = true;
+        for (auto* Button : Adjust->findChildren<QAbstractButton*>())
+            if (Button->isVisible() && Button->text().remove(QLatin1Char('&')) == QStringLiteral("Close")) {
+                QTest::mouseClick(Button, Qt::LeftButton);
+                break;
+            }
+    });
+    Poll->start();
+    ClickOnThisDisplay(*Adjusting);
+    ASSERT_TRUE(WaitUntil([&Looked, &Adjust] { return Looked && !Adjust; })) << "Adjust Race Results did not open and close";
+    if (Results)
+        ExpectUnderTheWindowsStandingOver(Results);
+}
+
 // The analysis preview as the results window's Close is clicked after the last confirmation, and as
 // the window closes itself at it, beside a main window sized by the club: placed once the results
 // window has gone, it covers the fewest of the main window's commands (it stood over Call Grids
@@ -2403,6 +2474,74 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
     ASSERT_TRUE(Preview) << "no preview";
     ExpectInFrontOf(Preview, MainForm);
 }
+
+// The same beside the main tool bar left floating with its own "Keep on top" ticked, the main window
+// kept on top or not: the qualifying list's preview, opened by the user, stands over the bar, as a
+// box does (it came up under it).
+class PreviewOverAFloatingBarKeptOnTopTest : public PreviewInFrontOnDesktopTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void BeforeMainWindow() override
+    {
+        PreviewInFrontOnDesktopTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QPoint(380, 330));
+    }
+    void BeforeShowingMainWindow() override
+    {
+        PreviewInFrontOnDesktopTest::BeforeShowingMainWindow();
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        LivePreferences->KeepMainScreenOnTop = GetParam();
+        KeepMainScreenOnTopAsSet();
+    }
+    void TearDown() override
+    {
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        PreviewInFrontOnDesktopTest::TearDown();
+    }
+
+private:
+    std::optional<TKeptValue<bool>> OnTop;
+};
+
+TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverTheBar)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+    ASSERT_NE(Bar, nullptr);
+    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+    const QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    ASSERT_TRUE(Floating->StaysOnTop());
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());
+    bool Seen = false;
+    const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&Seen](QWidget& Window) {
+        if (Window.objectName() != QStringLiteral("WhatRaceForm") || Seen)
+            return;
+        Seen = true;
+        ASSERT_TRUE(SettledFrameOf(&Window).isValid());
+        ClickListRow(Window.findChild<QListWidget*>(QStringLiteral("RaceListBox")), 0);
+        ExpectPreviewToScreenOnly(Window);
+        auto* Chooser = qobject_cast<TCustomDialogForm*>(&Window);
+        ASSERT_NE(Chooser, nullptr);
+        ClickOnThisDisplay(ScreenCentre(Chooser->OKButton));
+    });
+    ASSERT_NO_FATAL_FAILURE(ClickMainCommand(QStringLiteral("FilePrintQual")));
+    ASSERT_TRUE(WaitUntil([&Seen] { return Seen; })) << "no chooser";
+    const QPointer<TPrintPreviewForm> Preview = OpenedPreview();
+    ASSERT_TRUE(Preview) << "no preview";
+    SettledFrameOf(Preview);
+    QTest::qWait(500);
+    ExpectInFrontOf(Preview, Floating);
+    // Closed, it leaves the bar kept above.
+    ClickOnThisDisplay(ScreenCentre(Preview->findChild<QPushButton*>(QStringLiteral("CloseButton"))));
+    ASSERT_TRUE(WaitUntil([&Preview] { return !Preview || !Preview->isVisible(); }));
+    EXPECT_TRUE(Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)));
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, PreviewOverAFloatingBarKeptOnTopTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
 
 // List All Used Frequencies, kept above the other windows, printed with its own Print, from the
 // main window's Run Meeting menu and from the setup screen: the preview stands above the list and

@@ -172,6 +172,10 @@ protected:
     // The boot's emulation among Windows stands under Next Race Details and the floating main tool
     // bar wherever it overlaps them, and a real click on Next Race Details' Start reaches it.
     void ExpectTheEmulationUnderTheWindowsOfEveryMoment(const TManagedDisplay& Display, const QList<TManagedWindow>& Windows);
+    // The user clicks the boot's emulation among Windows, then the main window: the windows of
+    // every moment stand over the emulation again. Windows as they stand after.
+    void ExpectTheWindowsOfEveryMomentOverTheEmulationAfterClicks(const TManagedDisplay& Display, QProcess& Program,
+                                                                  QList<TManagedWindow>& Windows);
     void ExpectTheBootsEmulationUnderTheWindowOfTheStart(const TManagedDisplay& Display, int Option, const QString& WorkedIn,
                                                          bool MainKeptOnTop);
     void ExpectTheBootsEmulationClearAfterTheSetupScreensCancel(const TManagedDisplay& Display, bool MainKeptOnTop);
@@ -1923,6 +1927,24 @@ void ExpectClearOfTheWindowsUnder(const QList<TManagedWindow>& Windows, const QS
         }
 }
 
+// Each window titled in Over that overlaps the window titled Placed, opened by the program on its
+// own, stands over it (the windows carrying the commands of every moment: the strip, Next Race
+// Details, a floating bar).
+void ExpectStandingOver(const QList<TManagedWindow>& Windows, const QString& Placed, const QStringList& Over)
+{
+    const TManagedWindow* Shown = WindowTitled(Windows, Placed);
+    ASSERT_NE(Shown, nullptr) << Placed.toStdString() << WindowList(Windows);
+    for (const QString& Title : Over) {
+        const TManagedWindow* Standing = WindowTitled(Windows, Title);
+        ASSERT_NE(Standing, nullptr) << Title.toStdString() << WindowList(Windows);
+        if (Standing->Frame.intersects(Shown->Frame)) {
+            EXPECT_LT(Standing - Windows.data(), Shown - Windows.data())
+                << Title.toStdString() << " at " << Standing->Frame.x() << "," << Standing->Frame.y() << " stands under "
+                << Placed.toStdString() << " at " << Shown->Frame.x() << "," << Shown->Frame.y() << WindowList(Windows);
+        }
+    }
+}
+
 // The boot's emulation with the main window kept on top, after the wizard's Continue and after its
 // Cancel: the emulation stands clear of the Current Qualifying strip and Next Race Details, where
 // the screen has room for it (it stood over the strip, shown after it was placed).
@@ -1934,6 +1956,7 @@ TEST_F(ProgramTest, UnderAWindowManagerTheBootsEmulationStandsClearOfTheStripWit
     ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {}, [&Display](QProcess&, const QList<TManagedWindow>& Windows) {
         ScreenshotOf(Display, QStringLiteral("boot_emulation"));
         ExpectClearOfTheWindowsUnder(Windows, QStringLiteral("Transponder Emulation"));
+        ExpectStandingOver(Windows, QStringLiteral("Transponder Emulation"), {NextRaceDetailsTitle, CurrentQualifyingTitle});
     }, true);
 }
 
@@ -1971,6 +1994,7 @@ void ProgramTest::ExpectTheBootsEmulationUnderTheWindowOfTheStart(const TManaged
             << "the emulation (" << Shown->Frame.x() << "," << Shown->Frame.y() << " " << Shown->Frame.width() << "x"
             << Shown->Frame.height() << ") stands over " << WorkedIn.toStdString() << WindowList(Windows);
         ExpectClearOfTheWindowsUnder(Windows, Emulation);
+        ExpectStandingOver(Windows, Emulation, {NextRaceDetailsTitle, CurrentQualifyingTitle});
     };
     ExpectWorkedInWithTheBootsEmulation(Display, "AutoStartupOption=" + QByteArray::number(Option) + "\r\n", WorkedIn, {},
                                         Uncovered, MainKeptOnTop);
@@ -2080,10 +2104,52 @@ void ProgramTest::ExpectTheEmulationUnderTheWindowsOfEveryMoment(const TManagedD
                            << ") landed elsewhere" << WindowList(Display.Windows());
 }
 
+// A point of the window titled Title among Windows that no window above it covers, along the row
+// Row pixels below its frame's top, from Left pixels in.
+std::optional<QPoint> UncoveredPointOf(const QList<TManagedWindow>& Windows, const QString& Title, int Left, int Row)
+{
+    const TManagedWindow* Window = WindowTitled(Windows, Title);
+    if (Window == nullptr)
+        return std::nullopt;
+    for (int X = Window->Frame.x() + Left; X < Window->Frame.right(); X += 10) {
+        const QPoint Point(X, Window->Frame.y() + Row);
+        if (std::none_of(Windows.data(), Window, [&Point](const TManagedWindow& Above) { return Above.Frame.contains(Point); }))
+            return Point;
+    }
+    return std::nullopt;
+}
+
+void ProgramTest::ExpectTheWindowsOfEveryMomentOverTheEmulationAfterClicks(const TManagedDisplay& Display, QProcess& Program,
+                                                                         QList<TManagedWindow>& Windows)
+{
+    const QString Emulation = QStringLiteral("Transponder Emulation");
+    const auto ActiveIs = [&Display](const QString& Title) {
+        return [&Display, Title](const QList<TManagedWindow>& Found) {
+            const TManagedWindow* Window = WindowTitled(Found, Title);
+            return Window != nullptr && Display.ActiveWindow() == Window->Id;
+        };
+    };
+    // On its title bar: the user takes it.
+    const std::optional<QPoint> OnTheEmulation = UncoveredPointOf(Windows, Emulation, 40, 8);
+    ASSERT_TRUE(OnTheEmulation) << WindowList(Windows);
+    Display.Click(*OnTheEmulation);
+    ASSERT_TRUE(WaitForWindows(Display, Program, ActiveIs(Emulation), Windows)) << "the click on the emulation" << WindowList(Windows);
+    // On the main window's heading, a caption and no command: the user works there again.
+    const std::optional<QPoint> OnTheMain = UncoveredPointOf(Windows, MainFormCaption, 40, 86);
+    ASSERT_TRUE(OnTheMain) << WindowList(Windows);
+    Display.Click(*OnTheMain);
+    ASSERT_TRUE(WaitForWindows(Display, Program, ActiveIs(MainFormCaption), Windows)) << "the click on the main window" << WindowList(Windows);
+    QThread::msleep(1000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, ActiveIs(MainFormCaption), Windows)) << WindowList(Windows);
+    ExpectStandingOver(Windows, Emulation, {NextRaceDetailsTitle, CurrentQualifyingTitle, QStringLiteral("Standard")});
+}
+
 // The boot's emulation after the start-up wizard's Cancel (and its Continue), the main window kept on
 // top or not, the main tool bar left floating: Next Race Details and the bar stand over the
 // emulation wherever it overlaps them, and Next Race Details' Start takes a click (the emulation,
-// opened on its own, stood over both).
+// opened on its own, stood over both). Clicked by the user, the emulation comes over them; once he
+// clicks the main window, they stand over it again (it stayed over them, and with the main window
+// kept on top the click alone put it over them).
 class ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, UnderAWindowManagerStandsUnderNextRaceDetailsAndAFloatingBar)
@@ -2092,9 +2158,12 @@ TEST_P(ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, UnderAWindowManag
     if (!Display.Usable() || !TManagedDisplay::CanClick())
         GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
     const QString Picture = QStringLiteral("boot_emulation_beside_details%1").arg(GetParam() ? "_on_top" : "");
-    ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {}, [&](QProcess&, const QList<TManagedWindow>& Windows) {
+    ExpectWorkedInWithTheBootsEmulation(Display, {}, MainFormCaption, {}, [&](QProcess& Program, const QList<TManagedWindow>& Shown) {
         ScreenshotOf(Display, Picture);
-        ExpectTheEmulationUnderTheWindowsOfEveryMoment(Display, Windows);
+        ExpectTheEmulationUnderTheWindowsOfEveryMoment(Display, Shown);
+        QList<TManagedWindow> Windows = Display.Windows();
+        ExpectTheWindowsOfEveryMomentOverTheEmulationAfterClicks(Display, Program, Windows);
+        ScreenshotOf(Display, Picture + QStringLiteral("_after_clicks"));
     }, GetParam(), true);
 }
 
