@@ -3,6 +3,8 @@
 // main window, whichever window then takes the keys, without taking them itself. Run on a desktop
 // held by openbox, where the window manager stacks and activates windows as a user's does.
 
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvWindowUtilities.h"
 #include "support/ManagedDisplay.h"
@@ -10,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -278,6 +281,49 @@ TEST(WaitingWindowComesForwardTest, TheKeysGoBackToTheToolWindowWorkedInBeforeTh
     delete Quick.data();
     delete Results.data();
     delete Details.data();
+    delete Main.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A note left open to be read (the decoder's silence) belongs to the race screen worked in as it
+// came. That screen closes while no other window is on the record (the main window never took the
+// keys since the start, as after a boot that went straight into a race): the note goes to the main
+// window and stands over it, never under it, tied to a window gone.
+TEST(WaitingWindowComesForwardTest, ANoteWhoseWindowClosesWithNoneWorkedInStandsOverTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    QPointer<TtvFormScreen> Main = ComingForwardForm(QStringLiteral("MainForm"), QPoint(40, 40));
+    Main->resize(1200, 650);
+    // Taking the keys while it is locked, it is not worked in.
+    Main->setEnabled(false);
+    Main->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow() && StackedAt(Main) >= 0; }));
+    Main->setEnabled(true);
+    QPointer<TtvFormScreen> Race = ComingForwardForm(QStringLiteral("RunRaceForm"), QPoint(300, 200));
+    Race->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&Race] { return WorkWindow() == Race.data() && StackedAt(Race) >= 0; }));
+    PopupDisplay(QStringLiteral("No timing values being received"));
+    QPointer<TCustomDialogForm> Note;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible())
+            Note = Box;
+    ASSERT_TRUE(Note);
+    ASSERT_TRUE(WaitUntil([&Note] { return !SettledFrameOf(Note).isEmpty(); }));
+
+    Race->hide();
+    delete Race.data();
+    const QString MainId = ManagedIdOf(Main);
+    const QString NoteId = ManagedIdOf(Note);
+    EXPECT_TRUE(WaitUntil([&] { return TransientForOnThisDisplay(NoteId) == MainId; })) << "owned by a window gone";
+    // The user brings the main window forward: the note stays over it.
+    ActivateOnThisDisplay(MainId);
+    ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow(); }));
+    QTest::qWait(500);
+    EXPECT_GT(StackedAt(Note), StackedAt(Main)) << StackingNames({Main, Note}).toStdString();
+    EXPECT_FALSE(Note->HeaderRichEdit->toPlainText().trimmed().isEmpty());
+    delete Note.data();
     delete Main.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
