@@ -2,6 +2,7 @@
 
 #include "kit/tvCommon.h"
 #include "kit/tvCustomDialogForm.h"
+#include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvTranslation.h"
 #include "kit/tvWindowUtilities.h"
@@ -147,6 +148,17 @@ private:
     bool FClicked = false;
 };
 
+// The window a note belongs to: the window worked in, or, with none on the record (none has
+// taken the keys since the start but the one that went), the main window: a note of nobody's, or
+// of a window gone, would stand under the windows shown before it, out of sight.
+QWidget* NoteOwner()
+{
+    if (QWidget* Worked = WorkWindow())
+        return Worked;
+    QWidget* Main = ApplicationMainForm();
+    return Main != nullptr && Main->isVisible() ? Main : nullptr;
+}
+
 // A note belongs to the window worked in as it opens, which the window manager keeps it above.
 // Once that window goes (the race screen of the race whose tick raised a notice closes), the note
 // belongs to the window worked in then and stands in front of it: owned by a window that is gone
@@ -197,7 +209,7 @@ private:
     {
         if (!FNote->isVisible() || (FOwner && FOwner->isVisible()))
             return;
-        BelongTo(WorkWindow());
+        BelongTo(NoteOwner());
     }
 
     QWidget* FNote;
@@ -232,7 +244,7 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     if (TCustomDialogForm* Open = OpenNote(Text)) {
         if (auto* Follower = Open->findChild<TNoteFollowsTheWorkWindow*>(QLatin1String(TNoteFollowsTheWorkWindow::Name),
                                                                            Qt::FindDirectChildrenOnly))
-            Follower->BelongTo(WindowOpener(Open, WorkWindow()));
+            Follower->BelongTo(WindowOpener(Open, NoteOwner()));
         return;
     }
     TCustomDialogForm* Dialog = MakePopup(IconInformation, Caption, Message);
@@ -243,7 +255,7 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     Dialog->setWindowFlags((Dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     // Yet it belongs to the window worked in as it opens, which the window manager keeps it above
     // until its OK closes it (shown without taking the keys all the same).
-    QWidget* Owner = WindowOpener(Dialog, WorkWindow());
+    QWidget* Owner = WindowOpener(Dialog, NoteOwner());
     SetWindowOpener(Dialog, Owner, true);
     new TNoteFollowsTheWorkWindow(Dialog, Owner);
     Dialog->CancelButton->hide();

@@ -324,6 +324,21 @@ qsizetype WorkEntryIndex(const QWidget* Window)
     return -1;
 }
 
+// Whether Hiding, a window hiding now, was the window worked in by the record: the last entry
+// but windows that had hidden before it.
+bool WorkedInAsItHides(const QWidget* Hiding)
+{
+    WorkRecord.removeIf([](const TWorkEntry& Entry) { return Entry.Window.isNull(); });
+    for (qsizetype I = WorkRecord.size() - 1; I >= 0; --I) {
+        const QWidget* Window = WorkRecord.at(I).Window;
+        if (Window == Hiding)
+            return true;
+        if (Window->isVisible())
+            return false;
+    }
+    return false;
+}
+
 // The windows the program itself has shown in front to be worked in (a window shown for the user,
 // a box), numbered in the order shown: what raises other windows late (once a window has come
 // forward) keeps these in front of them (RaiseOverOnceForward). The newest few are kept.
@@ -1285,13 +1300,16 @@ private:
                 RaiseOnItsOwn(Watch->FWindow);
     }
     // The window above hides (closed by the user, however): the window manager hands the keys to
-    // the window it finds on top, this one, never worked in. The window below that one in the
-    // record takes them, focused where it was.
+    // the window it finds on top, this one, never worked in. By the record, not by what the window
+    // system says is active this moment: when the window hiding had the keys (worked in last), the
+    // window worked in before it, now the top of the record, takes them, focused where it was.
     void GiveTheKeysBack()
     {
+        if (FAbove == nullptr || !WorkedInAsItHides(FAbove))
+            return;
         QWidget* Back = WorkWindow();
         if (Back == nullptr || Back == FWindow.data() || FWindow->isAncestorOf(Back) || !Back->isEnabled()
-            || Back->isActiveWindow() || WaitingQuestion() != nullptr)
+            || WaitingQuestion() != nullptr)
             return;
         FKeysBack = Back;
         FInRecord = WorkEntryIndex(FWindow) >= 0;

@@ -131,6 +131,10 @@ void StartCountdown(int32_t Seconds, bool Confirm)
     if (CountdownStatus == COUNTDOWN_ABORTED)
         return;
     CountdownStartTime = NowMsOfDay();
+    // A countdown set while stopped stands still at its whole length, not at a moment before it
+    // was set (which would read as a day gone by).
+    if (CountdownStatus == COUNTDOWN_STOPPED)
+        CountdownPausedAt = CountdownStartTime;
     if (Confirm && LivePreferences != nullptr && LivePreferences->ScheduleEnforce
         && int64_t(GetCountdownRemaining(false)) < int64_t(LivePreferences->ScheduleMinimumGap) * 1000)
         CountdownSetSeconds = LivePreferences->ScheduleMinimumGap;
@@ -139,10 +143,20 @@ void StartCountdown(int32_t Seconds, bool Confirm)
     ShowPauseCaption(CountdownPauseCaption);
 }
 
+void StopCountdown()
+{
+    // A stopped countdown stands still where it stopped: its time left is read at this moment.
+    if (CountdownStatus == COUNTDOWN_ACTIVE)
+        CountdownPausedAt = NowMsOfDay();
+    CountdownStatus = COUNTDOWN_STOPPED;
+}
+
 void DelayCountdown(bool Speak)
 {
     LogEnter(QStringLiteral("DelayCountdown, ") + BooleanToText(Speak));
-    CountdownPausedAt = NowMsOfDay();
+    // A countdown already standing still keeps the moment it stopped at.
+    if (CountdownStatus != COUNTDOWN_STOPPED && CountdownStatus != COUNTDOWN_USER_SUSPENDED)
+        CountdownPausedAt = NowMsOfDay();
     if (Speak && CountdownStatus == COUNTDOWN_ACTIVE && GetGapBeforeNextRace() != 0 && LivePreferences != nullptr)
         Sound(LivePreferences->WavCountdownSuspended);
     CountdownStatus = COUNTDOWN_USER_SUSPENDED;

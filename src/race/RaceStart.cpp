@@ -77,8 +77,6 @@ const QString ResultsOpenText = QStringLiteral("Unable to start the next race\r\
 const QString AfterRaceTasksText =
     QStringLiteral("Unable to start the next race\r\nAfter race tasks from the previous race are not finished");
 
-void StopCountdown() { CountdownStatus = COUNTDOWN_STOPPED; }
-
 const QString SpreadEnforcedText = QStringLiteral(
     "The time set to force start or disqualify drivers has been set to less than the time set for this class to "
     "\"spread\" calling of drivers - change enforced.");

@@ -19,6 +19,7 @@
 #include "model/MeetingStateTest.h"
 #include "model/Preferences.h"
 #include "model/ShellServices.h"
+#include "race/Countdown.h"
 #include "platform/SpeechEngineRecording.h"
 #include "platform/WindowMessages.h"
 
@@ -76,6 +77,8 @@ protected:
         DecoderNetwork = FOldNetwork;
         TransponderTestState = TRANSPONDER_TEST_CLOSED;
         TestUseAllRaces = false;
+        // A race start stops the countdown; the next test finds it as a fresh program has it.
+        ResetCountdown();
         FMainWindow.reset();
         FStatus.reset();
         FServices.reset();

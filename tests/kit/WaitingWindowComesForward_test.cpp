@@ -3,12 +3,16 @@
 // main window, whichever window then takes the keys, without taking them itself. Run on a desktop
 // held by openbox, where the window manager stacks and activates windows as a user's does.
 
+#include "kit/tvCustomDialogForm.h"
+#include "kit/tvDialogs.h"
 #include "kit/tvFormScreen.h"
 #include "kit/tvWindowUtilities.h"
 #include "support/ManagedDisplay.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -230,6 +234,98 @@ TEST(WaitingWindowComesForwardTest, AWindowWaitingComesForwardOnceTheBoxRaisedAt
     const QList<const QWidget*> Named = {Scene.Main, Scene.Quick};
     EXPECT_GT(StackedAt(Scene.Quick), StackedAt(Scene.Main)) << StackingNames(Named).toStdString();
     EXPECT_TRUE(Scene.Main->isActiveWindow());
+}
+
+// The user worked in a tool window of no other window (the floating Next Race Details) before
+// the results, which he works in now; the quick test waits under them. As the results close,
+// the keys go back to the window worked in before them by the program's own record, not to the
+// quick test the window manager finds on top, however the tool window reads its activation.
+TEST(WaitingWindowComesForwardTest, TheKeysGoBackToTheToolWindowWorkedInBeforeTheClosedWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvFormScreen> Main = ComingForwardForm(QStringLiteral("MainForm"), QPoint(40, 40));
+    Main->resize(1200, 650);
+    Main->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow() && StackedAt(Main) >= 0; }));
+    QPointer<TtvFormScreen> Details = ComingForwardForm(QStringLiteral("NextRaceDetailsForm"), QPoint(850, 380));
+    Details->setWindowFlag(Qt::Tool, true);
+    auto* Edit = new QLineEdit(Details->centralWidget());
+    Edit->setGeometry(10, 60, 200, Edit->sizeHint().height());
+    Details->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&] { return !SettledFrameOf(Details).isEmpty(); }));
+    ClickOnThisDisplay(Edit->mapToGlobal(Edit->rect().center()));
+    ASSERT_TRUE(WaitUntil([&] { return Edit->hasFocus() && WorkWindow() == Details.data(); })) << "worked in";
+    QPointer<TtvFormScreen> Results = ComingForwardForm(QStringLiteral("ResultsForm"), QPoint(300, 200));
+    Results->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&] { return WorkWindow() == Results.data() && StackedAt(Results) >= 0; }));
+    QPointer<TtvFormScreen> Quick = ComingForwardForm(QStringLiteral("TransponderQuickForm"), QPoint(200, 150));
+    {
+        const TActingOnItsOwn OnTheClock;
+        ShowInFront(Quick, Main);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return StackedAt(Quick) >= 0; }));
+    QTest::qWait(300);
+    ASSERT_LT(StackedAt(Quick), StackedAt(Results)) << "waits under the window worked in";
+
+    const QPushButton* Close = Results->findChild<QPushButton*>(QStringLiteral("CloseButton"));
+    ASSERT_FALSE(SettledFrameOf(Results).isEmpty());
+    ClickOnThisDisplay(Close->mapToGlobal(Close->rect().center()));
+    ASSERT_TRUE(WaitUntil([&] { return !Results->isVisible(); }));
+    // Long enough for the window manager to have handed the keys where it would.
+    QTest::qWait(1000);
+    TypeOnThisDisplay(QStringLiteral("xy"));
+    EXPECT_TRUE(WaitUntil([Edit] { return Edit->text() == QStringLiteral("xy"); }))
+        << "typed: \"" << Edit->text().toStdString() << "\"; the quick test active: " << Quick->isActiveWindow();
+    EXPECT_FALSE(Quick->isActiveWindow());
+    delete Quick.data();
+    delete Results.data();
+    delete Details.data();
+    delete Main.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A note left open to be read (the decoder's silence) belongs to the race screen worked in as it
+// came. That screen closes while no other window is on the record (the main window never took the
+// keys since the start, as after a boot that went straight into a race): the note goes to the main
+// window and stands over it, never under it, tied to a window gone.
+TEST(WaitingWindowComesForwardTest, ANoteWhoseWindowClosesWithNoneWorkedInStandsOverTheMainWindow)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TScopedSeam<TDialogResponder> Shown(DialogResponder, [](const TDialogRequest&) { return TDialogAnswer::ShowTheDialog(); });
+    QPointer<TtvFormScreen> Main = ComingForwardForm(QStringLiteral("MainForm"), QPoint(40, 40));
+    Main->resize(1200, 650);
+    // Taking the keys while it is locked, it is not worked in.
+    Main->setEnabled(false);
+    Main->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow() && StackedAt(Main) >= 0; }));
+    Main->setEnabled(true);
+    QPointer<TtvFormScreen> Race = ComingForwardForm(QStringLiteral("RunRaceForm"), QPoint(300, 200));
+    Race->ShowForm(false, false);
+    ASSERT_TRUE(WaitUntil([&Race] { return WorkWindow() == Race.data() && StackedAt(Race) >= 0; }));
+    PopupDisplay(QStringLiteral("No timing values being received"));
+    QPointer<TCustomDialogForm> Note;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible())
+            Note = Box;
+    ASSERT_TRUE(Note);
+    ASSERT_TRUE(WaitUntil([&Note] { return !SettledFrameOf(Note).isEmpty(); }));
+
+    Race->hide();
+    delete Race.data();
+    const QString MainId = ManagedIdOf(Main);
+    const QString NoteId = ManagedIdOf(Note);
+    EXPECT_TRUE(WaitUntil([&] { return TransientForOnThisDisplay(NoteId) == MainId; })) << "owned by a window gone";
+    // The user brings the main window forward: the note stays over it.
+    ActivateOnThisDisplay(MainId);
+    ASSERT_TRUE(WaitUntil([&Main] { return Main->isActiveWindow(); }));
+    QTest::qWait(500);
+    EXPECT_GT(StackedAt(Note), StackedAt(Main)) << StackingNames({Main, Note}).toStdString();
+    EXPECT_FALSE(Note->HeaderRichEdit->toPlainText().trimmed().isEmpty());
+    delete Note.data();
+    delete Main.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

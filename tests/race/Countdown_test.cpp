@@ -543,6 +543,37 @@ TEST_F(CountdownRoutinesTest, TheCountdownRunsAcrossMidnightAndThroughAPause)
     EXPECT_EQ(GetCountdownRemaining(), 25000);
 }
 
+// A countdown stopped by a start stands still at what it had left; one set while it stands
+// stopped stands at its whole length: neither reads a day gone by (a negative time).
+TEST_F(CountdownRoutinesTest, AStoppedCountdownStandsStillAtWhatItHadLeft)
+{
+    At(QTime(10, 0));
+    StartCountdown(120, false);
+    AdvanceClockForTest(30000);
+    StopCountdown();
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    AdvanceClockForTest(45000);
+    EXPECT_EQ(GetCountdownRemaining(), 90000);
+    EXPECT_EQ(CountdownDisplay(GetCountdownRemaining()).Text, QStringLiteral("None"));
+
+    AdvanceClockForTest(60000);
+    StartCountdown(30, false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_STOPPED);
+    EXPECT_EQ(GetCountdownRemaining(), 30000);
+    AdvanceClockForTest(10000);
+    EXPECT_EQ(GetCountdownRemaining(), 30000);
+    // Paused and resumed, it runs on from there: the time it stood stopped does not count.
+    DelayCountdown(false);
+    AdvanceClockForTest(20000);
+    DelayCountdown(false);
+    EXPECT_EQ(GetCountdownRemaining(), 30000);
+    RestartCountdown(false);
+    EXPECT_EQ(CountdownStatus, COUNTDOWN_ACTIVE);
+    EXPECT_EQ(GetCountdownRemaining(), 30000);
+    AdvanceClockForTest(5000);
+    EXPECT_EQ(GetCountdownRemaining(), 25000);
+}
+
 TEST_F(CountdownRoutinesTest, AStopWatchCountsUpWithNoCallArmed)
 {
     LivePreferences->UseCountdownasStopWatch = true;

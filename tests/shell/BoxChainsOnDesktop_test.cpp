@@ -17,6 +17,7 @@
 #include "kit/tvToolBar.h"
 #include "kit/tvWaitBox.h"
 #include "kit/tvWindowUtilities.h"
+#include "decoder/DecoderLink.h"
 #include "decoder/DecoderState.h"
 #include "decoder/MissedTransponderDialog.h"
 #include "decoder/TransponderTest.h"
@@ -57,6 +58,7 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QPlainTextEdit>
+#include <QHostAddress>
 #include <QTextEdit>
 #include <QToolBar>
 
@@ -1678,6 +1680,61 @@ TEST_F(QuickTestAtOnceAfterARaceTest, TheQuickTestAsTheResultsCloseThemselves)
 // test still makes it the window worked in.
 enum class TResultsClose { CloseButton, TitleBarX };
 void PrintTo(TResultsClose Close, std::ostream* Stream) { *Stream << (Close == TResultsClose::CloseButton ? "CloseButton" : "TitleBarX"); }
+// The network decoder looked for with none on the network: the search times out, its wait box
+// closes and its error is answered; the first race then runs silent (its notice comes) and ends
+// as its time is up. No box is left behind but the notice, which reads what it says and stands
+// over the main window.
+TEST_F(QuickTestAtOnceAfterARaceTest, NoBoxLeftBehindAfterTheDecoderSearchTimedOutAndTheFirstRace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    const TKeptValue<TDecoderNetwork> Network(DecoderNetwork);
+    DecoderNetwork.DiscoveryTargets = {QHostAddress(QHostAddress::LocalHost)};
+    DecoderNetwork.ReplyPort = 0;
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_RC3_NETWORK);
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [] { QTimer::singleShot(0, qApp, [] { RestartTranspondersForSettings(*LivePreferences, *LivePreferences, true); }); },
+        {{{QStringLiteral("OK")}}}, 1);
+    ASSERT_EQ(Seen.size(), 1);
+    EXPECT_TRUE(Seen[0].Text.startsWith(QStringLiteral("Timed out reading decoder IP address via UDP"))) << Seen[0].Text.toStdString();
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceFromTheMainWindow());
+    RacePreferences->RaceInputMethod = QChar(INPUT_RC3_NETWORK);
+    TimingReceived = false;
+    RaceRun.RaceElapOffset += 20000;
+    RaceRun.TimerCheckDone = false;
+    const auto Boxes = [] {
+        QList<TCustomDialogForm*> Shown;
+        for (QWidget* Window : QApplication::topLevelWidgets())
+            if (auto* Box = qobject_cast<TCustomDialogForm*>(Window); Box != nullptr && Box->isVisible())
+                Shown << Box;
+        return Shown;
+    };
+    ASSERT_TRUE(WaitUntil([&Boxes] { return !Boxes().isEmpty(); })) << "no silence notice";
+    const TKeptValue<bool> CloseIfOK(LivePreferences->CloseResultsIfOK);
+    LivePreferences->CloseResultsIfOK = true;
+    // The race's tick closes it as its time is up.
+    CheckCloseRace(CLOSE_RACE_OVER);
+    ASSERT_TRUE(WaitUntil([] { return RaceRunningState != RUNNING_RACE_FINISHED && RaceRunningState != RUNNING_RACE; }))
+        << "the results stayed open";
+    ASSERT_TRUE(WaitUntil([] { return TransponderForm && TransponderForm->isVisible() && ManagedFrameOf(TransponderForm).isValid(); }));
+    SettledFrameOf(TransponderForm);
+    const QList<TCustomDialogForm*> Left = Boxes();
+    ASSERT_EQ(Left.size(), 1);
+    TCustomDialogForm* Notice = Left.first();
+    EXPECT_TRUE(Notice->HeaderRichEdit->toPlainText().startsWith(QStringLiteral("No timing values being received")))
+        << Notice->HeaderRichEdit->toPlainText().toStdString();
+    const QString Id = ManagedIdOf(Notice);
+    const QString Main = ManagedIdOf(MainForm);
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return Stacking.indexOf(Id) > Stacking.indexOf(Main);
+    })) << NamedWindows(StackingOnThisDisplay());
+    // The quick test opened after it may stand over its OK.
+    QTest::mouseClick(Notice->OKButton, Qt::LeftButton);
+    EXPECT_TRUE(WaitUntil([&Boxes] { return Boxes().isEmpty(); }));
+}
+
 class QuickTestUnderTheResultsWorkedInTest : public QuickTestAtOnceAfterARaceTest,
                                              public ::testing::WithParamInterface<TResultsClose> {};
 
