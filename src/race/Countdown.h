@@ -47,9 +47,9 @@ extern QDateTime QuickTestStartTime;
 // countdown of a minute or less is asked for first, and an enforced schedule keeps at least its
 // minimum gap. A stopped countdown stays stopped, an aborted one only keeps the length.
 void StartCountdown(int32_t Seconds, bool Confirm);
-// Pauses the countdown, whatever it was doing.
 // Stops the countdown for a start: it shows "None" and stands still until it runs again.
 void StopCountdown();
+// Pauses the countdown, whatever it was doing.
 void DelayCountdown(bool Speak);
 // The pause button's captions: "Resume" while the operator has paused the countdown.
 inline const QString CountdownPauseCaption = QStringLiteral("Pause");
