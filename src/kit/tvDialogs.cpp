@@ -249,6 +249,9 @@ void ShowReadingBox(const QString& Caption, const QString& Message, const QPoint
     }
     TCustomDialogForm* Dialog = MakePopup(IconInformation, Caption, Message);
     SetWindowRole(Dialog, TWindowRole::Note);
+    // There to be read: a window the program opens on its own never covers it (the quick test after
+    // a race stood over a silent decoder's notice and its OK).
+    StandOverWindowsOpenedOnTheirOwn(Dialog);
     Dialog->setProperty(NoteTextProperty, Text);
     // Not a dialog of a window: a window manager keeps a dialog above its window and gives it the
     // keys as it maps it.

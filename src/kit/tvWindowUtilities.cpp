@@ -623,7 +623,10 @@ public:
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);
         } else {
-            OpenedOnTheirOwn.removeAll(Window);
+            // Minimised, a window is hidden by the window system yet still shown by the program: it
+            // comes back with the application's restore as the window opened on its own it was.
+            if (!Window->isVisible())
+                OpenedOnTheirOwn.removeAll(Window);
             LayerAsItHides(Window);
             if (Window->isModal())
                 ToolkitDialogClosed(Window);

@@ -1683,7 +1683,8 @@ void PrintTo(TResultsClose Close, std::ostream* Stream) { *Stream << (Close == T
 // The network decoder looked for with none on the network: the search times out, its wait box
 // closes and its error is answered; the first race then runs silent (its notice comes) and ends
 // as its time is up. No box is left behind but the notice, which reads what it says and stands
-// over the main window.
+// over the main window and over the quick test opened on its own after the race: its OK takes a
+// real click (the quick test stood over it).
 TEST_F(QuickTestAtOnceAfterARaceTest, NoBoxLeftBehindAfterTheDecoderSearchTimedOutAndTheFirstRace)
 {
     if (!InProcessUnderWindowManager())
@@ -1726,13 +1727,15 @@ TEST_F(QuickTestAtOnceAfterARaceTest, NoBoxLeftBehindAfterTheDecoderSearchTimedO
         << Notice->HeaderRichEdit->toPlainText().toStdString();
     const QString Id = ManagedIdOf(Notice);
     const QString Main = ManagedIdOf(MainForm);
+    const QString QuickTest = ManagedIdOf(TransponderForm);
     EXPECT_TRUE(WaitUntil([&] {
         const QStringList Stacking = StackingOnThisDisplay();
-        return Stacking.indexOf(Id) > Stacking.indexOf(Main);
+        return Stacking.indexOf(Id) > Stacking.indexOf(Main) && Stacking.indexOf(Id) > Stacking.indexOf(QuickTest);
     })) << NamedWindows(StackingOnThisDisplay());
-    // The quick test opened after it may stand over its OK.
-    QTest::mouseClick(Notice->OKButton, Qt::LeftButton);
-    EXPECT_TRUE(WaitUntil([&Boxes] { return Boxes().isEmpty(); }));
+    ClickOnThisDisplay(Notice->OKButton->mapToGlobal(Notice->OKButton->rect().center()));
+    EXPECT_TRUE(WaitUntil([&Boxes] { return Boxes().isEmpty(); })) << "the click meant for the notice's OK landed elsewhere";
+    if (!Boxes().isEmpty())
+        QTest::mouseClick(Notice->OKButton, Qt::LeftButton);
 }
 
 class QuickTestUnderTheResultsWorkedInTest : public QuickTestAtOnceAfterARaceTest,
@@ -2156,12 +2159,13 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, TheQuickTestOnTheClockWhileAdjustRace
     ExpectUnderTheWindowsStandingOver(TransponderForm);
 }
 
-// The same with the main window kept on top.
-class OpenedBesideTheProgramsWindowsOnTopTest : public OpenedBesideTheProgramsWindowsTest {
+// A fixture of these with the main window kept on top.
+template <class Beside>
+class KeptOnTop : public Beside {
 protected:
     void BeforeShowingMainWindow() override
     {
-        OpenedBesideTheProgramsWindowsTest::BeforeShowingMainWindow();
+        Beside::BeforeShowingMainWindow();
         OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
         LivePreferences->KeepMainScreenOnTop = true;
         KeepMainScreenOnTopAsSet();
@@ -2171,12 +2175,14 @@ protected:
         if (MainForm)
             SetKeptAbove(MainForm, false);
         OnTop.reset();
-        OpenedBesideTheProgramsWindowsTest::TearDown();
+        Beside::TearDown();
     }
 
 private:
     std::optional<TKeptValue<bool>> OnTop;
 };
+
+using OpenedBesideTheProgramsWindowsOnTopTest = KeptOnTop<OpenedBesideTheProgramsWindowsTest>;
 
 // The results of the race just run, opened on their own, then the floating bar's Results: while
 // Adjust Race Results waits, the floating bar, Next Race Details and the strip stand over the
@@ -2343,6 +2349,33 @@ TEST_F(ApplicationMinimisedTest, TheWindowsOpenedOnTheirOwnComeBackUnderTheWindo
         }
     });
     ExpectTheNeighboursStill();
+}
+
+// The same with the main window kept on top, and a click into Speak after each restore: the window
+// manager raises the main window clicked with the program's windows in an order of its own, and the
+// strip, Next Race Details and the floating bar stand over the windows opened on their own again
+// (minimised, those windows had dropped out of the program's record of them, and the click left
+// the results and the quick test over Next Race Details and the bar).
+using ApplicationMinimisedOnTopTest = KeptOnTop<ApplicationMinimisedTest>;
+
+TEST_F(ApplicationMinimisedOnTopTest, AClickOnTheMainWindowAfterTheRestoreLeavesThemUnderTheWindowsStandingOver)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OneAfterAnother());
+    const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn();
+    ASSERT_EQ(Opened.size(), 3);
+    auto* Speak = MainForm->findChild<QLineEdit*>(QStringLiteral("SpeakEdit"));
+    ASSERT_NE(Speak, nullptr);
+    MinimiseAndRestoreTheApplication(Opened + Neighbours(), {}, [&Opened, Speak] {
+        ClickOnThisDisplay(Speak->mapToGlobal(Speak->rect().center()));
+        EXPECT_TRUE(WaitUntil([Speak] { return Speak->hasFocus() && InFront(MainForm); })) << "the click missed Speak";
+        QTest::qWait(1000);
+        for (const QPointer<QWidget>& Window : Opened) {
+            SCOPED_TRACE(Window->objectName().toStdString());
+            ExpectUnderTheWindowsStandingOver(Window);
+        }
+    });
 }
 
 // The emulation, then the results, minimised by their own minimise before the application's: the
