@@ -22,6 +22,7 @@
 #include "shell/BootProcess.h"
 #include "shell/HelpViewerForm.h"
 #include "shell/NextRaceDetailsForm.h"
+#include "shell/StartupWizard.h"
 #include "shell/ToolBarConfig.h"
 #include "support/TestSupport.h"
 
@@ -94,6 +95,25 @@ protected:
     {
         const QPointer<QWidget> Guarded(Kept);
         return {Answers, [Guarded, Picture](QWidget& Box) { ClearTheWayTo(Box, Guarded, Picture); }};
+    }
+    // Next Race Details floating beside the main window, as a start shows it with the setting
+    // to dock it off (Docked keeps the setting for the case).
+    static void FloatNextRaceDetails(std::optional<TKeptValue<bool>>& Docked)
+    {
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    static void ShowNextRaceDetailsFramed()
+    {
+        ShowNextRaceDetails();
+        ASSERT_TRUE(NextRaceDetailsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+    }
+    static void CloseNextRaceDetails(std::optional<TKeptValue<bool>>& Docked)
+    {
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Docked.reset();
     }
     // The About box raised from the main window's Help menu, answered OK.
     static QList<TChainBoxSeen> AboutBox(QWidget* Kept, const QString& Picture)
@@ -204,6 +224,101 @@ TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop
     ASSERT_TRUE(WaitUntil([Floating] { return KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
     const QList<TChainBoxSeen> Seen = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar.png"));
     ExpectBoxesAbove(Seen, Floating, 1);
+}
+
+// The same bar, the main window not kept on top, with Next Race Details floating under the bar as a
+// start shows it: "Printout Destination" from the bar's own Output button stands above the bar,
+// active and whole in sight (the bar covered its OK and Cancel, and a click meant for OK landed on
+// the bar), and the bar is kept above again after.
+class BoxesAboveAFloatingBarWithNextRaceTest : public BoxesAboveAFloatingBarTest {
+protected:
+    // Low in the middle of the screen, where a box's OK and Cancel stand.
+    void BeforeMainWindow() override
+    {
+        BoxesAboveKeptWindowsTest::BeforeMainWindow();
+        SaveMainToolBarFloating(QPoint(397, 525));
+    }
+    void BeforeShowingMainWindow() override { FloatNextRaceDetails(Docked); }
+    void SetUp() override
+    {
+        BoxesAboveAFloatingBarTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        ASSERT_NO_FATAL_FAILURE(ShowNextRaceDetailsFramed());
+        MoveFrameTo(NextRaceDetailsForm, QPoint(360, 480));
+        ASSERT_TRUE(WaitUntil([] { return ManagedFrameOf(NextRaceDetailsForm).topLeft() == QPoint(360, 480); }));
+    }
+    void TearDown() override
+    {
+        CloseNextRaceDetails(Docked);
+        BoxesAboveAFloatingBarTest::TearDown();
+    }
+    // The main tool bar's floating window framed on the screen.
+    static void WaitForTheFloatingBar(QPointer<TtvToolDockForm>& Floating)
+    {
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        ASSERT_NE(Bar, nullptr);
+        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
+        Floating = Bar->FloatingWindow();
+    }
+    std::optional<TKeptValue<bool>> Docked;
+};
+
+TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationFromTheBarStandsAboveIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    SettledFrameOf(Floating);
+    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+    // From the main window's Hardware menu, then from the bar.
+    for (const QString& Command : {QStringLiteral("ToolsOutput"), QStringLiteral("PrinterRedirectionToolButton")}) {
+        SCOPED_TRACE(Command.toStdString());
+        const QList<TChainBoxSeen> Destination = AnswerChain(
+            [&Command] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, Command)); },
+            {AnswerAbove({QStringLiteral("Cancel")}, Floating, QStringLiteral("printout-destination-over-the-floating-bar.png"))}, 1);
+        ExpectBoxesAbove(Destination, Floating, 1);
+        ASSERT_FALSE(Destination.isEmpty());
+        EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
+        ASSERT_TRUE(Floating && Floating->isVisible()) << "the bar was hidden to reach the box";
+    }
+}
+
+// The start-up wizard shown as a start shows it, with the main window and the floating bar kept on
+// top coming up at the same moment: it stands above the bar from the start, active, its OK and
+// Cancel in reach without a click on its caption first.
+TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, TheStartupWizardStandsAboveTheBarShownWithIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    // Off the screen with the main window, as before a start.
+    const QString Main = ManagedIdOf(MainForm);
+    const QString Kept = ManagedIdOf(Floating);
+    Floating->hide();
+    NextRaceDetailsForm->hide();
+    MainForm->hide();
+    ASSERT_TRUE(WaitUntil([&Main, &Kept] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return !Stacking.contains(Main) && !Stacking.contains(Kept);
+    }));
+    TStartupWizardAnswer Answer;
+    const QList<TChainBoxSeen> Seen = AnswerChain(
+        [&Answer, &Floating] {
+            MainForm->show();
+            Floating->show();
+            ShowNextRaceDetails();
+            Answer = AskStartupWizard(StartupWizardOfferFor(false));
+        },
+        {AnswerAbove({QStringLiteral("Cancel")}, Floating, QStringLiteral("startup-wizard-over-the-floating-bar.png"))}, 1);
+    ASSERT_TRUE(Floating && Floating->isVisible());
+    ExpectBoxesAbove(Seen, Floating, 1);
+    ASSERT_FALSE(Seen.isEmpty());
+    EXPECT_EQ(Seen.first().Title, StartupWizardCaption);
+    EXPECT_TRUE(Answer.Cancelled);
 }
 
 // The help viewer at a topic, then On Top clicked: the same topic stays shown, the viewer kept above
@@ -348,23 +463,18 @@ protected:
     void BeforeShowingMainWindow() override
     {
         MainScreenOnTopTest::BeforeShowingMainWindow();
-        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
-        LivePreferences->DockNextRaceOnMainScreen = false;
+        FloatNextRaceDetails(Docked);
     }
     void SetUp() override
     {
         MainScreenOnTopTest::SetUp();
         if (HasFatalFailure() || !UnderWindowManager())
             return;
-        ShowNextRaceDetails();
-        ASSERT_TRUE(NextRaceDetailsForm);
-        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        ASSERT_NO_FATAL_FAILURE(ShowNextRaceDetailsFramed());
     }
     void TearDown() override
     {
-        delete NextRaceDetailsForm.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Docked.reset();
+        CloseNextRaceDetails(Docked);
         MainScreenOnTopTest::TearDown();
     }
     // Upper stands above Lower by the window manager's stacking.
