@@ -916,8 +916,8 @@ TEST_F(MainScreenOnTopSetInPreferencesTest, TheMainWindowIsKeptOnTopAsThePrefere
         return;
     ASSERT_NO_FATAL_FAILURE(ExpectInTheLayerAbove(false));
     ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(true));
-    Picture(QStringLiteral("main-window-kept-on-top-by-preferences.png"));
     ExpectInTheLayerAbove(true);
+    Picture(QStringLiteral("main-window-kept-on-top-by-preferences.png"));
     ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
     QTest::qWait(500);
     EXPECT_TRUE(WaitUntil([] { return StandsAbove(CurrentResultsForm, MainForm) && StandsAbove(NextRaceDetailsForm, MainForm); }))
