@@ -115,6 +115,12 @@ void WriteHTMLIndexFileLocked(const TPreferences& Live)
 
 }  // namespace
 
+void KeepMainScreenOnTopAsSet()
+{
+    if (TMainScreenView* Main = MainScreenView.Get(); Main != nullptr && LivePreferences)
+        Main->KeepOnTop(LivePreferences->KeepMainScreenOnTop);
+}
+
 void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bool SaveLive)
 {
     LogText(QStringLiteral("ShutdownAndSetupPreferences"),
@@ -201,5 +207,7 @@ void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bo
         LabelQuickLinksOwnFont = P.QuickLinksOwnFont;
         RecreateAllForms(false);
     }
+    // At once, not from the next start: the strip opened above is among the windows that follow.
+    KeepMainScreenOnTopAsSet();
     WriteHTMLIndexFile(P);
 }

@@ -14,8 +14,12 @@ class TPreferences;
 // view settings enforced, the schedule offered for recalculation, the live set saved (SaveLive),
 // the race rows, grids, marshals, countdown, decoder link (restarted when the input method or
 // sector timing changed, or when RestartLink asks), scoreboard, local-network pages, master/slave
-// link, race monitor, standings and print destination.
+// link, race monitor, standings, print destination and the main window kept on top.
 void ShutdownAndSetupPreferences(const TPreferences& Prior, bool RestartLink, bool SaveLive = false);
+
+// The main window kept above the other windows while the live settings say so ("Keep the main
+// screen on top"), and no longer once they do not; the windows kept over it follow it.
+void KeepMainScreenOnTopAsSet();
 
 // The main window's "Setup Meeting Schedule" command, run when the user agrees to recalculate
 // the schedule after its start times changed; the shell sets it.

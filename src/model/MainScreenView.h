@@ -74,6 +74,8 @@ public:
     virtual void ShowSaveNumber(const QString& /*Text*/) {}
     // The race monitor feed's read and write positions ("read,write").
     virtual void ShowRaceMonitorPanel(const QString& /*Text*/) {}
+    // The main window kept above the other windows, or no longer ("Keep the main screen on top").
+    virtual void KeepOnTop(bool /*Above*/) {}
 };
 
 // The main window while it lives; null before it is made and after it is gone.

@@ -415,12 +415,6 @@ void StartupNewPreferences()
     ShowCurrentPreferences(CurrentPreferenceNumber, LivePreferences->Description);
 }
 
-void KeepMainScreenOnTopAsSet()
-{
-    if (MainForm)
-        SetKeptAbove(MainForm, LivePreferences->KeepMainScreenOnTop);
-}
-
 void StartupLoadPreferences(bool LoadDatabase)
 {
     QString Path;

@@ -9,6 +9,7 @@
 // "/CorvaneModeOnly": the boot then stops after the meeting data are made and the preference
 // set is loaded, and opens the driver database window, whose closing ends the program.
 
+#include "meeting/ApplyPreferences.h"  // KeepMainScreenOnTopAsSet, a step of the boot
 #include "model/ShellServices.h"
 
 #include <QString>
@@ -66,10 +67,6 @@ uint16_t FirstFreePreferenceNumber();
 // log-file window), then this session is marked as not closed.
 void CheckNotClosed();
 inline constexpr uint16_t HighestNewPreferenceNumber = 99;
-
-// The main window kept above the other windows when the preferences say so ("Keep the main screen
-// on top"), as the boot leaves it: the program's own windows opened over it stand above it.
-void KeepMainScreenOnTopAsSet();
 
 // The print system's part of the boot, once the preference set and the meeting folder are in:
 // the installation's [Printer] and [Logging] values into the print settings, the default letters

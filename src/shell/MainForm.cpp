@@ -1219,6 +1219,8 @@ void TMainForm::ShowPauseCaption(const QString& Caption)
 void TMainForm::ShowSaveNumber(const QString& Text) { MainStatusPanelSaveNo->setText(Text); }
 void TMainForm::ShowRaceMonitorPanel(const QString& Text) { RaceMonitorPanel->setText(Text); }
 
+void TMainForm::KeepOnTop(bool Above) { SetKeptAbove(this, Above); }
+
 void TMainForm::ShowMemoryUsage(const TMemoryDisplay& Memory)
 {
     MainStatusMemPanel->setText(Memory.Text);

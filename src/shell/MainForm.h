@@ -129,6 +129,7 @@ private:
     void ShowMemoryUsage(const TMemoryDisplay& Memory) override;
     void ShowSaveNumber(const QString& Text) override;
     void ShowRaceMonitorPanel(const QString& Text) override;
+    void KeepOnTop(bool Above) override;
 
     void BuildMenus();
     void BuildBackDoorsMenu();

@@ -13,7 +13,10 @@
 #include "kit/tvLayoutFile.h"
 #include "kit/tvToolBar.h"
 #include "kit/tvWindowUtilities.h"
+#include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
+#include "model/PreferenceSets.h"
+#include "preferences/PreferencesWindow.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
 #include "setup/DriverDatabaseWindow.h"
@@ -26,6 +29,7 @@
 #include "shell/ToolBarConfig.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,6 +37,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTreeWidget>
 
 namespace {
 
@@ -120,6 +125,24 @@ protected:
     {
         return AnswerChain([] { ASSERT_TRUE(ClickMenuCommandOnThisDisplay(MainForm->Item(QStringLiteral("AboutMenu")))); },
                            {AnswerAbove({QStringLiteral("OK")}, Kept, Picture)}, 1);
+    }
+    // Upper stands above Lower by the window manager's stacking.
+    static bool StandsAbove(const QWidget* Upper, const QWidget* Lower)
+    {
+        const QStringList Stacking = StackingOnThisDisplay();
+        const qsizetype Place = Stacking.indexOf(ManagedIdOf(Upper));
+        return Place >= 0 && Place > Stacking.indexOf(ManagedIdOf(Lower));
+    }
+    // The main window clicked on its title bar, as a user brings it forward.
+    static QPoint MainTitleBarPoint()
+    {
+        const QRect Frame = ManagedFrameOf(MainForm);
+        return QPoint(Frame.left() + 60, Frame.top() + 8);
+    }
+    static void ClickMainTitleBar()
+    {
+        ClickOnThisDisplay(MainTitleBarPoint());
+        ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     }
 
 };
@@ -476,24 +499,6 @@ protected:
     {
         CloseNextRaceDetails(Docked);
         MainScreenOnTopTest::TearDown();
-    }
-    // Upper stands above Lower by the window manager's stacking.
-    static bool StandsAbove(const QWidget* Upper, const QWidget* Lower)
-    {
-        const QStringList Stacking = StackingOnThisDisplay();
-        const qsizetype Place = Stacking.indexOf(ManagedIdOf(Upper));
-        return Place >= 0 && Place > Stacking.indexOf(ManagedIdOf(Lower));
-    }
-    // The main window clicked on its title bar, as a user brings it forward.
-    static QPoint MainTitleBarPoint()
-    {
-        const QRect Frame = ManagedFrameOf(MainForm);
-        return QPoint(Frame.left() + 60, Frame.top() + 8);
-    }
-    static void ClickMainTitleBar()
-    {
-        ClickOnThisDisplay(MainTitleBarPoint());
-        ASSERT_TRUE(InFront(MainForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     }
     // Window, minimised alone, brought back by its task bar entry (the window manager's activation)
     // or else by a pager's map request: it stands above the main window kept on top with the keys.
@@ -926,6 +931,110 @@ TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMa
     EXPECT_EQ(Preferences.Active, Preferences.Id) << NamedWindows({Preferences.Active});
     EXPECT_LT(StackPlace(Preferences.Stack, Preferences.Id), StackPlace(Preferences.Stack, Main))
         << StackText(Preferences.Stack, Preferences.Active);
+}
+
+// The main window not kept on top at the start, Next Race Details floating beside it and the
+// Current Qualifying strip open; the preference set in use is saved in the test's own area.
+class MainScreenOnTopSetInPreferencesTest : public BoxesAboveKeptWindowsTest {
+protected:
+    void BeforeShowingMainWindow() override
+    {
+        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
+        Docked.emplace(LivePreferences->DockNextRaceOnMainScreen);
+        LivePreferences->KeepMainScreenOnTop = false;
+        LivePreferences->DockNextRaceOnMainScreen = false;
+    }
+    void SetUp() override
+    {
+        BoxesAboveKeptWindowsTest::SetUp();
+        if (HasFatalFailure() || !UnderWindowManager())
+            return;
+        CurrentPreferenceNumber = 1;
+        ASSERT_TRUE(SavePreferences());
+        ShowNextRaceDetails();
+        OpenCurrentResultsWindow();
+        ASSERT_TRUE(NextRaceDetailsForm && CurrentResultsForm);
+        ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
+        ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
+    }
+    void TearDown() override
+    {
+        CloseCurrentResultsWindow();
+        delete NextRaceDetailsForm.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (MainForm)
+            SetKeptAbove(MainForm, false);
+        OnTop.reset();
+        Docked.reset();
+        BoxesAboveKeptWindowsTest::TearDown();
+    }
+    // Preferences opened from the main window's tool bar, "Keep the main screen on top" on its
+    // General Display page clicked until it shows Ticked, and OK.
+    static void KeepOnTopInPreferences(bool Ticked)
+    {
+        const std::optional<QPoint> Prefs = CommandPoint(MainForm, QStringLiteral("LoadPreferencesButton"));
+        ASSERT_TRUE(Prefs.has_value());
+        bool Shown = false;
+        const TBoxSeen Preferences = RaiseAndAnswer(*Prefs, {QStringLiteral("OK")}, [&Shown, Ticked] {
+            auto* Tree = PreferencesForm ? PreferencesForm->findChild<QTreeWidget*>(QStringLiteral("PrefTreeView")) : nullptr;
+            ASSERT_NE(Tree, nullptr);
+            const QList<QTreeWidgetItem*> Pages =
+                Tree->findItems(QStringLiteral("General Display"), Qt::MatchExactly | Qt::MatchRecursive);
+            ASSERT_EQ(Pages.size(), 1);
+            Tree->scrollToItem(Pages.first());
+            QCoreApplication::processEvents();
+            ClickOnThisDisplay(Tree->viewport()->mapToGlobal(Tree->visualItemRect(Pages.first()).center()));
+            QPointer<QCheckBox> Box;
+            ASSERT_TRUE(WaitUntil([&Box] {
+                for (QCheckBox* Check : PreferencesForm->findChildren<QCheckBox*>())
+                    if (Check->isVisible() && Check->text() == QStringLiteral("Keep the main screen on top"))
+                        Box = Check;
+                return Box != nullptr;
+            }));
+            if (Box->isChecked() != Ticked)
+                ClickOnThisDisplay(Box->mapToGlobal(QPoint(6, Box->height() / 2)));
+            Shown = WaitUntil([&Box, Ticked] { return Box && Box->isChecked() == Ticked; });
+        });
+        ASSERT_TRUE(Shown) << "the box shows " << (Ticked ? "unticked" : "ticked");
+        ASSERT_TRUE(Preferences.Answered);
+        ASSERT_TRUE(WaitUntil([] { return !PreferencesForm || !PreferencesForm->isVisible(); }));
+        ASSERT_EQ(LivePreferences->KeepMainScreenOnTop, Ticked);
+    }
+    // The main window, Next Race Details and the strip in the window manager's layer above, or none
+    // of them (Above), by the window manager's account and the program's own record.
+    static void ExpectInTheLayerAbove(bool Above)
+    {
+        EXPECT_EQ(KeptAbove(MainForm), Above);
+        for (const QWidget* Window : {static_cast<QWidget*>(MainForm.data()), static_cast<QWidget*>(NextRaceDetailsForm.data()),
+                                      static_cast<QWidget*>(CurrentResultsForm.data())}) {
+            const QString Id = ManagedIdOf(Window);
+            EXPECT_TRUE(WaitUntil([&Id, Above] { return KeptAboveOnThisDisplay(Id) == Above; }))
+                << Window->windowTitle().toStdString() << (Above ? " is not" : " is still") << " kept above";
+        }
+    }
+    std::optional<TKeptValue<bool>> OnTop;
+    std::optional<TKeptValue<bool>> Docked;
+    const TKeptValue<uint16_t> SetInUse{CurrentPreferenceNumber};
+};
+
+// "Keep the main screen on top" ticked in Preferences and OK: the main window is kept on top at
+// once, not from the next start, and Next Race Details and the strip stand over it in that layer,
+// also after a click on the main window. Unticked and OK: all three leave that layer at once.
+TEST_F(MainScreenOnTopSetInPreferencesTest, TheMainWindowIsKeptOnTopAsThePreferencesClose)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ASSERT_NO_FATAL_FAILURE(ExpectInTheLayerAbove(false));
+    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(true));
+    ExpectInTheLayerAbove(true);
+    Picture(QStringLiteral("main-window-kept-on-top-by-preferences.png"));
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(WaitUntil([] { return StandsAbove(CurrentResultsForm, MainForm) && StandsAbove(NextRaceDetailsForm, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+
+    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(false));
+    ExpectInTheLayerAbove(false);
 }
 
 // The application's minimise and restore with Next Race Details floating beside the main window,
