@@ -975,7 +975,7 @@ void MarkOverTheMainWindows(QWidget* Window, QWidget* Opener, bool Named)
     // over it too, beside that window: tied to that window, it would stand under the other windows
     // kept over the main window, the window it was raised from included, out of sight.
     if (const TOverTheMainWindows* OpenerMark = OverTheMainWindowsMark(Main);
-        !Named && OpenerMark != nullptr && OpenerMark->Main() != nullptr && IsBox(Window))
+        !Named && OpenerMark != nullptr && OpenerMark->OwnedByTheProgram() && IsBox(Window))
         Main = OpenerMark->Main();
     if (!Named && Main != ApplicationMainForm()) {
         if (Mark != nullptr && !Mark->Named())
