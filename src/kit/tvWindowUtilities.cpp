@@ -974,6 +974,12 @@ void MarkOverTheMainWindows(QWidget* Window, QWidget* Opener, bool Named)
 {
     TOverTheMainWindows* Mark = OverTheMainWindowsMark(Window);
     QWidget* Main = Opener->window();
+    // A box raised from a window kept over the main window (a question asked during a wait) is kept
+    // over it too, beside that window: tied to that window, it would stand under the other windows
+    // kept over the main window, the window it was raised from included, out of sight.
+    if (const TOverTheMainWindows* OpenerMark = OverTheMainWindowsMark(Main);
+        !Named && OpenerMark != nullptr && OpenerMark->OwnedByTheProgram() && IsBox(Window))
+        Main = OpenerMark->Main();
     if (!Named && Main != ApplicationMainForm()) {
         if (Mark != nullptr && !Mark->Named())
             delete Mark;

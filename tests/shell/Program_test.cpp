@@ -2170,6 +2170,64 @@ TEST_P(ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, UnderAWindowManag
 INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationBesideTheWindowsOfEveryMomentTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
 
+// The boot's emulation with "Load meeting, run 1st race" after the start-up wizard's Cancel, in a
+// meeting that has run a race, the main window kept on top or not: the meeting's load names the
+// next race in a box ("Meeting reloaded: ..."), which stands over every window it overlaps while
+// it waits for its answer, the emulation and the load's wait box included (both stood over it,
+// active but out of sight). Once Return has answered it, no wait box stays on the screen, and the
+// emulation stands under Next Race Details and the strip.
+class ProgramBootsEmulationUnderTheReloadsBoxTest : public ProgramTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ProgramBootsEmulationUnderTheReloadsBoxTest, UnderAWindowManagerTheBoxStandsOverEveryWindow)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"KeepMainScreenOnTop", GetParam() ? "TRUE" : "FALSE"}}));
+    // A stored race of the meeting's second row, Buggy B: the load names the race after it.
+    QByteArray Stored = ReadFileBytes(QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat"));
+    Stored.replace("\r\nBuggy,A,", "\r\nBuggy,B,");
+    WriteFileBytes(InArea(QStringLiteral("Meeting Results/Club Day/Race Result01.dat")), Stored);
+    WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                   "[Development]\r\nAutoEmulateOption=1\r\nAutoStartupOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+    QProcess Program;
+    const auto Stop = EndedWithTheScope(Program);
+    const auto Errors = [&Program] { return ErrorsOf(Program); };
+    ASSERT_NO_FATAL_FAILURE(StartThroughTheWizard(Program, Display, QString(), false));
+    const QString Box = QStringLiteral("Information");
+    const QString Emulation = QStringLiteral("Transponder Emulation");
+    const auto BoxActive = [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Shown = WindowTitled(Found, Box);
+        return Shown && WindowTitled(Found, Emulation) && Display.ActiveWindow() == Shown->Id;
+    };
+    QList<TManagedWindow> Windows;
+    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
+    // Still so once the windows have had their time to settle.
+    QThread::msleep(2000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
+    ScreenshotOf(Display, QStringLiteral("boot_emulation_reload_box%1").arg(GetParam() ? "_on_top" : ""));
+    const TManagedWindow* Shown = WindowTitled(Windows, Box);
+    for (const TManagedWindow& Window : std::as_const(Windows)) {
+        if (&Window != Shown && IsProgramWindow(Window) && Window.Frame.intersects(Shown->Frame)) {
+            EXPECT_LT(Shown - Windows.data(), &Window - Windows.data())
+                << Window.Title.toStdString() << " stands over the box" << WindowList(Windows);
+        }
+    }
+    Display.PressKeys(QStringLiteral("Return"));
+    ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+        return !WindowTitled(Found, Box) && WindowTitled(Found, QStringLiteral("Race: ")) && WindowTitled(Found, Emulation);
+    }, Windows)) << Errors() << WindowList(Windows);
+    QThread::msleep(2000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, [](const QList<TManagedWindow>&) { return true; }, Windows));
+    EXPECT_EQ(WindowTitled(Windows, QStringLiteral("Please wait")), nullptr) << "a wait box stayed" << WindowList(Windows);
+    ExpectStandingOver(Windows, Emulation, {NextRaceDetailsTitle, CurrentQualifyingTitle});
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationUnderTheReloadsBoxTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
+
 // The first run ever, answered as an operator does: the welcome box, the View and International
 // settings, the upgrade notes and "Setup a test meeting..." with Yes. The note about the test
 // meeting, left open, is shown without taking the keys: once OK has closed the setup screen the
