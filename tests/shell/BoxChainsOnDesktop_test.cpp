@@ -2159,15 +2159,16 @@ TEST_F(OpenedBesideTheProgramsWindowsTest, TheQuickTestOnTheClockWhileAdjustRace
     ExpectUnderTheWindowsStandingOver(TransponderForm);
 }
 
-// A fixture of these with the main window kept on top.
+// A fixture of these with the main window kept on top (or as MainKeptOnTop says).
 template <class Beside>
 class KeptOnTop : public Beside {
 protected:
+    virtual bool MainKeptOnTop() const { return true; }
     void BeforeShowingMainWindow() override
     {
         Beside::BeforeShowingMainWindow();
         OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
-        LivePreferences->KeepMainScreenOnTop = true;
+        LivePreferences->KeepMainScreenOnTop = MainKeptOnTop();
         KeepMainScreenOnTopAsSet();
     }
     void TearDown() override
@@ -2568,30 +2569,14 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
 // The same beside the main tool bar left floating with its own "Keep on top" ticked, the main window
 // kept on top or not: the qualifying list's preview, opened by the user, stands over the bar, as a
 // box does (it came up under it).
-class PreviewOverAFloatingBarKeptOnTopTest : public PreviewInFrontOnDesktopTest, public ::testing::WithParamInterface<bool> {
+class PreviewOverAFloatingBarKeptOnTopTest : public KeptOnTop<PreviewInFrontOnDesktopTest>, public ::testing::WithParamInterface<bool> {
 protected:
+    bool MainKeptOnTop() const override { return GetParam(); }
     void BeforeMainWindow() override
     {
-        PreviewInFrontOnDesktopTest::BeforeMainWindow();
+        KeptOnTop<PreviewInFrontOnDesktopTest>::BeforeMainWindow();
         SaveMainToolBarFloating(QPoint(380, 330));
     }
-    void BeforeShowingMainWindow() override
-    {
-        PreviewInFrontOnDesktopTest::BeforeShowingMainWindow();
-        OnTop.emplace(LivePreferences->KeepMainScreenOnTop);
-        LivePreferences->KeepMainScreenOnTop = GetParam();
-        KeepMainScreenOnTopAsSet();
-    }
-    void TearDown() override
-    {
-        if (MainForm)
-            SetKeptAbove(MainForm, false);
-        OnTop.reset();
-        PreviewInFrontOnDesktopTest::TearDown();
-    }
-
-private:
-    std::optional<TKeptValue<bool>> OnTop;
 };
 
 TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverTheBar)
