@@ -435,12 +435,28 @@ bool IsLifted(const QWidget* Window) { return Window->property(LiftedProperty).t
 
 bool OwnedByTheProgramOverTheMainWindow(const QWidget* Window);
 
+// Window is in the layer the window manager keeps above the others: kept above, lifted there, or
+// owned by the program over a main window kept above.
+bool InTheLayerAbove(const QWidget* Window)
+{
+    return KeptAbove(Window) || IsLifted(Window) || OwnedByTheProgramOverTheMainWindow(Window);
+}
+
+// Window is in the layer kept above the others and Placed is not: it stands over it already, and a
+// raise would put it over the boxes in its layer too, where a box that belongs to a window of the
+// layer below cannot be raised back (the window manager raises a modal box with the window it
+// belongs to, in that window's layer).
+bool InTheLayerAboveOnly(const QWidget* Window, const QWidget* Placed)
+{
+    return InTheLayerAbove(Window) && !InTheLayerAbove(Placed);
+}
+
 // The window manager asked for the layer the program wants for Window now. A window kept over the
 // main window kept above asks for that layer itself: the window manager would give it the layer of
 // whichever window of the program it looked at last.
 void AskForWantedLayer(QWidget* Window)
 {
-    AskForLayerAbove(Window, KeptAbove(Window) || IsLifted(Window) || OwnedByTheProgramOverTheMainWindow(Window));
+    AskForLayerAbove(Window, InTheLayerAbove(Window));
 }
 
 // A box waiting for its answer or holding the other windows.
@@ -465,6 +481,36 @@ bool StandsOverTheKept(const QWidget* Window)
         return false;
     const QWidget* Worked = WorkWindow();
     return !ActingOnItsOwn() || Worked == nullptr || Worked == Window || Worked == ApplicationMainForm();
+}
+
+// A window nothing the program raises on its own may cover: a box waiting, and a window to be read
+// lifted over the windows kept above.
+bool StandsOverEveryWindow(const QWidget* Window) { return IsBox(Window) || (ShownToBeRead(Window) && IsLifted(Window)); }
+
+// The boxes waiting and the windows to be read lifted over the windows kept above raised again
+// over the program's other windows, in the order of the record (the window worked in last on top),
+// the question waiting over them all: whatever the program has just raised on its own (a window
+// kept above as it maps or comes back over a window brought forward, the windows standing over a
+// window opened on its own) covers none of them. Only in the layer kept above, where those come:
+// below it the window worked in is raised by the caller as before, and a box raised there takes the
+// window it belongs to along.
+void RaiseTheBoxesBack()
+{
+    const QWidget* Main = ApplicationMainForm();
+    const bool MainAbove = Main != nullptr && KeptAbove(Main);
+    QList<QWidget*> Order;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (WorkEntryIndex(Window) < 0)
+            Order << Window;
+    for (const TWorkEntry& Entry : std::as_const(WorkRecord))
+        Order << Entry.Window.data();
+    for (QWidget* Window : std::as_const(Order))
+        if (Window != nullptr && Window->isVisible() && !Window->isMinimized() && StandsOverEveryWindow(Window)
+            && (MainAbove || InTheLayerAbove(Window)))
+            Window->raise();
+    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question->isVisible())
+        Question->raise();
 }
 
 // True while a window kept above, other than Except, is on the screen.
@@ -515,10 +561,12 @@ void LayerAsItShows(QWidget* Window)
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Box : Windows)
         if (Box != Window && Box->isVisible() && !KeptAbove(Box) && !IsLifted(Box)
-            && (IsBox(Box) || (ShownToBeRead(Box) && WorkWindow() == Box))) {
+            && (IsBox(Box) || (ShownToBeRead(Box) && WorkWindow() == Box)))
             LiftBox(Box);
-            Box->raise();
-        }
+    // The window manager puts a window kept above on top of its layer as it maps it: they are
+    // raised now, and again once it is framed.
+    RaiseTheBoxesBack();
+    RunOnceFramed(Window, [] { RaiseTheBoxesBack(); });
 }
 
 void LeaveTheLayer(QWidget* Window)
@@ -927,9 +975,7 @@ private:
     // that stands over them, stands over every window: nothing is raised over it.
     void KeepTheKeptAboveOver()
     {
-        const auto OverTheKept = [](const QWidget* Window) {
-            return IsBox(Window) || (ShownToBeRead(Window) && (IsLifted(Window) || StandsOverTheKept(Window)));
-        };
+        const auto OverTheKept = [](const QWidget* Window) { return StandsOverEveryWindow(Window) || StandsOverTheKept(Window); };
         if (FRaisePending || !FMain || !KeptAbove(FMain) || OverTheKept(FWindow))
             return;
         FRaisePending = true;
@@ -941,9 +987,7 @@ private:
             for (QWidget* Window : Windows)
                 if (Window != FWindow && Window != FMain && Window->isVisible() && KeptAbove(Window))
                     Window->raise();
-            for (QWidget* Box : Windows)
-                if (Box != FWindow && Box->isVisible() && (IsBox(Box) || (ShownToBeRead(Box) && IsLifted(Box))))
-                    Box->raise();
+            RaiseTheBoxesBack();
             KeepWaitingQuestionAbove(FWindow);
         });
     }
@@ -1104,7 +1148,10 @@ private:
     {
         if (FWindow && FOwner && FWindow->isVisible() && FOwner->isVisible()) {
             TellOwnerOf(FWindow, FOwner);
-            FWindow->raise();
+            if (!InTheLayerAboveOnly(FWindow, FOwner)) {
+                FWindow->raise();
+                RaiseTheBoxesBack();
+            }
         }
         deleteLater();
     }
@@ -1547,20 +1594,30 @@ bool StandsOverIt(const QWidget* Window, const QWidget* Placed)
            && !IsQuestionBox(Placed);
 }
 
+// The windows standing over the windows opened on their own raised over Placed, one of those, where
+// they overlap it, Except (the window worked in) left where it is: true when one was raised.
+bool RaiseTheStandingOver(const QWidget* Placed, const QWidget* Except)
+{
+    bool Raised = false;
+    const QRect Framed = FrameOf(Placed);
+    const QList<QPointer<QWidget>> Over = StandingOver;
+    for (const QPointer<QWidget>& Standing : Over)
+        if (Standing && Standing != Except && Standing->isVisible() && !Standing->isMinimized()
+            && StandsOverIt(Standing, Placed) && FrameOf(Standing).intersects(Framed)
+            && !InTheLayerAboveOnly(Standing, Placed)) {
+            Standing->raise();
+            Raised = true;
+        }
+    return Raised;
+}
+
 void RaiseOnItsOwn(QWidget* Window)
 {
     Window->raise();
     // The window the user works in stays uncovered.
-    if (WorkWindow() == Window)
-        return;
-    const QRect Framed = FrameOf(Window);
-    const QList<QPointer<QWidget>> Over = StandingOver;
-    for (const QPointer<QWidget>& Standing : Over)
-        if (Standing && Standing->isVisible() && !Standing->isMinimized() && StandsOverIt(Standing, Window)
-            && FrameOf(Standing).intersects(Framed))
-            Standing->raise();
-    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question != Window && Question->isVisible())
-        Question->raise();
+    if (WorkWindow() != Window)
+        RaiseTheStandingOver(Window, nullptr);
+    RaiseTheBoxesBack();
 }
 
 // The windows standing over a window the program opened on its own raised over it again, unless the
@@ -1577,24 +1634,15 @@ void StandOverAgain()
     OpenedOnTheirOwn.removeIf([](const QPointer<QWidget>& Opened) { return Opened.isNull(); });
     const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn;
     for (const QPointer<QWidget>& Window : Opened) {
-        if (!Window || !Window->isVisible() || Window->isMinimized() || Window == Worked
-            || (Worked != nullptr && Window->isAncestorOf(Worked)))
-            continue;
-        const QRect Framed = FrameOf(Window);
-        const QList<QPointer<QWidget>> Over = StandingOver;
-        for (const QPointer<QWidget>& Standing : Over)
-            if (Standing && Standing != Worked && Standing->isVisible() && !Standing->isMinimized()
-                && StandsOverIt(Standing, Window) && FrameOf(Standing).intersects(Framed)) {
-                Standing->raise();
-                Raised = true;
-            }
+        if (Window && Window->isVisible() && !Window->isMinimized() && Window != Worked
+            && (Worked == nullptr || !Window->isAncestorOf(Worked)))
+            Raised = RaiseTheStandingOver(Window, Worked) || Raised;
     }
     if (!Raised)
         return;
     if (Worked != nullptr && Worked != ApplicationMainForm() && !StandsOverWindowsOpenedOnTheirOwn(Worked))
         Worked->raise();
-    if (QWidget* Question = WaitingQuestion(); Question != nullptr && Question->isVisible())
-        Question->raise();
+    RaiseTheBoxesBack();
 }
 
 // Once the activation or press being handled has been handled everywhere, the record with it.

@@ -9,6 +9,8 @@
 
 #include "DesktopBoxesTest.h"
 
+#include "decoder/TransponderEmulation.h"
+#include "decoder/TransponderEmulationForm.h"
 #include "kit/tvIniFile.h"
 #include "kit/tvLayoutFile.h"
 #include "kit/tvToolBar.h"
@@ -16,6 +18,7 @@
 #include "model/GlobalData.h"
 #include "model/InstallationFolders.h"
 #include "model/PreferenceSets.h"
+#include "model/RaceCodes.h"
 #include "preferences/PreferencesWindow.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
@@ -284,6 +287,22 @@ protected:
         ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
         Floating = Bar->FloatingWindow();
     }
+    // "Printout Destination" from the main window's Hardware menu, then from the bar, stands above
+    // Floating, active (Picture: the screen as it waits), and is answered Cancel.
+    static void ExpectThePrintoutDestinationAboveTheBar(const QPointer<TtvToolDockForm>& Floating, const QString& Picture)
+    {
+        const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+        for (const QString& Command : {QStringLiteral("ToolsOutput"), QStringLiteral("PrinterRedirectionToolButton")}) {
+            SCOPED_TRACE(Command.toStdString());
+            const QList<TChainBoxSeen> Destination =
+                AnswerChain([&Command] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, Command)); },
+                            {AnswerAbove({QStringLiteral("Cancel")}, Floating, Picture)}, 1);
+            ExpectBoxesAbove(Destination, Floating, 1);
+            ASSERT_FALSE(Destination.isEmpty());
+            EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
+            ASSERT_TRUE(Floating && Floating->isVisible()) << "the bar was hidden to reach the box";
+        }
+    }
     std::optional<TKeptValue<bool>> Docked;
 };
 
@@ -295,18 +314,32 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationFromTheBarS
     ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
     ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
     SettledFrameOf(Floating);
-    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
-    // From the main window's Hardware menu, then from the bar.
-    for (const QString& Command : {QStringLiteral("ToolsOutput"), QStringLiteral("PrinterRedirectionToolButton")}) {
-        SCOPED_TRACE(Command.toStdString());
-        const QList<TChainBoxSeen> Destination = AnswerChain(
-            [&Command] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, Command)); },
-            {AnswerAbove({QStringLiteral("Cancel")}, Floating, QStringLiteral("printout-destination-over-the-floating-bar.png"))}, 1);
-        ExpectBoxesAbove(Destination, Floating, 1);
-        ASSERT_FALSE(Destination.isEmpty());
-        EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
-        ASSERT_TRUE(Floating && Floating->isVisible()) << "the bar was hidden to reach the box";
+    ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-floating-bar.png"));
+}
+
+// The same with the Transponder Emulation opened by the program on its own, standing under the bar
+// where it overlaps it: "Printout Destination" from the main window's Hardware menu and from the
+// bar stands above the bar (the bar, raised again over the emulation as the box came, covered it).
+TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAboveTheBarWithTheEmulationUnderIt)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    const QRect Bar = SettledFrameOf(Floating);
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+    {
+        const TActingOnItsOwn OnItsOwn;
+        ASSERT_TRUE(SetupTransponderEmulation(false));
     }
+    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+    SettledFrameOf(TransponderEmulationForm);
+    // Where a user might have left it: across the bar's left-hand end.
+    MoveFrameTo(TransponderEmulationForm, Bar.topLeft() - QPoint(100, 150));
+    ASSERT_TRUE(WaitUntil([&Bar] { return ManagedFrameOf(TransponderEmulationForm).intersects(Bar); }));
+    ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-bar-and-emulation.png"));
 }
 
 // The start-up wizard shown as a start shows it, with the main window and the floating bar kept on

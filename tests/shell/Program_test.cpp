@@ -1945,6 +1945,30 @@ void ExpectStandingOver(const QList<TManagedWindow>& Windows, const QString& Pla
     }
 }
 
+// The box titled Box, waiting with the window titled With on the screen, is active and stands over
+// every window of the program it overlaps, also once the windows have had their time to settle (a
+// picture named Picture taken then). Windows as they stand after.
+void ExpectBoxActiveOverEveryWindow(const TManagedDisplay& Display, QProcess& Program, const QString& Box,
+                                    const QString& With, const QString& Picture, QList<TManagedWindow>& Windows)
+{
+    const auto Errors = [&Program] { return ReadFileBytes(Program.property("ErrorFile").toString()).toStdString(); };
+    const auto BoxActive = [&](const QList<TManagedWindow>& Found) {
+        const TManagedWindow* Shown = WindowTitled(Found, Box);
+        return Shown && WindowTitled(Found, With) && Display.ActiveWindow() == Shown->Id;
+    };
+    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
+    QThread::msleep(2000);
+    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
+    ScreenshotOf(Display, Picture);
+    const TManagedWindow* Shown = WindowTitled(Windows, Box);
+    for (const TManagedWindow& Window : std::as_const(Windows)) {
+        if (&Window != Shown && IsProgramWindow(Window) && Window.Frame.intersects(Shown->Frame)) {
+            EXPECT_LT(Shown - Windows.data(), &Window - Windows.data())
+                << Window.Title.toStdString() << " stands over " << Box.toStdString() << WindowList(Windows);
+        }
+    }
+}
+
 // The boot's emulation with the main window kept on top, after the wizard's Continue and after its
 // Cancel: the emulation stands clear of the Current Qualifying strip and Next Race Details, where
 // the screen has room for it (it stood over the strip, shown after it was placed).
@@ -2198,23 +2222,9 @@ TEST_P(ProgramBootsEmulationUnderTheReloadsBoxTest, UnderAWindowManagerTheBoxSta
     ASSERT_NO_FATAL_FAILURE(StartThroughTheWizard(Program, Display, QString(), false));
     const QString Box = QStringLiteral("Information");
     const QString Emulation = QStringLiteral("Transponder Emulation");
-    const auto BoxActive = [&](const QList<TManagedWindow>& Found) {
-        const TManagedWindow* Shown = WindowTitled(Found, Box);
-        return Shown && WindowTitled(Found, Emulation) && Display.ActiveWindow() == Shown->Id;
-    };
     QList<TManagedWindow> Windows;
-    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
-    // Still so once the windows have had their time to settle.
-    QThread::msleep(2000);
-    ASSERT_TRUE(WaitForWindows(Display, Program, BoxActive, Windows)) << Errors() << WindowList(Windows);
-    ScreenshotOf(Display, QStringLiteral("boot_emulation_reload_box%1").arg(GetParam() ? "_on_top" : ""));
-    const TManagedWindow* Shown = WindowTitled(Windows, Box);
-    for (const TManagedWindow& Window : std::as_const(Windows)) {
-        if (&Window != Shown && IsProgramWindow(Window) && Window.Frame.intersects(Shown->Frame)) {
-            EXPECT_LT(Shown - Windows.data(), &Window - Windows.data())
-                << Window.Title.toStdString() << " stands over the box" << WindowList(Windows);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectBoxActiveOverEveryWindow(
+        Display, Program, Box, Emulation, QStringLiteral("boot_emulation_reload_box%1").arg(GetParam() ? "_on_top" : ""), Windows));
     Display.PressKeys(QStringLiteral("Return"));
     ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
         return !WindowTitled(Found, Box) && WindowTitled(Found, QStringLiteral("Race: ")) && WindowTitled(Found, Emulation);
@@ -2227,6 +2237,43 @@ TEST_P(ProgramBootsEmulationUnderTheReloadsBoxTest, UnderAWindowManagerTheBoxSta
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramBootsEmulationUnderTheReloadsBoxTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "KeptOnTop" : "AsAnyOther"); });
+
+// The main tool bar left floating across the middle of the screen with its own "Keep on top" (as a
+// floating bar is by default), the main window not kept on top, the boot's emulation asked for: at
+// every start the start-up wizard stands over the bar, active, its Continue and Cancel in reach (it
+// came up under the bar, which covered them); after Continue the emulation stands under the bar.
+TEST_F(ProgramTest, UnderAWindowManagerTheStartupWizardStandsOverAFloatingBarKeptOnTop)
+{
+    TManagedDisplay Display(LaptopScreen);
+    if (!Display.Usable() || !TManagedDisplay::CanClick())
+        GTEST_SKIP() << "Xvfb, openbox, xwininfo, xprop or xdotool is not installed";
+    ASSERT_EQ(Run().ExitCode, 0);
+    ASSERT_TRUE(PlaceClubDayMeeting());
+    ASSERT_TRUE(SetPreferences({{"RaceInputMethod", "N"}, {"KeepMainScreenOnTop", "FALSE"}}));
+    SaveMainToolBarFloating(QPoint(417, 444), true, InArea(QStringLiteral("Preference Files/Components01.dat")));
+    const QString Bar = QStringLiteral("Standard");
+    const QString Emulation = QStringLiteral("Transponder Emulation");
+    // Twice: a start after a start.
+    for (int Start = 1; Start <= 2; ++Start) {
+        SCOPED_TRACE("start " + std::to_string(Start));
+        WriteFileBytes(JoinPath(BootFolder(), QStringLiteral("Tarvex.ini")),
+                       "[Development]\r\nAutoEmulateOption=1\r\n[Sounds]\r\nDoNotUseSpeech=1\r\n");
+        QProcess Program;
+        const auto Stop = EndedWithTheScope(Program);
+        const auto Errors = [&Program] { return ErrorsOf(Program); };
+        StartOnDisplay(Program, Display, QStringLiteral("Warning=Yes|Error=Yes|Set Next Race to Run=Cancel|Resume Race=No"));
+        QList<TManagedWindow> Windows;
+        ASSERT_NO_FATAL_FAILURE(ExpectBoxActiveOverEveryWindow(
+            Display, Program, StartupWizardTitle, Bar, QStringLiteral("startup_wizard_over_the_floating_bar%1").arg(Start), Windows));
+        Display.PressKeys(QStringLiteral("Return"));
+        ASSERT_TRUE(WaitForWindows(Display, Program, [&](const QList<TManagedWindow>& Found) {
+            return !WindowTitled(Found, StartupWizardTitle) && WindowTitled(Found, Emulation);
+        }, Windows)) << Errors() << WindowList(Windows);
+        QThread::msleep(2000);
+        ASSERT_TRUE(WaitForWindows(Display, Program, [](const QList<TManagedWindow>&) { return true; }, Windows));
+        ExpectStandingOver(Windows, Emulation, {Bar});
+    }
+}
 
 // The first run ever, answered as an operator does: the welcome box, the View and International
 // settings, the upgrade notes and "Setup a test meeting..." with Yes. The note about the test
