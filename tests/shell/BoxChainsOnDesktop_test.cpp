@@ -2027,18 +2027,15 @@ protected:
         OpenedOnItsOwnTest::SetUp();
         if (HasFatalFailure() || !UnderWindowManager())
             return;
-        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-        ASSERT_NE(Bar, nullptr);
-        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }))
-            << "the main tool bar is not floating";
-        ExpectTheFloatingBarShowsItsButtons(Bar);
+        QPointer<TtvToolDockForm> Floating;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
         ShowNextRaceDetails();
         ASSERT_TRUE(NextRaceDetailsForm && NextRaceDetailsForm->isWindow());
         OpenCurrentResultsWindow();
         ASSERT_TRUE(CurrentResultsForm);
         ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).isValid());
         ASSERT_TRUE(SettledFrameOf(CurrentResultsForm).isValid());
-        ASSERT_TRUE(SettledFrameOf(Bar->FloatingWindow()).isValid());
+        ASSERT_TRUE(SettledFrameOf(Floating).isValid());
         FStrip = SettledFrameOf(CurrentResultsForm);
         FDetails = SettledFrameOf(NextRaceDetailsForm);
     }
@@ -2583,10 +2580,8 @@ TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverT
 {
     if (!InProcessUnderWindowManager())
         return;
-    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-    ASSERT_NE(Bar, nullptr);
-    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
-    const QPointer<TtvToolDockForm> Floating = Bar->FloatingWindow();
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
     ASSERT_TRUE(Floating->StaysOnTop());
     ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
     ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());

@@ -241,13 +241,10 @@ TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop
 {
     if (!InProcessUnderWindowManager())
         return;
-    auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-    ASSERT_NE(Bar, nullptr);
-    ASSERT_TRUE(Bar->KeepOnTop());
-    ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
-    ExpectTheFloatingBarShowsItsButtons(Bar);
-    TtvToolDockForm* Floating = Bar->FloatingWindow();
-    ASSERT_TRUE(WaitUntil([Floating] { return KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    ASSERT_TRUE(Floating->StaysOnTop());
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
     const QList<TChainBoxSeen> Seen = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar.png"));
     ExpectBoxesAbove(Seen, Floating, 1);
 }
@@ -278,14 +275,6 @@ protected:
     {
         CloseNextRaceDetails(Docked);
         BoxesAboveAFloatingBarTest::TearDown();
-    }
-    // The main tool bar's floating window framed on the screen.
-    static void WaitForTheFloatingBar(QPointer<TtvToolDockForm>& Floating)
-    {
-        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-        ASSERT_NE(Bar, nullptr);
-        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
-        Floating = Bar->FloatingWindow();
     }
     // "Printout Destination" from the main window's Hardware menu, then from the bar, stands above
     // Floating, active (Picture: the screen as it waits), and is answered Cancel.
@@ -446,11 +435,7 @@ protected:
     static void WaitForTheFloatingBar(QPointer<TtvToolDockForm>& Floating)
     {
         ASSERT_TRUE(WaitUntil([] { return KeptAboveOnThisDisplay(ManagedIdOf(MainForm)); }));
-        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
-        ASSERT_NE(Bar, nullptr);
-        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }));
-        ExpectTheFloatingBarShowsItsButtons(Bar);
-        Floating = Bar->FloatingWindow();
+        BoxesAboveKeptWindowsTest::WaitForTheFloatingBar(Floating);
     }
     std::optional<TKeptValue<bool>> OnTop;
 };

@@ -404,6 +404,16 @@ protected:
         ASSERT_TRUE(InFront(SetupMeetingsForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
         ASSERT_TRUE(SettledFrameOf(SetupMeetingsForm).isValid());
     }
+    // The main tool bar's floating window framed on the screen, showing its buttons.
+    static void WaitForTheFloatingBar(QPointer<TtvToolDockForm>& Floating)
+    {
+        auto* Bar = MainForm->findChild<TtvToolbar*>(MainButtonToolBarName);
+        ASSERT_NE(Bar, nullptr);
+        ASSERT_TRUE(WaitUntil([Bar] { return Bar->FloatingWindow() && ManagedFrameOf(Bar->FloatingWindow()).isValid(); }))
+            << "the main tool bar is not floating";
+        ExpectTheFloatingBarShowsItsButtons(Bar);
+        Floating = Bar->FloatingWindow();
+    }
     // Clicks Command of Window: its control or button, or its item in Window's menus.
     static void ClickCommandOf(QWidget* Window, const QString& Command)
     {
