@@ -513,6 +513,25 @@ void RaiseTheBoxesBack()
         Question->raise();
 }
 
+void LiftBox(QWidget* Box);
+bool KeptAboveShown(const QWidget* Except);
+
+// A box or a window to be read lifted into the layer above, now active: the window manager took it
+// into that layer under the window it held active then (a floating bar clicked for the box), and
+// raises a box it holds as modal only as the window the box belongs to, in that one's layer (the
+// race screen's, below): taken into the layer again while it is the active window, it goes on top
+// there. A window to be read that the program opened on its own to wait under the window worked in
+// is read now: lifted while a window kept above is on the screen, on top of the layer as well.
+void TopOfTheLayerAsActivated(QWidget* Window)
+{
+    if (KeptAbove(Window) || !Window->isVisible())
+        return;
+    if (IsLifted(Window) && StandsOverEveryWindow(Window))
+        EnterTheLayerAboveAgain(Window);
+    else if (!IsLifted(Window) && ShownToBeRead(Window) && KeptAboveShown(Window))
+        LiftBox(Window);
+}
+
 // True while a window kept above, other than Except, is on the screen.
 bool KeptAboveShown(const QWidget* Except)
 {
@@ -667,6 +686,7 @@ public:
         if (Type == QEvent::WindowActivate) {
             RecordWorkWindow(Window);
             KeysBackFromALockedWindow(Window);
+            TopOfTheLayerAsActivated(Window);
             StandOverAgainLater();
         } else if (Type == QEvent::Show) {
             LayerAsItShows(Window);

@@ -109,6 +109,14 @@ void AskForLayerAbove(QWidget* Window, bool Above)
     xcb_flush(Connection);
 }
 
+void EnterTheLayerAboveAgain(QWidget* Window)
+{
+    if (XConnection() == nullptr || !Window->isVisible())
+        return;
+    AskForLayerAbove(Window, false);
+    AskForLayerAbove(Window, true);
+}
+
 namespace {
 
 // The connection and Window's native window, when there is an X server and the window is made.

@@ -11,6 +11,11 @@ class QWidget;
 // Asks for Window's native window to be kept in the layer above, or no longer. A window whose
 // native window is not made yet is not told: its caller asks again as it shows (before it is mapped).
 void AskForLayerAbove(QWidget* Window, bool Above);
+// Window, on the screen in the layer above, leaves it and enters it again: the window manager
+// takes it into that layer anew, on top of it when Window is the window it holds active (a raise
+// of a modal window it turns into a raise of the window the modal one belongs to). Nothing without
+// a window manager's layers.
+void EnterTheLayerAboveAgain(QWidget* Window);
 
 // Tells the window manager that the native window of Window, which it holds already, now belongs
 // to Owner's (the window it keeps it above), or to none when Owner is null: the toolkit tells it

@@ -1290,7 +1290,34 @@ TEST_F(OpenedOnItsOwnTest, TheEmulationCoversNoCommandWhereTheScreenHasRoom)
 // none of its commands, rows and grids, where the operator sees it open (it used to stand under
 // the race screen, out of sight); where the race screen leaves no such room, the preview waits
 // just under it (it would hide laps for the whole race) and the status line says it is open.
-class DelayedPrintoutTest : public OpenedOnItsOwnTest, public ::testing::WithParamInterface<bool> {};
+class DelayedPrintoutTest : public OpenedOnItsOwnTest, public ::testing::WithParamInterface<bool> {
+protected:
+    // The race screen saved at the left of the screen (with Room) or over the whole work area, the
+    // results of the race before held back to print to the preview (Delayed keeps the setting),
+    // and the next race started by the main window's Start: the preview it opened.
+    static void StartTheRaceWithTheHeldBackResults(bool Room, std::optional<TKeptValue<QString>>& Delayed,
+                                                   QPointer<TPrintPreviewForm>& Preview)
+    {
+        // The race before, read where it lies.
+        Delayed.emplace(DelayedPrintResultFile);
+        DelayedPrintResultFile = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
+        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect Saved = Room ? QRect(Area.topLeft(), QSize(800, 700)) : Area.adjusted(0, 0, -8, -30);
+        {
+            TIniFile Layout(GetIniFileName(), TFileKind::LayoutFile);
+            for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Saved.left()}, {".TopY", Saved.top()},
+                                                                      {".BottomX", Saved.right()}, {".BottomY", Saved.bottom()}})
+                Layout.WriteString(FormsDataSection, OperatorRaceScreenName + Key, QString::number(Value));
+            Layout.UpdateFile();
+        }
+        const std::optional<QPoint> Start = CommandPoint(MainForm, QStringLiteral("StartRaceButton"));
+        ASSERT_TRUE(Start.has_value());
+        ClickOnThisDisplay(*Start);
+        ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
+        Preview = PreviewShown();
+        ASSERT_TRUE(Preview) << "no preview";
+    }
+};
 
 TEST_P(DelayedPrintoutTest, AsTheNextRaceStarts)
 {
@@ -1299,26 +1326,9 @@ TEST_P(DelayedPrintoutTest, AsTheNextRaceStarts)
     if (!InProcessUnderWindowManager(Room ? QStringLiteral("1920x1080x24") : LaptopScreen))
         return;
     const TPrintedToThePreview Printing(false, true);
-    // The race before, read where it lies.
-    const TKeptValue<QString> Delayed(DelayedPrintResultFile);
-    DelayedPrintResultFile = QStringLiteral(TARVEX_TEST_FIXTURES "/raceresults/small_race.dat");
-    {
-        // The race screen at the left of the screen, or over the whole work area.
-        const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect Saved = Room ? QRect(Area.topLeft(), QSize(800, 700)) : Area.adjusted(0, 0, -8, -30);
-        TIniFile Layout(GetIniFileName(), TFileKind::LayoutFile);
-        for (const auto& [Key, Value] : QList<QPair<QString, int>>{{".TopX", Saved.left()}, {".TopY", Saved.top()},
-                                                                  {".BottomX", Saved.right()}, {".BottomY", Saved.bottom()}})
-            Layout.WriteString(FormsDataSection, OperatorRaceScreenName + Key, QString::number(Value));
-        Layout.UpdateFile();
-    }
-    // Started by the main window's Start.
-    const std::optional<QPoint> Start = CommandPoint(MainForm, QStringLiteral("StartRaceButton"));
-    ASSERT_TRUE(Start.has_value());
-    ClickOnThisDisplay(*Start);
-    ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
-    const QPointer<TPrintPreviewForm> Preview = PreviewShown();
-    ASSERT_TRUE(Preview) << "no preview";
+    std::optional<TKeptValue<QString>> Delayed;
+    QPointer<TPrintPreviewForm> Preview;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceWithTheHeldBackResults(Room, Delayed, Preview));
     const QRect Shown = SettledFrameOf(Preview);
     QTest::qWait(500);
     RunRaceForm->StartRaceTimer(1000, true);
@@ -1358,6 +1368,40 @@ TEST_P(DelayedPrintoutTest, AsTheNextRaceStarts)
 
 INSTANTIATE_TEST_SUITE_P(RaceScreen, DelayedPrintoutTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& Info) { return std::string(Info.param ? "LeavingRoom" : "FillingTheScreen"); });
+
+// The same beside the main tool bar left floating with its own "Keep on top", where the preview
+// opened beside the race screen comes: the preview, opened by the program while the race screen is
+// worked in, waits in its layer under the bar; clicked by the user, who reads it now, it comes over
+// the bar, whole (it stayed under it).
+using DelayedPrintoutUnderAFloatingBarTest = WithAFloatingBar<DelayedPrintoutTest, 700, 330>;
+
+TEST_F(DelayedPrintoutUnderAFloatingBarTest, ThePreviewClickedComesOverTheBar)
+{
+    if (!InProcessUnderWindowManager(QStringLiteral("1920x1080x24")))
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const TPrintedToThePreview Printing(false, true);
+    std::optional<TKeptValue<QString>> Delayed;
+    QPointer<TPrintPreviewForm> Preview;
+    ASSERT_NO_FATAL_FAILURE(StartTheRaceWithTheHeldBackResults(true, Delayed, Preview));
+    RunRaceForm->StartRaceTimer(1000, true);
+    // The bar across the preview's middle, where the user left it.
+    const QRect Shown = SettledFrameOf(Preview);
+    MoveFrameTo(Floating, QPoint(Shown.left() + 20, Shown.center().y()));
+    ASSERT_TRUE(WaitUntil([&] { return Floating && ManagedFrameOf(Floating).intersects(Shown); }));
+    // On the preview's caption, clear of the bar.
+    ClickOnThisDisplay(QPoint(Shown.center().x(), Shown.top() + 8));
+    ASSERT_TRUE(InFront(Preview)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    EXPECT_TRUE(WaitUntil([&] {
+        const QStringList Stacking = StackingOnThisDisplay();
+        return Preview && Floating && Stacking.indexOf(ManagedIdOf(Preview)) > Stacking.indexOf(ManagedIdOf(Floating));
+    })) << "the preview stands under the bar" << NamedWindows(StackingOnThisDisplay());
+    if (const QString Folder = qEnvironmentVariable("TARVEX_SCREENSHOTS"); !Folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(Folder + QStringLiteral("/delayed-printout-clicked-over-the-bar.png"));
+    if (Preview)
+        Preview->close();
+}
 
 // The main window maximised on the laptop's screen, so that no place is clear of its commands: the
 // windows the program opens on its own, one after another (the boot's emulation, the quick test on

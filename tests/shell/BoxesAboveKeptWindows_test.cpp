@@ -22,6 +22,7 @@
 #include "preferences/PreferencesWindow.h"
 #include "race/CurrentResultsForm.h"
 #include "race/CurrentStandings.h"
+#include "race/RunRaceForm.h"
 #include "setup/DriverDatabaseWindow.h"
 #include "setup/FrequencyListForm.h"
 #include "shell/ApplicationHook.h"
@@ -228,14 +229,7 @@ TEST_F(BoxesAboveKeptWindowsTest, TheDatabaseWindowLeavesTheLayerAboveOnceItsLis
 
 // The main tool bar floating over the middle of the screen, kept on top as a floating bar is by
 // default: the About box stands above it, whole in sight, and the bar is kept above again after.
-class BoxesAboveAFloatingBarTest : public BoxesAboveKeptWindowsTest {
-protected:
-    void BeforeMainWindow() override
-    {
-        BoxesAboveKeptWindowsTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QPoint(380, 330));
-    }
-};
+using BoxesAboveAFloatingBarTest = WithAFloatingBar<BoxesAboveKeptWindowsTest, 380, 330>;
 
 TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop)
 {
@@ -276,12 +270,17 @@ protected:
         CloseNextRaceDetails(Docked);
         BoxesAboveAFloatingBarTest::TearDown();
     }
-    // "Printout Destination" from the main window's Hardware menu, then from the bar, stands above
-    // Floating, active (Picture: the screen as it waits), and is answered Cancel.
-    static void ExpectThePrintoutDestinationAboveTheBar(const QPointer<TtvToolDockForm>& Floating, const QString& Picture)
+    // "Printout Destination" from the main window's Hardware menu, then from the bar (only from the
+    // bar with BarOnly), stands above Floating, active (Picture: the screen as it waits), and is
+    // answered Cancel.
+    static void ExpectThePrintoutDestinationAboveTheBar(const QPointer<TtvToolDockForm>& Floating, const QString& Picture,
+                                                        bool BarOnly = false)
     {
         const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
-        for (const QString& Command : {QStringLiteral("ToolsOutput"), QStringLiteral("PrinterRedirectionToolButton")}) {
+        QStringList Commands{QStringLiteral("PrinterRedirectionToolButton")};
+        if (!BarOnly)
+            Commands.prepend(QStringLiteral("ToolsOutput"));
+        for (const QString& Command : std::as_const(Commands)) {
             SCOPED_TRACE(Command.toStdString());
             const QList<TChainBoxSeen> Destination =
                 AnswerChain([&Command] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, Command)); },
@@ -329,6 +328,25 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAbove
     MoveFrameTo(TransponderEmulationForm, Bar.topLeft() - QPoint(100, 150));
     ASSERT_TRUE(WaitUntil([&Bar] { return ManagedFrameOf(TransponderEmulationForm).intersects(Bar); }));
     ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-bar-and-emulation.png"));
+}
+
+// The same during a race, started by Start on the main window: "Printout Destination" from the bar
+// stands above the bar, over the race screen (the bar covered its middle).
+TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAboveTheBarDuringARace)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    SettledFrameOf(Floating);
+    ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("StartRaceButton")));
+    ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    SettledFrameOf(RunRaceForm);
+    // The race screen covers the main window's menu: from the bar, twice.
+    for (int Time = 0; Time < 2; ++Time)
+        ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-bar-during-a-race.png"), true);
 }
 
 // The start-up wizard shown as a start shows it, with the main window and the floating bar kept on
@@ -444,14 +462,7 @@ protected:
 // made while the main window was not on the screen yet stands above it once both show, and stays
 // above it when the main window is clicked. (It came back wholly under the main window, its
 // buttons out of reach.)
-class MainScreenOnTopWithAFloatingBarTest : public MainScreenOnTopTest {
-protected:
-    void BeforeMainWindow() override
-    {
-        MainScreenOnTopTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QPoint(380, 330));
-    }
-};
+using MainScreenOnTopWithAFloatingBarTest = WithAFloatingBar<MainScreenOnTopTest, 380, 330>;
 
 TEST_F(MainScreenOnTopWithAFloatingBarTest, TheFloatingBarStandsAboveTheMainWindow)
 {
@@ -853,14 +864,7 @@ TEST_F(MainScreenOnTopWithTheBootsStripTest, TheStripBroughtBackByItsTaskBarEntr
 }
 
 // The main tool bar ("Standard") left floating as well, over Next Race Details.
-class MainScreenOnTopWithNextRaceAndAFloatingBarTest : public MainScreenOnTopWithNextRaceTest {
-protected:
-    void BeforeMainWindow() override
-    {
-        MainScreenOnTopWithNextRaceTest::BeforeMainWindow();
-        SaveMainToolBarFloating(QPoint(300, 330));
-    }
-};
+using MainScreenOnTopWithNextRaceAndAFloatingBarTest = WithAFloatingBar<MainScreenOnTopWithNextRaceTest, 300, 330>;
 
 // Next Race Details resized by the hand (its lower right corner dragged out) under the floating bar:
 // the bar stays above it, as before the resize, and above the main window kept on top. (It went
@@ -1053,6 +1057,34 @@ TEST_F(MainScreenOnTopSetInPreferencesTest, TheMainWindowIsKeptOnTopAsThePrefere
 
     ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(false));
     ExpectInTheLayerAbove(false);
+}
+
+// The main tool bar left floating with its own "Keep on top" across Next Race Details: ticked in
+// Preferences, "Keep the main screen on top" leaves the bar over Next Race Details, also after a
+// click on the main window.
+using MainScreenOnTopSetInPreferencesWithAFloatingBarTest = WithAFloatingBar<MainScreenOnTopSetInPreferencesTest, 380, 330>;
+
+TEST_F(MainScreenOnTopSetInPreferencesWithAFloatingBarTest, TheBarStaysOverNextRaceDetails)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const QRect Details = SettledFrameOf(NextRaceDetailsForm);
+    MoveFrameTo(Floating, Details.topLeft() + QPoint(40, 30));
+    ASSERT_TRUE(WaitUntil([&] { return Floating && ManagedFrameOf(Floating).intersects(Details); }));
+    ASSERT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm); })) << NamedWindows(StackingOnThisDisplay());
+    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(true));
+    ExpectInTheLayerAbove(true);
+    QTest::qWait(500);
+    EXPECT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    Picture(QStringLiteral("floating-bar-over-next-race-details-kept-on-top-by-preferences.png"));
+    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+    QTest::qWait(500);
+    EXPECT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(false));
 }
 
 // The application's minimise and restore with Next Race Details floating beside the main window,

@@ -451,3 +451,15 @@ protected:
 private:
     std::optional<TScopedMeetingRoutines> MeetingRoutines;
 };
+
+// Base with the main tool bar saved floating with its window's corner at (Left, Top) and its own
+// "Keep on top" ticked, as a floating bar is by default: the main window made next floats it there.
+template <class Base, int Left, int Top>
+class WithAFloatingBar : public Base {
+protected:
+    void BeforeMainWindow() override
+    {
+        Base::BeforeMainWindow();
+        SaveMainToolBarFloating(QPoint(Left, Top));
+    }
+};
