@@ -492,8 +492,8 @@ bool StandsOverEveryWindow(const QWidget* Window) { return IsBox(Window) || (Sho
 // the question waiting over them all: whatever the program has just raised on its own (a window
 // kept above as it maps or comes back over a window brought forward, the windows standing over a
 // window opened on its own) covers none of them. Only in the layer kept above, where those come:
-// below it the window worked in is raised by the caller as before, and a box raised there takes the
-// window it belongs to along.
+// below it the caller raises the window worked in, and a box raised there would take the window it
+// belongs to along.
 void RaiseTheBoxesBack()
 {
     const QWidget* Main = ApplicationMainForm();

@@ -2610,14 +2610,10 @@ TEST_F(PreviewInFrontOnDesktopTest, TheQualifyingListPreviewOpensInFront)
 // The same beside the main tool bar left floating with its own "Keep on top" ticked, the main window
 // kept on top or not: the qualifying list's preview, opened by the user, stands over the bar, as a
 // box does (it came up under it).
-class PreviewOverAFloatingBarKeptOnTopTest : public KeptOnTop<PreviewInFrontOnDesktopTest>, public ::testing::WithParamInterface<bool> {
+class PreviewOverAFloatingBarKeptOnTopTest : public WithAFloatingBar<KeptOnTop<PreviewInFrontOnDesktopTest>, 380, 330>,
+                                             public ::testing::WithParamInterface<bool> {
 protected:
     bool MainKeptOnTop() const override { return GetParam(); }
-    void BeforeMainWindow() override
-    {
-        KeptOnTop<PreviewInFrontOnDesktopTest>::BeforeMainWindow();
-        SaveMainToolBarFloating(QPoint(380, 330));
-    }
 };
 
 TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverTheBar)
@@ -2625,9 +2621,7 @@ TEST_P(PreviewOverAFloatingBarKeptOnTopTest, TheQualifyingListPreviewStandsOverT
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    ASSERT_TRUE(Floating->StaysOnTop());
-    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     ASSERT_NO_FATAL_FAILURE(StoreTheFirstRace());
     bool Seen = false;
     const TScopedSeam<TModalWindowResponder> Inside(ModalWindowResponder, [&Seen](QWidget& Window) {

@@ -236,9 +236,7 @@ TEST_F(BoxesAboveAFloatingBarTest, TheAboutBoxStandsAboveTheFloatingBarKeptOnTop
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    ASSERT_TRUE(Floating->StaysOnTop());
-    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     const QList<TChainBoxSeen> Seen = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar.png"));
     ExpectBoxesAbove(Seen, Floating, 1);
 }
@@ -299,8 +297,7 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationFromTheBarS
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     SettledFrameOf(Floating);
     ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-floating-bar.png"));
 }
@@ -313,8 +310,7 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAbove
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     const QRect Bar = SettledFrameOf(Floating);
     const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
     LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
@@ -337,8 +333,7 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAbove
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     SettledFrameOf(Floating);
     ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("StartRaceButton")));
     ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";

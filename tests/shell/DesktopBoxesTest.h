@@ -414,6 +414,13 @@ protected:
         ExpectTheFloatingBarShowsItsButtons(Bar);
         Floating = Bar->FloatingWindow();
     }
+    // The same, the bar kept on top by its own "Keep on top" and in the window manager's layer above.
+    static void WaitForTheFloatingBarKeptAbove(QPointer<TtvToolDockForm>& Floating)
+    {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+        ASSERT_TRUE(Floating->StaysOnTop());
+        ASSERT_TRUE(WaitUntil([&Floating] { return Floating && KeptAboveOnThisDisplay(ManagedIdOf(Floating)); }));
+    }
     // Clicks Command of Window: its control or button, or its item in Window's menus.
     static void ClickCommandOf(QWidget* Window, const QString& Command)
     {
