@@ -1615,20 +1615,41 @@ bool StandsOverIt(const QWidget* Window, const QWidget* Placed)
 }
 
 // The windows standing over the windows opened on their own raised over Placed, one of those, where
-// they overlap it, Except (the window worked in) left where it is: true when one was raised.
+// they overlap it, Except (the window worked in) left where it is: true when one was raised. Those
+// kept above on their own (a floating tool bar kept on top) last: in the layer they share with the
+// others over a main window kept above, they stay over them (Next Race Details, the strip), as they
+// do over every window where they have that layer to themselves.
 bool RaiseTheStandingOver(const QWidget* Placed, const QWidget* Except)
 {
     bool Raised = false;
     const QRect Framed = FrameOf(Placed);
     const QList<QPointer<QWidget>> Over = StandingOver;
-    for (const QPointer<QWidget>& Standing : Over)
-        if (Standing && Standing != Except && Standing->isVisible() && !Standing->isMinimized()
-            && StandsOverIt(Standing, Placed) && FrameOf(Standing).intersects(Framed)
-            && !InTheLayerAboveOnly(Standing, Placed)) {
-            Standing->raise();
-            Raised = true;
-        }
+    for (const bool Kept : {false, true})
+        for (const QPointer<QWidget>& Standing : Over)
+            if (Standing && KeptAbove(Standing) == Kept && Standing != Except && Standing->isVisible()
+                && !Standing->isMinimized() && StandsOverIt(Standing, Placed) && FrameOf(Standing).intersects(Framed)
+                && !InTheLayerAboveOnly(Standing, Placed)) {
+                Standing->raise();
+                Raised = true;
+            }
     return Raised;
+}
+
+// The windows kept above on their own (a floating tool bar kept on top) raised again over Placed,
+// which the program has just raised, where they overlap it in the layer they share with it (a main
+// window kept above takes the program's windows into theirs); elsewhere the window manager keeps
+// them over it already. Not over a window kept above itself, nor over a box.
+void KeepTheKeptAboveOverIt(const QWidget* Placed)
+{
+    if (KeptAbove(Placed) || !InTheLayerAbove(Placed) || StandsOverEveryWindow(Placed))
+        return;
+    const QRect Framed = FrameOf(Placed);
+    const QWidget* Main = ApplicationMainForm();
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (Window != Placed && Window != Main && Window->isVisible() && !Window->isMinimized() && KeptAbove(Window)
+            && FrameOf(Window).intersects(Framed))
+            Window->raise();
 }
 
 void RaiseOnItsOwn(QWidget* Window)
@@ -1646,22 +1667,34 @@ void RaiseOnItsOwn(QWidget* Window)
 // along in an order of its own (under openbox its tool windows, Next Race Details and a floating
 // bar, under the others): what stands where comes from the program's record, as it does for a
 // window opened on its own, never from the window manager's last restacking. The window worked in
-// and a question waiting stay over them.
+// and a question waiting stay over them, the windows kept above on their own over the window worked in.
 void StandOverAgain()
 {
     QWidget* Worked = WorkWindow();
+    // Under a box waiting, the windows it was opened from (by the record) are worked in with it:
+    // nothing comes between them.
+    QList<QWidget*> Front;
+    for (QWidget* Window = Worked; Window != nullptr && !Front.contains(Window) && Front.size() <= WorkRecord.size();) {
+        Front.prepend(Window);
+        const qsizetype Index = WorkEntryIndex(Window);
+        QWidget* Owner = Index >= 0 && WorkRecord.at(Index).Box ? WorkRecord.at(Index).Owner.data() : nullptr;
+        Window = Owner != nullptr && Owner->isVisible() ? Owner : nullptr;
+    }
     bool Raised = false;
     OpenedOnTheirOwn.removeIf([](const QPointer<QWidget>& Opened) { return Opened.isNull(); });
     const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn;
     for (const QPointer<QWidget>& Window : Opened) {
-        if (Window && Window->isVisible() && !Window->isMinimized() && Window != Worked
+        if (Window && Window->isVisible() && !Window->isMinimized() && !Front.contains(Window.data())
             && (Worked == nullptr || !Window->isAncestorOf(Worked)))
             Raised = RaiseTheStandingOver(Window, Worked) || Raised;
     }
     if (!Raised)
         return;
-    if (Worked != nullptr && Worked != ApplicationMainForm() && !StandsOverWindowsOpenedOnTheirOwn(Worked))
-        Worked->raise();
+    for (QWidget* Window : std::as_const(Front))
+        if (Window != ApplicationMainForm() && !StandsOverWindowsOpenedOnTheirOwn(Window)) {
+            Window->raise();
+            KeepTheKeptAboveOverIt(Window);
+        }
     RaiseTheBoxesBack();
 }
 

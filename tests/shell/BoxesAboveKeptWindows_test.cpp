@@ -105,6 +105,21 @@ protected:
         const QPointer<QWidget> Guarded(Kept);
         return {Answers, [Guarded, Picture](QWidget& Box) { ClearTheWayTo(Box, Guarded, Picture); }};
     }
+    // The Transponder Emulation opened by the program on its own (for a network decoder's race
+    // input, which the caller keeps), moved by Offset from Frame's top left, across Frame, where a
+    // user might have left it.
+    static void OpenTheEmulationOnItsOwnAcross(const QRect& Frame, const QPoint& Offset)
+    {
+        LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
+        {
+            const TActingOnItsOwn OnItsOwn;
+            ASSERT_TRUE(SetupTransponderEmulation(false));
+        }
+        ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
+        SettledFrameOf(TransponderEmulationForm);
+        MoveFrameTo(TransponderEmulationForm, Frame.topLeft() + Offset);
+        ASSERT_TRUE(WaitUntil([&Frame] { return ManagedFrameOf(TransponderEmulationForm).intersects(Frame); }));
+    }
     // Next Race Details floating beside the main window, as a start shows it with the setting
     // to dock it off (Docked keeps the setting for the case).
     static void FloatNextRaceDetails(std::optional<TKeptValue<bool>>& Docked)
@@ -313,16 +328,8 @@ TEST_F(BoxesAboveAFloatingBarWithNextRaceTest, ThePrintoutDestinationStandsAbove
     ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBarKeptAbove(Floating));
     const QRect Bar = SettledFrameOf(Floating);
     const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    LivePreferences->RaceInputMethod = QChar(INPUT_PURE_RC4_NETWORK);
-    {
-        const TActingOnItsOwn OnItsOwn;
-        ASSERT_TRUE(SetupTransponderEmulation(false));
-    }
-    ASSERT_TRUE(WaitUntil([] { return TransponderEmulationForm && TransponderEmulationForm->isVisible(); }));
-    SettledFrameOf(TransponderEmulationForm);
-    // Where a user might have left it: across the bar's left-hand end.
-    MoveFrameTo(TransponderEmulationForm, Bar.topLeft() - QPoint(100, 150));
-    ASSERT_TRUE(WaitUntil([&Bar] { return ManagedFrameOf(TransponderEmulationForm).intersects(Bar); }));
+    // Across the bar's left-hand end.
+    ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
     ExpectThePrintoutDestinationAboveTheBar(Floating, QStringLiteral("printout-destination-over-the-bar-and-emulation.png"));
 }
 
@@ -892,6 +899,49 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheFloatingBarStaysAboveN
     Picture(QStringLiteral("floating-bar-over-next-race-details-resized.png"));
 }
 
+// The Transponder Emulation opened on its own across the bar, a race started by the bar's Start: the
+// race screen comes over Next Race Details and the emulation but stays under the bar kept on top, whose
+// Output takes the first click; while its box waits, the race screen stays over Next Race Details. (The
+// race screen, raised as the window worked in over the windows standing over the emulation, covered
+// the bar, and a click meant for Output landed on the race screen.)
+TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheRaceScreenStaysUnderTheBarWhoseOutputTakesTheFirstClick)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const QRect Bar = SettledFrameOf(Floating);
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
+
+    ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("StartRaceButton")));
+    ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
+    ASSERT_TRUE(InFront(RunRaceForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ASSERT_TRUE(SettledFrameOf(RunRaceForm).intersects(Bar));
+    const auto Stacked = [&Floating] {
+        return Floating && StandsAbove(Floating, RunRaceForm) && StandsAbove(RunRaceForm, NextRaceDetailsForm)
+               && StandsAbove(RunRaceForm, TransponderEmulationForm);
+    };
+    EXPECT_TRUE(WaitUntil(Stacked)) << NamedWindows(StackingOnThisDisplay());
+    QTest::qWait(500);
+    EXPECT_TRUE(Stacked()) << "settled " << NamedWindows(StackingOnThisDisplay());
+    Picture(QStringLiteral("race-screen-under-the-floating-bar-kept-on-top.png"));
+
+    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+    const QList<TChainBoxSeen> Destination = AnswerChain(
+        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
+        {AnswerAbove({QStringLiteral("Cancel")}, Floating,
+                     QStringLiteral("printout-destination-over-the-race-screen-and-bar.png"))},
+        1);
+    ASSERT_EQ(Destination.size(), 1) << "the first click on Output opened nothing";
+    EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
+    ExpectBoxesAbove(Destination, Floating, 1);
+    const QStringList& Seen = Destination.first().Stacking;
+    EXPECT_GT(Seen.indexOf(ManagedIdOf(RunRaceForm)), Seen.indexOf(ManagedIdOf(NextRaceDetailsForm)))
+        << "Next Race Details came over the race screen " << NamedWindows(Seen);
+    EXPECT_TRUE(WaitUntil(Stacked)) << "after the box " << NamedWindows(StackingOnThisDisplay());
+}
+
 TEST_F(MainScreenOnTopTest, TheSetupScreenAndItsBoxAndPreferencesStandAboveTheMainWindow)
 {
     if (!InProcessUnderWindowManager())
@@ -1057,29 +1107,60 @@ TEST_F(MainScreenOnTopSetInPreferencesTest, TheMainWindowIsKeptOnTopAsThePrefere
 // The main tool bar left floating with its own "Keep on top" across Next Race Details: ticked in
 // Preferences, "Keep the main screen on top" leaves the bar over Next Race Details, also after a
 // click on the main window.
-using MainScreenOnTopSetInPreferencesWithAFloatingBarTest = WithAFloatingBar<MainScreenOnTopSetInPreferencesTest, 380, 330>;
+class MainScreenOnTopSetInPreferencesWithAFloatingBarTest
+    : public WithAFloatingBar<MainScreenOnTopSetInPreferencesTest, 380, 330> {
+protected:
+    // With the Transponder Emulation opened on its own across Next Race Details (WithEmulation) or
+    // not; Name is the screenshot's.
+    void ExpectTheBarOverNextRaceDetails(bool WithEmulation, const QString& Name)
+    {
+        QPointer<TtvToolDockForm> Floating;
+        ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+        const QRect Details = SettledFrameOf(NextRaceDetailsForm);
+        MoveFrameTo(Floating, Details.topLeft() + QPoint(40, 30));
+        ASSERT_TRUE(WaitUntil([&] { return Floating && ManagedFrameOf(Floating).intersects(Details); }));
+        ASSERT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm); }))
+            << NamedWindows(StackingOnThisDisplay());
+        const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+        QPointer<QWidget> Other;
+        if (WithEmulation) {
+            ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Details, QPoint(-60, -60)));
+            Other = TransponderEmulationForm.data();
+        }
+        ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(true));
+        ExpectInTheLayerAbove(true);
+        const auto BarOnTop = [&] {
+            return StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm)
+                   && (!Other || StandsAbove(Floating, Other));
+        };
+        QTest::qWait(500);
+        EXPECT_TRUE(WaitUntil(BarOnTop)) << NamedWindows(StackingOnThisDisplay());
+        Picture(Name);
+        ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
+        QTest::qWait(500);
+        EXPECT_TRUE(WaitUntil(BarOnTop)) << NamedWindows(StackingOnThisDisplay());
+        ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(false));
+    }
+};
 
 TEST_F(MainScreenOnTopSetInPreferencesWithAFloatingBarTest, TheBarStaysOverNextRaceDetails)
 {
     if (!InProcessUnderWindowManager())
         return;
-    QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    const QRect Details = SettledFrameOf(NextRaceDetailsForm);
-    MoveFrameTo(Floating, Details.topLeft() + QPoint(40, 30));
-    ASSERT_TRUE(WaitUntil([&] { return Floating && ManagedFrameOf(Floating).intersects(Details); }));
-    ASSERT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm); })) << NamedWindows(StackingOnThisDisplay());
-    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(true));
-    ExpectInTheLayerAbove(true);
-    QTest::qWait(500);
-    EXPECT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm); }))
-        << NamedWindows(StackingOnThisDisplay());
-    Picture(QStringLiteral("floating-bar-over-next-race-details-kept-on-top-by-preferences.png"));
-    ASSERT_NO_FATAL_FAILURE(ClickMainTitleBar());
-    QTest::qWait(500);
-    EXPECT_TRUE(WaitUntil([&] { return StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm); }))
-        << NamedWindows(StackingOnThisDisplay());
-    ASSERT_NO_FATAL_FAILURE(KeepOnTopInPreferences(false));
+    ExpectTheBarOverNextRaceDetails(
+        false, QStringLiteral("floating-bar-over-next-race-details-kept-on-top-by-preferences.png"));
+}
+
+// The same with the Transponder Emulation opened by the program on its own across both: the bar and
+// Next Race Details, which stand over it, are raised over it again as the main window is activated
+// when Preferences closes, the bar, kept on top on its own, last (Next Race Details covered the bar's
+// caption and the top of its buttons).
+TEST_F(MainScreenOnTopSetInPreferencesWithAFloatingBarTest, TheBarStaysOverNextRaceDetailsWithTheEmulationUnderThem)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    ExpectTheBarOverNextRaceDetails(
+        true, QStringLiteral("floating-bar-over-next-race-details-and-emulation-kept-on-top-by-preferences.png"));
 }
 
 // The application's minimise and restore with Next Race Details floating beside the main window,
