@@ -224,6 +224,8 @@ TEST_F(BoxesAboveKeptWindowsTest, TheDatabaseWindowLeavesTheLayerAboveOnceItsLis
     ASSERT_NO_FATAL_FAILURE(ShowAndClickMainCommand(LivePreferences->OptionsDatabase, QStringLiteral("DataBaseButton")));
     ASSERT_TRUE(WaitUntil([] { return DatabaseForm && DatabaseForm->isVisible() && ManagedFrameOf(DatabaseForm).isValid(); }));
     ASSERT_TRUE(InFront(DatabaseForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    // Clicked where it stands once the window manager has placed it, as a user sees it.
+    SettledFrameOf(DatabaseForm);
     const QString Database = ManagedIdOf(DatabaseForm);
     EXPECT_FALSE(KeptAboveOnThisDisplay(Database));
     ASSERT_NO_FATAL_FAILURE(ClickCommandOf(DatabaseForm, QStringLiteral("ToolButton11")));
