@@ -2,6 +2,7 @@
 #include "kit/tvFormScreen.h"
 #include "kit/tvLayoutFile.h"
 #include "platform/WindowLayer.h"
+#include "platform/WindowSystemNews.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -657,6 +658,7 @@ bool RepeatOfAKeyHeldElsewhere(QWidget* Receiver, const QKeyEvent* Key)
 }
 
 void StandOverAgainLater();
+void KeysGivenByTheWindowManager(QWidget* Window);
 
 // Watches every window's activation for the record, and the closing of the toolkit's own modal
 // dialogs; and the keys held down, whose repeats reach only the window they went down in.
@@ -710,6 +712,12 @@ void WatchActivations()
         Recorder = new TActivationRecorder;
         Recorder->setParent(qApp);
         qApp->installEventFilter(Recorder);
+    }
+    // Once the window system is there to tell it.
+    static bool ToldOfKeysGiven = false;
+    if (!ToldOfKeysGiven && qApp != nullptr && WindowSystemTellsFrames()) {
+        ToldOfKeysGiven = true;
+        ListenToKeysGiven(qApp, [](QWidget* Window) { KeysGivenByTheWindowManager(Window); });
     }
 }
 
@@ -1636,19 +1644,21 @@ bool RaiseTheStandingOver(const QWidget* Placed, const QWidget* Except)
 }
 
 // The windows kept above on their own (a floating tool bar kept on top) raised again over Placed,
-// which the program has just raised, where they overlap it in the layer they share with it (a main
-// window kept above takes the program's windows into theirs); elsewhere the window manager keeps
-// them over it already. Not over a window kept above itself, nor over a box.
+// just raised, where they overlap it in the layer they share with it (a main window kept above takes
+// the program's windows into theirs); elsewhere the window manager keeps them over it already. Not
+// over a window kept above itself, nor over a box. The main window kept above, raised, takes the
+// program's windows along in an order of the window manager's own: they are raised over them all.
 void KeepTheKeptAboveOverIt(const QWidget* Placed)
 {
-    if (KeptAbove(Placed) || !InTheLayerAbove(Placed) || StandsOverEveryWindow(Placed))
+    const QWidget* Main = ApplicationMainForm();
+    const bool Along = Placed == Main && KeptAbove(Placed);
+    if (StandsOverEveryWindow(Placed) || (!Along && (KeptAbove(Placed) || !InTheLayerAbove(Placed))))
         return;
     const QRect Framed = FrameOf(Placed);
-    const QWidget* Main = ApplicationMainForm();
     const auto Windows = QApplication::topLevelWidgets();
     for (QWidget* Window : Windows)
         if (Window != Placed && Window != Main && Window->isVisible() && !Window->isMinimized() && KeptAbove(Window)
-            && FrameOf(Window).intersects(Framed))
+            && (Along || FrameOf(Window).intersects(Framed)))
             Window->raise();
 }
 
@@ -1708,6 +1718,21 @@ void StandOverAgainLater()
     QTimer::singleShot(0, qApp, [] {
         Pending = false;
         StandOverAgain();
+    });
+}
+
+// The window manager gave Window the keys by its own doing and raised it so (a click on its title
+// bar, which the program does not see, also on the window that has the keys already): what stands
+// over it by the program's record stands over it again, as after a click on it.
+void KeysGivenByTheWindowManager(QWidget* Window)
+{
+    const QPointer<QWidget> Given(Window);
+    QTimer::singleShot(0, qApp, [Given] {
+        StandOverAgain();
+        if (Given && Given->isVisible() && !Given->isMinimized()) {
+            KeepTheKeptAboveOverIt(Given);
+            RaiseTheBoxesBack();
+        }
     });
 }
 

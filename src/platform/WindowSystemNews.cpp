@@ -1,6 +1,7 @@
 #include "platform/WindowSystemNews.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
@@ -9,6 +10,8 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -20,6 +23,16 @@ struct TNewsListener {
 };
 
 QList<TNewsListener> NewsListeners;
+
+struct TKeysListener {
+    QPointer<QObject> Context;
+    std::function<void(QWidget*)> Call;
+};
+
+QList<TKeysListener> KeysListeners;
+// The atoms of the window manager's offer of the keys, once asked for.
+xcb_atom_t ProtocolsAtom = XCB_ATOM_NONE;
+xcb_atom_t TakeFocusAtom = XCB_ATOM_NONE;
 
 // Tells each listener of the window the news is about; listeners whose context or window is gone
 // are dropped on the way.
@@ -50,13 +63,49 @@ std::optional<std::pair<quint32, TWindowSystemNews>> NewsOf(const xcb_generic_ev
     }
 }
 
+// The top-level window a client message of the window manager offers the keys to, or none.
+std::optional<quint32> KeysOfferedTo(const xcb_generic_event_t* Event)
+{
+    if ((Event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || TakeFocusAtom == XCB_ATOM_NONE)
+        return std::nullopt;
+    const auto* Message = reinterpret_cast<const xcb_client_message_event_t*>(Event);
+    if (Message->format != 32 || Message->type != ProtocolsAtom || Message->data.data32[0] != TakeFocusAtom)
+        return std::nullopt;
+    return Message->window;
+}
+
+void TellKeysListeners(quint32 Native)
+{
+    KeysListeners.removeIf([](const TKeysListener& Listener) { return !Listener.Context; });
+    QWidget* Given = nullptr;
+    const auto Windows = QApplication::topLevelWidgets();
+    for (QWidget* Window : Windows)
+        if (Window->internalWinId() == Native)
+            Given = Window;
+    if (Given == nullptr)
+        return;
+    const QPointer<QWidget> Guarded(Given);
+    const QList<TKeysListener> Now = KeysListeners;
+    for (const TKeysListener& Listener : Now)
+        if (Listener.Context && Guarded)
+            Listener.Call(Guarded);
+}
+
 class TWindowSystemNewsFilter : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray& Type, void* Message, qintptr*) override
     {
-        if (NewsListeners.isEmpty() || Type != "xcb_generic_event_t")
+        if (Type != "xcb_generic_event_t")
             return false;
-        const auto News = NewsOf(static_cast<const xcb_generic_event_t*>(Message));
+        const auto* Event = static_cast<const xcb_generic_event_t*>(Message);
+        if (const auto Offered = KeysOfferedTo(Event); Offered && !KeysListeners.isEmpty()) {
+            QMetaObject::invokeMethod(
+                qApp, [Native = *Offered] { TellKeysListeners(Native); }, Qt::QueuedConnection);
+            return false;
+        }
+        if (NewsListeners.isEmpty())
+            return false;
+        const auto News = NewsOf(Event);
         if (!News)
             return false;
         // Qt takes the event in right after this filter: the listeners are told once it has.
@@ -85,4 +134,27 @@ void ListenToWindowSystem(QObject* Context, QWidget* Window, std::function<void(
         return;
     InstallNewsFilter();
     NewsListeners.append({Context, Window, std::move(Listener)});
+}
+
+void ListenToKeysGiven(QObject* Context, std::function<void(QWidget*)> Listener)
+{
+    if (!WindowSystemTellsFrames())
+        return;
+    auto* X11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* Connection = X11 != nullptr ? X11->connection() : nullptr;
+    if (Connection == nullptr)
+        return;
+    if (TakeFocusAtom == XCB_ATOM_NONE) {
+        const auto Atom = [Connection](const char* Name) {
+            xcb_intern_atom_reply_t* Reply = xcb_intern_atom_reply(
+                Connection, xcb_intern_atom(Connection, 0, uint16_t(std::strlen(Name)), Name), nullptr);
+            const xcb_atom_t Found = Reply != nullptr ? Reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+            std::free(Reply);
+            return Found;
+        };
+        ProtocolsAtom = Atom("WM_PROTOCOLS");
+        TakeFocusAtom = Atom("WM_TAKE_FOCUS");
+    }
+    InstallNewsFilter();
+    KeysListeners.append({Context, std::move(Listener)});
 }

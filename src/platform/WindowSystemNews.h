@@ -20,3 +20,8 @@ bool WindowSystemTellsFrames();
 // it in (the window's geometry and frame as the news left them are read from then on), until
 // Context or Window is gone.
 void ListenToWindowSystem(QObject* Context, QWidget* Window, std::function<void(TWindowSystemNews)> Listener);
+// Calls Listener with the program's top-level window the window manager gives the keys to, each
+// time it does, also when the window has them already (a click on its title bar, which the program
+// does not see otherwise, as the window manager raises it), until Context is gone. Under X: the
+// window manager's offer of the keys (WM_TAKE_FOCUS).
+void ListenToKeysGiven(QObject* Context, std::function<void(QWidget*)> Listener);

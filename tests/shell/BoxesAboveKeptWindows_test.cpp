@@ -901,6 +901,39 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheFloatingBarStaysAboveN
     Picture(QStringLiteral("floating-bar-over-next-race-details-resized.png"));
 }
 
+// Next Race Details and the main window clicked on their title bars twice, the second click on the
+// window that has the keys already, which the window manager raises without a word to the program:
+// the bar kept on top stays over both each time. (The second click buried the bar under the window.)
+TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheFloatingBarStaysOverAWindowWhoseTitleBarIsClickedAgain)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const QRect BarFrame = SettledFrameOf(Floating);
+    // Next Race Details across the bar's left half, its title bar clear of the bar.
+    MoveFrameTo(NextRaceDetailsForm, QPoint(BarFrame.left() + 40, BarFrame.top() - 40));
+    ASSERT_TRUE(WaitUntil([&BarFrame] { return ManagedFrameOf(NextRaceDetailsForm).left() == BarFrame.left() + 40; }));
+    ASSERT_TRUE(SettledFrameOf(NextRaceDetailsForm).intersects(BarFrame));
+    const auto BarAbove = [&Floating] {
+        return Floating && StandsAbove(Floating, NextRaceDetailsForm) && StandsAbove(Floating, MainForm);
+    };
+    ASSERT_TRUE(WaitUntil(BarAbove)) << NamedWindows(StackingOnThisDisplay());
+    for (QWidget* Window :
+         {static_cast<QWidget*>(NextRaceDetailsForm.data()), static_cast<QWidget*>(MainForm.data())}) {
+        SCOPED_TRACE(Window->windowTitle().toStdString());
+        const QRect Frame = SettledFrameOf(Window);
+        for (int Click = 1; Click <= 2; ++Click) {
+            ClickOnThisDisplay(QPoint(Frame.left() + 60 + 40 * Click, Frame.top() + 8));
+            ASSERT_TRUE(InFront(Window)) << NamedWindows({ActiveWindowOnThisDisplay()});
+            EXPECT_TRUE(WaitUntil(BarAbove)) << "click " << Click << " " << NamedWindows(StackingOnThisDisplay());
+            QTest::qWait(500);
+            EXPECT_TRUE(BarAbove()) << "click " << Click << ", settled " << NamedWindows(StackingOnThisDisplay());
+        }
+    }
+    Picture(QStringLiteral("floating-bar-over-title-bars-clicked-again.png"));
+}
+
 // The Transponder Emulation opened on its own across the bar, a race started by the bar's Start: the
 // race screen comes over Next Race Details and the emulation but stays under the bar kept on top, whose
 // Output takes the first click; while its box waits, the race screen stays over Next Race Details. (The
