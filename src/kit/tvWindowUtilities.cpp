@@ -1678,11 +1678,10 @@ void RaiseOnItsOwn(QWidget* Window)
 // bar, under the others): what stands where comes from the program's record, as it does for a
 // window opened on its own, never from the window manager's last restacking. The window worked in
 // and a question waiting stay over them, the windows kept above on their own over the window worked in.
-void StandOverAgain()
+// Worked and, where it is a box waiting, the windows it was opened from by the record, which are
+// worked in with it, the first opener first.
+QList<QWidget*> WorkedWith(QWidget* Worked)
 {
-    QWidget* Worked = WorkWindow();
-    // Under a box waiting, the windows it was opened from (by the record) are worked in with it:
-    // nothing comes between them.
     QList<QWidget*> Front;
     for (QWidget* Window = Worked; Window != nullptr && !Front.contains(Window) && Front.size() <= WorkRecord.size();) {
         Front.prepend(Window);
@@ -1690,6 +1689,14 @@ void StandOverAgain()
         QWidget* Owner = Index >= 0 && WorkRecord.at(Index).Box ? WorkRecord.at(Index).Owner.data() : nullptr;
         Window = Owner != nullptr && Owner->isVisible() ? Owner : nullptr;
     }
+    return Front;
+}
+
+void StandOverAgain()
+{
+    QWidget* Worked = WorkWindow();
+    // Nothing comes between a box waiting and the windows it was opened from.
+    const QList<QWidget*> Front = WorkedWith(Worked);
     bool Raised = false;
     OpenedOnTheirOwn.removeIf([](const QPointer<QWidget>& Opened) { return Opened.isNull(); });
     const QList<QPointer<QWidget>> Opened = OpenedOnTheirOwn;
@@ -1722,15 +1729,18 @@ void StandOverAgainLater()
 }
 
 // The window manager gave Window the keys by its own doing and raised it so (a click on its title
-// bar, which the program does not see, also on the window that has the keys already): what stands
-// over it by the program's record stands over it again, as after a click on it.
+// bar, which the program does not see, also on the window that has the keys already; a box as it
+// maps, which it raises with the window the box was opened from while it belongs to it): what
+// stands over it by the program's record stands over it again, as after a click on it.
 void KeysGivenByTheWindowManager(QWidget* Window)
 {
     const QPointer<QWidget> Given(Window);
     QTimer::singleShot(0, qApp, [Given] {
         StandOverAgain();
         if (Given && Given->isVisible() && !Given->isMinimized()) {
-            KeepTheKeptAboveOverIt(Given);
+            const QList<QWidget*> Raised = WorkedWith(Given);
+            for (QWidget* Window : Raised)
+                KeepTheKeptAboveOverIt(Window);
             RaiseTheBoxesBack();
         }
     });

@@ -934,6 +934,36 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheFloatingBarStaysOverAW
     Picture(QStringLiteral("floating-bar-over-title-bars-clicked-again.png"));
 }
 
+// The Transponder Emulation opened on its own across the bar and clicked into, then the bar's Output:
+// while "Printout Destination" waits over the bar, the bar stays over the emulation. (The window
+// manager took the box in as the emulation's and raised the emulation with it, over the bar.)
+TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheBarStaysOverTheWindowWorkedInWhileTheBoxFromTheBarWaits)
+{
+    if (!InProcessUnderWindowManager())
+        return;
+    QPointer<TtvToolDockForm> Floating;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+    const QRect Bar = SettledFrameOf(Floating);
+    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
+    ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
+    ClickOnThisDisplay(SettledFrameOf(TransponderEmulationForm).topLeft() + QPoint(40, 60));
+    ASSERT_TRUE(InFront(TransponderEmulationForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
+    ASSERT_TRUE(WaitUntil([&Floating] { return StandsAbove(Floating, TransponderEmulationForm); }))
+        << NamedWindows(StackingOnThisDisplay());
+
+    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+    const QList<TChainBoxSeen> Destination = AnswerChain(
+        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
+        {AnswerAbove({QStringLiteral("Cancel")}, Floating,
+                     QStringLiteral("printout-destination-over-the-bar-over-the-emulation.png"))},
+        1);
+    ASSERT_EQ(Destination.size(), 1);
+    ExpectBoxesAbove(Destination, Floating, 1);
+    const QStringList& Seen = Destination.first().Stacking;
+    EXPECT_GT(Seen.indexOf(ManagedIdOf(Floating)), Seen.indexOf(ManagedIdOf(TransponderEmulationForm)))
+        << "the emulation came over the bar " << NamedWindows(Seen);
+}
+
 // The Transponder Emulation opened on its own across the bar, a race started by the bar's Start: the
 // race screen comes over Next Race Details and the emulation but stays under the bar kept on top, whose
 // Output takes the first click; while its box waits, the race screen stays over Next Race Details. (The
