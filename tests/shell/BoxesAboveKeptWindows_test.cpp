@@ -120,6 +120,15 @@ protected:
         MoveFrameTo(TransponderEmulationForm, Frame.topLeft() + Offset);
         ASSERT_TRUE(WaitUntil([&Frame] { return ManagedFrameOf(TransponderEmulationForm).intersects(Frame); }));
     }
+    // "Printout Destination" from the floating bar's Output by one click, answered Cancel once it
+    // stands over Kept, Picture taken of it; the destinations set stay as they were.
+    static QList<TChainBoxSeen> OutputFromTheBar(QWidget* Kept, const QString& Picture)
+    {
+        const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
+        return AnswerChain(
+            [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
+            {AnswerAbove({QStringLiteral("Cancel")}, Kept, Picture)}, 1);
+    }
     // Next Race Details floating beside the main window, as a start shows it with the setting
     // to dock it off (Docked keeps the setting for the case).
     static void FloatNextRaceDetails(std::optional<TKeptValue<bool>>& Docked)
@@ -504,10 +513,8 @@ TEST_F(MainScreenOnTopWithAFloatingBarTest, TheBoxesStandAboveTheFloatingBarKept
     const QList<TChainBoxSeen> About = AboutBox(Floating, QStringLiteral("about-box-over-the-floating-bar-on-top.png"));
     ExpectBoxesAbove(About, Floating, 1);
     ASSERT_TRUE(Floating && Floating->isVisible()) << "the bar was hidden to reach the box";
-    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
-    const QList<TChainBoxSeen> Destination = AnswerChain(
-        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
-        {AnswerAbove({QStringLiteral("Cancel")}, Floating, QStringLiteral("printout-destination-over-the-floating-bar-on-top.png"))}, 1);
+    const QList<TChainBoxSeen> Destination =
+        OutputFromTheBar(Floating, QStringLiteral("printout-destination-over-the-floating-bar-on-top.png"));
     ExpectBoxesAbove(Destination, Floating, 1);
     ASSERT_FALSE(Destination.isEmpty());
     EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
@@ -868,7 +875,25 @@ TEST_F(MainScreenOnTopWithTheBootsStripTest, TheStripBroughtBackByItsTaskBarEntr
 }
 
 // The main tool bar ("Standard") left floating as well, over Next Race Details.
-using MainScreenOnTopWithNextRaceAndAFloatingBarTest = WithAFloatingBar<MainScreenOnTopWithNextRaceTest, 300, 330>;
+class MainScreenOnTopWithNextRaceAndAFloatingBarTest
+    : public WithAFloatingBar<MainScreenOnTopWithNextRaceTest, 300, 330> {
+protected:
+    void TearDown() override
+    {
+        Method.reset();
+        WithAFloatingBar<MainScreenOnTopWithNextRaceTest, 300, 330>::TearDown();
+    }
+    // The floating bar (its frame in Bar) with the Transponder Emulation opened on its own across its
+    // left-hand end.
+    void WithTheEmulationAcrossTheBar(QPointer<TtvToolDockForm>& Floating, QRect& Bar)
+    {
+        ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
+        Bar = SettledFrameOf(Floating);
+        Method.emplace(LivePreferences->RaceInputMethod);
+        ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
+    }
+    std::optional<TKeptValue<QChar>> Method;
+};
 
 // Next Race Details resized by the hand (its lower right corner dragged out) under the floating bar:
 // the bar stays above it, as before the resize, and above the main window kept on top. (It went
@@ -942,21 +967,15 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheBarStaysOverTheWindowW
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    const QRect Bar = SettledFrameOf(Floating);
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
+    QRect Bar;
+    ASSERT_NO_FATAL_FAILURE(WithTheEmulationAcrossTheBar(Floating, Bar));
     ClickOnThisDisplay(SettledFrameOf(TransponderEmulationForm).topLeft() + QPoint(40, 60));
     ASSERT_TRUE(InFront(TransponderEmulationForm)) << NamedWindows({ActiveWindowOnThisDisplay()});
     ASSERT_TRUE(WaitUntil([&Floating] { return StandsAbove(Floating, TransponderEmulationForm); }))
         << NamedWindows(StackingOnThisDisplay());
 
-    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
-    const QList<TChainBoxSeen> Destination = AnswerChain(
-        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
-        {AnswerAbove({QStringLiteral("Cancel")}, Floating,
-                     QStringLiteral("printout-destination-over-the-bar-over-the-emulation.png"))},
-        1);
+    const QList<TChainBoxSeen> Destination =
+        OutputFromTheBar(Floating, QStringLiteral("printout-destination-over-the-bar-over-the-emulation.png"));
     ASSERT_EQ(Destination.size(), 1);
     ExpectBoxesAbove(Destination, Floating, 1);
     const QStringList& Seen = Destination.first().Stacking;
@@ -974,10 +993,8 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheRaceScreenStaysUnderTh
     if (!InProcessUnderWindowManager())
         return;
     QPointer<TtvToolDockForm> Floating;
-    ASSERT_NO_FATAL_FAILURE(WaitForTheFloatingBar(Floating));
-    const QRect Bar = SettledFrameOf(Floating);
-    const TKeptValue<QChar> Method(LivePreferences->RaceInputMethod);
-    ASSERT_NO_FATAL_FAILURE(OpenTheEmulationOnItsOwnAcross(Bar, QPoint(-100, -150)));
+    QRect Bar;
+    ASSERT_NO_FATAL_FAILURE(WithTheEmulationAcrossTheBar(Floating, Bar));
 
     ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("StartRaceButton")));
     ASSERT_TRUE(WaitUntil([] { return RunRaceForm && RunRaceForm->isVisible(); })) << "no race screen";
@@ -992,12 +1009,8 @@ TEST_F(MainScreenOnTopWithNextRaceAndAFloatingBarTest, TheRaceScreenStaysUnderTh
     EXPECT_TRUE(Stacked()) << "settled " << NamedWindows(StackingOnThisDisplay());
     Picture(QStringLiteral("race-screen-under-the-floating-bar-kept-on-top.png"));
 
-    const TKeptValue<QString> Destinations(LivePreferences->PrinterDestinationAll);
-    const QList<TChainBoxSeen> Destination = AnswerChain(
-        [] { ASSERT_NO_FATAL_FAILURE(ClickCommandOf(MainForm, QStringLiteral("PrinterRedirectionToolButton"))); },
-        {AnswerAbove({QStringLiteral("Cancel")}, Floating,
-                     QStringLiteral("printout-destination-over-the-race-screen-and-bar.png"))},
-        1);
+    const QList<TChainBoxSeen> Destination =
+        OutputFromTheBar(Floating, QStringLiteral("printout-destination-over-the-race-screen-and-bar.png"));
     ASSERT_EQ(Destination.size(), 1) << "the first click on Output opened nothing";
     EXPECT_EQ(Destination.first().Title, QStringLiteral("Printout Destination"));
     ExpectBoxesAbove(Destination, Floating, 1);
