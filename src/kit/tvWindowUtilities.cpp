@@ -766,6 +766,7 @@ void AfterShowing(QWidget* Window)
 
 namespace {
 void TellTheWindowsKeptOver(QWidget* Main);
+void KeepTheKeptAboveOverIt(const QWidget* Placed);
 } // namespace
 
 void SetKeptAbove(QWidget* Window, bool Above)
@@ -781,6 +782,13 @@ void SetKeptAbove(QWidget* Window, bool Above)
     if (!Above)
         LeaveTheLayerOnceNoneKeptAbove(Window);
     TellTheWindowsKeptOver(Window);
+    // The main window taken into the layer above comes there over the windows kept above on their
+    // own (the window manager puts it over its relatives there, a floating bar among them): they
+    // stand over it and the windows it took along again, the boxes over them.
+    if (Above && Window->isVisible() && Window == ApplicationMainForm()) {
+        KeepTheKeptAboveOverIt(Window);
+        RaiseTheBoxesBack();
+    }
 }
 
 bool KeptAbove(const QWidget* Window) { return Window->property(KeptAboveProperty).toBool(); }
