@@ -1679,13 +1679,6 @@ void RaiseOnItsOwn(QWidget* Window)
     RaiseTheBoxesBack();
 }
 
-// The windows standing over a window the program opened on its own raised over it again, unless the
-// user works in it (clicked into it, it came over them as he chose). The window manager raises the
-// window it activates or that is clicked, and a main window kept above takes the program's windows
-// along in an order of its own (under openbox its tool windows, Next Race Details and a floating
-// bar, under the others): what stands where comes from the program's record, as it does for a
-// window opened on its own, never from the window manager's last restacking. The window worked in
-// and a question waiting stay over them, the windows kept above on their own over the window worked in.
 // Worked and, where it is a box waiting, the windows it was opened from by the record, which are
 // worked in with it, the first opener first.
 QList<QWidget*> WorkedWith(QWidget* Worked)
@@ -1700,6 +1693,13 @@ QList<QWidget*> WorkedWith(QWidget* Worked)
     return Front;
 }
 
+// The windows standing over a window the program opened on its own raised over it again, unless the
+// user works in it (clicked into it, it came over them as he chose). The window manager raises the
+// window it activates or that is clicked, and a main window kept above takes the program's windows
+// along in an order of its own (under openbox its tool windows, Next Race Details and a floating
+// bar, under the others): what stands where comes from the program's record, as it does for a
+// window opened on its own, never from the window manager's last restacking. The window worked in
+// and a question waiting stay over them, the windows kept above on their own over the window worked in.
 void StandOverAgain()
 {
     QWidget* Worked = WorkWindow();
@@ -1747,8 +1747,8 @@ void KeysGivenByTheWindowManager(QWidget* Window)
         StandOverAgain();
         if (Given && Given->isVisible() && !Given->isMinimized()) {
             const QList<QWidget*> Raised = WorkedWith(Given);
-            for (QWidget* Window : Raised)
-                KeepTheKeptAboveOverIt(Window);
+            for (QWidget* With : Raised)
+                KeepTheKeptAboveOverIt(With);
             RaiseTheBoxesBack();
         }
     });
